@@ -1,0 +1,28 @@
+# Helpers shared by the project's CMake files.
+
+# selenodia_add_test(NAME SOURCES src... [LIBS lib...])
+#
+# A GoogleTest program registered with CTest, one CTest test per test case.
+# Every test runs with its data directory (and so its default device) in
+# the build tree, so that nothing touches the user's own device; tests that
+# need a device of their own make one with selenodia::test::TempDevice.
+function(selenodia_add_test name)
+  if(NOT SELENODIA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} selenodia-testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  set(scratch ${CMAKE_BINARY_DIR}/test-devices)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${scratch}/home;SELENODIA_TEST_SCRATCH=${scratch};TZ=UTC;LANG=C;LC_ALL=C"
+    TEST_PREFIX "${name}.")
+endfunction()
+
+# selenodia_add_benchmark(NAME SOURCES src... [LIBS lib...])
+function(selenodia_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,76 @@
+/*
+ * selenodia/device.h: the device itself, as the programs and tests that host
+ * the device libraries see it.
+ *
+ * A device is a folder on the host:
+ *   files/        the device's file system; device path "\" maps here
+ *   registry.db   the device's registry (SQLite)
+ *   device.conf   the device's settings, one "key=value" a line
+ *
+ * The folder in use is, in this order: the one given to Use(); the
+ * environment variable SELENODIA_DEVICE; the program's --device DIR; a
+ * folder "selenodia/device" in the user's data directory. It is created with
+ * its standard folders on first use.
+ *
+ * Settings are strings. The clock, time zone and locale settings can be
+ * pinned for one run by the environment variables SELENODIA_CLOCK,
+ * SELENODIA_TZ and SELENODIA_LOCALE, which take precedence over what is
+ * stored.
+ */
+#ifndef SELENODIA_DEVICE_H
+#define SELENODIA_DEVICE_H
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selenodia::device {
+
+/* The device folder in use, resolved and created on first call. */
+std::filesystem::path Folder();
+
+/* Folder()/"files": what device path "\" names. */
+std::filesystem::path FilesRoot();
+
+/* Switches this process to the device in `folder` (created when missing).
+ * Every subsystem drops what it holds of the previous device (open
+ * registry, windows' screen, ...) through the change hooks. */
+void Use(const std::filesystem::path& folder);
+
+/* Counts the devices used by this process; a subsystem that caches device
+ * state compares it to know when to reopen. */
+unsigned Generation();
+
+/* Runs `hook` after every Use() that changes the device. Hooks run in the
+ * order they were added, on the thread that called Use(). */
+void OnDeviceChange(std::function<void()> hook);
+
+/* A setting of the device: the environment's override for "clock", "tz"
+ * and "locale", else the stored value, else `fallback`. */
+std::string Setting(std::string_view key, std::string_view fallback = {});
+
+/* The stored value alone, ignoring environment overrides. */
+std::string StoredSetting(std::string_view key, std::string_view fallback = {});
+
+/* Stores a setting in device.conf (written whole and renamed into place, so
+ * a reader never sees half a file). An empty value removes the key. */
+void SetSetting(std::string_view key, std::string_view value);
+
+/* The options every program takes, consumed from its arguments:
+ *   --device DIR    the device folder (SELENODIA_DEVICE still wins)
+ *   --at ISO8601    stores the clock setting (fixed at that instant)
+ *   --tz ZONE       stores the time zone setting (IANA name or offset)
+ *   --locale L      stores the user locale setting (LCID or tag)
+ * On success, argv keeps the remaining arguments (argv[0] first) and argc
+ * their count. On a missing option value, returns false with `error` set to
+ * a one-line message. */
+bool ApplyCommonOptions(int& argc, char** argv, std::string* error);
+
+/* The help text lines for the options above, for a program's --help. */
+const char* CommonOptionsHelp();
+
+}  // namespace selenodia::device
+
+#endif /* SELENODIA_DEVICE_H */

@@ -1,0 +1,7 @@
+/* winbase.h: filled in as the platform stand-in grows. */
+#ifndef SELENODIA_WINBASE_H
+#define SELENODIA_WINBASE_H
+
+#include "windef.h"
+
+#endif /* SELENODIA_WINBASE_H */

@@ -1,0 +1,17 @@
+/*
+ * windows.h: the platform API subset that the device libraries and the
+ * programs hosting them use. Each part lives in its own header, as on the
+ * platform; including this one brings them all.
+ */
+#ifndef SELENODIA_WINDOWS_H
+#define SELENODIA_WINDOWS_H
+
+#include "windef.h"
+#include "winerror.h"
+#include "winbase.h"
+#include "winnls.h"
+#include "winreg.h"
+#include "wingdi.h"
+#include "winuser.h"
+
+#endif /* SELENODIA_WINDOWS_H */

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs, on a Debian 12 machine, every package that building, testing and
+# running the project needs. Safe to run again: it asks apt only for what
+# dpkg does not already report as installed. Needs root (or sudo) when
+# something is missing; never prompts.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libsqlite3-dev sqlite3
+  libicu-dev
+  libfreetype-dev libfontconfig-dev
+  libpng-dev
+  libsdl2-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-ipafont-gothic fonts-dejavu-core
+  xauth xvfb
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || { echo "bootstrap: missing packages (${missing[*]}) and not root" >&2; exit 1; }
+  sudo=(sudo)
+fi
+
+echo "bootstrap: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
