@@ -11,6 +11,7 @@
 #include "winbase.h"
 #include "winnls.h"
 #include "winreg.h"
+#include "wintime.h"
 #include "wingdi.h"
 #include "winuser.h"
 
