@@ -1,7 +1,96 @@
-/* winbase.h: filled in as the platform stand-in grows. */
+/*
+ * winbase.h: the kernel's services: the last-error value, wide strings,
+ * code pages, files, modules and resources, events and timing.
+ *
+ * Every call keeps the platform's name, signature and result rules. Where
+ * the stand-in supports less than the platform (a format directive, a file
+ * flag), the call refuses what it does not support with a result the
+ * platform documents for bad arguments, never with undefined behaviour.
+ */
 #ifndef SELENODIA_WINBASE_H
 #define SELENODIA_WINBASE_H
 
 #include "windef.h"
+
+/* Exported C++ overloads (see the character classes below). */
+#define SELENODIA_API_CXX __attribute__((visibility("default")))
+
+/* ---- Last error ------------------------------------------------------- */
+
+/* The calling thread's last-error value, as the last failing call left it. */
+SELENODIA_API DWORD WINAPI GetLastError(void);
+SELENODIA_API void WINAPI SetLastError(DWORD dwErrCode);
+
+/* ---- Wide strings ----------------------------------------------------- */
+
+/* Length in WCHARs without the terminator; 0 for a null pointer. */
+SELENODIA_API int WINAPI lstrlenW(LPCWSTR lpString);
+/* Copies with the terminator; answers the destination. */
+SELENODIA_API LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2);
+/* Copies at most iMaxLength - 1 characters and always terminates (for
+ * iMaxLength > 0); iMaxLength <= 0 writes nothing. Answers the destination. */
+SELENODIA_API LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
+/* Appends lpString2 to lpString1; answers lpString1. */
+SELENODIA_API LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
+/* -1, 0 or 1 as lpString1 sorts before, equal to or after lpString2.
+ * The order is that of the UTF-16 units; lstrcmpiW compares the units
+ * upper-cased with towupper. A null pointer sorts before every string. */
+SELENODIA_API int WINAPI lstrcmpW(LPCWSTR lpString1, LPCWSTR lpString2);
+SELENODIA_API int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
+
+/* Formats into lpOut, which holds up to 1024 WCHARs (the platform's limit;
+ * longer output is cut and terminated). Answers the number of WCHARs
+ * stored without the terminator.
+ *
+ * Directives: %[-][0][width][l]type with type s (a WCHAR string; a null
+ * pointer prints "(null)"), c (one WCHAR), d or i (int), u (unsigned),
+ * x or X (unsigned, hexadecimal), and %%. Anything else (a precision, "*",
+ * h, ll, %S, %f, %p, ...) is refused: lpOut is set to the empty string,
+ * the call answers -1 and the last error is ERROR_INVALID_PARAMETER. */
+SELENODIA_API int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
+
+/* nNumber * nNumerator / nDenominator with a 64-bit product, rounded half
+ * away from zero; -1 when nDenominator is 0 or the result overflows. */
+SELENODIA_API int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+
+#ifdef __cplusplus
+/*
+ * Character classes and the C runtime's wide helpers for WCHAR strings.
+ * The host's C library declares the same names for wchar_t/wint_t; these
+ * are C++ overloads taking WCHAR, so a call with a WCHAR argument picks
+ * them whatever else the program includes.
+ *
+ * towupper/towlower map one UTF-16 unit by Unicode simple case mapping
+ * (a unit that is a surrogate or whose mapping leaves the BMP is
+ * unchanged). iswspace is true for space, tab, line feed, vertical tab,
+ * form feed and carriage return.
+ */
+SELENODIA_API_CXX WCHAR towupper(WCHAR c);
+SELENODIA_API_CXX WCHAR towlower(WCHAR c);
+SELENODIA_API_CXX int iswspace(WCHAR c);
+SELENODIA_API_CXX int iswdigit(WCHAR c);
+
+SELENODIA_API_CXX size_t wcslen(const WCHAR* s);
+SELENODIA_API_CXX WCHAR* wcscpy(WCHAR* dst, const WCHAR* src);
+/* Copies at most n units and pads with terminators up to n; like the C
+ * runtime's, it does not terminate a source of n units or more. */
+SELENODIA_API_CXX WCHAR* wcsncpy(WCHAR* dst, const WCHAR* src, size_t n);
+SELENODIA_API_CXX WCHAR* wcscat(WCHAR* dst, const WCHAR* src);
+SELENODIA_API_CXX int wcscmp(const WCHAR* a, const WCHAR* b);
+SELENODIA_API_CXX int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n);
+SELENODIA_API_CXX int _wcsicmp(const WCHAR* a, const WCHAR* b);
+SELENODIA_API_CXX int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n);
+SELENODIA_API_CXX const WCHAR* wcschr(const WCHAR* s, WCHAR c);
+SELENODIA_API_CXX WCHAR* wcschr(WCHAR* s, WCHAR c);
+SELENODIA_API_CXX const WCHAR* wcsrchr(const WCHAR* s, WCHAR c);
+SELENODIA_API_CXX WCHAR* wcsrchr(WCHAR* s, WCHAR c);
+/* Decimal numbers at the start of a WCHAR string, leading white space
+ * skipped, as the device's C runtime answers them (0 when there is none).
+ * (The C library's wcstol/wcstod are not overloaded for WCHAR: the
+ * standard library takes their addresses.) */
+SELENODIA_API_CXX int _wtoi(const WCHAR* s);
+SELENODIA_API_CXX long _wtol(const WCHAR* s);
+SELENODIA_API_CXX double _wtof(const WCHAR* s);
+#endif
 
 #endif /* SELENODIA_WINBASE_H */
