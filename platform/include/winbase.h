@@ -53,6 +53,62 @@ SELENODIA_API int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
  * away from zero; -1 when nDenominator is 0 or the result overflows. */
 SELENODIA_API int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 
+/* ---- Code pages ------------------------------------------------------- */
+
+#ifndef CP_ACP
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_UTF8 65001
+#endif
+#ifndef MB_PRECOMPOSED
+#define MB_PRECOMPOSED 0x00000001
+#define MB_COMPOSITE 0x00000002
+#define MB_USEGLYPHCHARS 0x00000004
+#define MB_ERR_INVALID_CHARS 0x00000008
+#endif
+#ifndef WC_NO_BEST_FIT_CHARS
+#define WC_DISCARDNS 0x00000010
+#define WC_SEPCHARS 0x00000020
+#define WC_DEFAULTCHAR 0x00000040
+#define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_COMPOSITECHECK 0x00000200
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+#endif
+
+/* The device's ANSI code page: the device setting "codepage" when it
+ * names a supported one (932, 1252, 65001), else 932. CP_ACP and CP_OEMCP
+ * both stand for it. */
+SELENODIA_API UINT WINAPI GetACP(void);
+
+/*
+ * Conversions between a code page (CP_ACP, CP_OEMCP, 932, 1252, CP_UTF8)
+ * and UTF-16, with the platform's rules:
+ *  - a source length of -1 means "up to and including the terminator",
+ *    which is then converted and counted;
+ *  - a destination size of 0 asks for the size needed, in units of the
+ *    destination, and writes nothing;
+ *  - a destination too small fails with ERROR_INSUFFICIENT_BUFFER (nothing
+ *    is written then); a zero source length, a null source or an unknown
+ *    code page fails with ERROR_INVALID_PARAMETER; flags other than those
+ *    listed below fail with ERROR_INVALID_FLAGS. Failures answer 0.
+ * MultiByteToWideChar takes MB_PRECOMPOSED (nothing to do: the code pages
+ * hold no combining sequences) and MB_ERR_INVALID_CHARS, which turns an
+ * invalid or unmapped byte sequence into a failure with
+ * ERROR_NO_UNICODE_TRANSLATION; without it such a sequence becomes the
+ * code page's default character (U+30FB for 932, U+FFFD for UTF-8).
+ * WideCharToMultiByte takes WC_NO_BEST_FIT_CHARS (always in effect: a
+ * character that the code page lacks becomes the default character,
+ * lpDefaultChar's first byte or '?', and *lpUsedDefaultChar is set) and,
+ * for CP_UTF8, WC_ERR_INVALID_CHARS (an unpaired surrogate fails with
+ * ERROR_NO_UNICODE_TRANSLATION instead of becoming U+FFFD); for CP_UTF8
+ * lpDefaultChar and lpUsedDefaultChar must be null.
+ */
+SELENODIA_API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
+                                             int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
+SELENODIA_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
+                                             int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                                             LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+
 #ifdef __cplusplus
 /*
  * Character classes and the C runtime's wide helpers for WCHAR strings.
