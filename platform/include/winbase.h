@@ -109,6 +109,125 @@ SELENODIA_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWS
                                              int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
                                              LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
+/* ---- Handles ---------------------------------------------------------- */
+
+/* Closes a handle of any kernel object kind (file, search, event, ...).
+ * FALSE with ERROR_INVALID_HANDLE when it is not open. */
+SELENODIA_API BOOL WINAPI CloseHandle(HANDLE hObject);
+
+/* ---- Files ------------------------------------------------------------ */
+
+/*
+ * Device paths name files in the device's file system: "\" is its root,
+ * components are separated by '\' (or '/'), and each component matches an
+ * existing file or folder case-insensitively. A path that could leave the
+ * root (a ".." component, a drive letter, a link pointing out) is refused
+ * with ERROR_ACCESS_DENIED.
+ */
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define FILE_SHARE_DELETE 0x00000004
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+#define FILE_FLAG_WRITE_THROUGH 0x80000000u
+#define FILE_FLAG_RANDOM_ACCESS 0x10000000
+#define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000
+#define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
+#define INVALID_SET_FILE_POINTER ((DWORD)-1)
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#ifndef ERROR_DIRECTORY
+#define ERROR_DIRECTORY 267L
+#endif
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+
+typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+
+/* The device's layout of a search result (it has an object id and no
+ * short name). */
+typedef struct _WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwOID;
+  WCHAR cFileName[MAX_PATH];
+} WIN32_FIND_DATAW, *PWIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+typedef WIN32_FIND_DATAW WIN32_FIND_DATA;
+typedef LPWIN32_FIND_DATAW LPWIN32_FIND_DATA;
+
+/* Opens or creates a file (GENERIC_READ and/or GENERIC_WRITE; the five
+ * dispositions). INVALID_HANDLE_VALUE on failure: ERROR_FILE_NOT_FOUND,
+ * ERROR_PATH_NOT_FOUND (a folder on the way is missing), ERROR_FILE_EXISTS
+ * (CREATE_NEW), ERROR_ACCESS_DENIED (a folder, a refused path, no host
+ * permission). CREATE_ALWAYS and OPEN_ALWAYS on an existing file succeed
+ * with the last error set to ERROR_ALREADY_EXISTS, else to 0. Sharing
+ * modes, attributes and flags are accepted and not enforced. */
+SELENODIA_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                                        LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                                        DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                                        HANDLE hTemplateFile);
+/* Reads up to nNumberOfBytesToRead bytes; at the end of the file it
+ * succeeds with 0 bytes read. lpOverlapped must be null. */
+SELENODIA_API BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                                   LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+SELENODIA_API BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                                    LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
+/* The low 32 bits of the size (the high ones in *lpFileSizeHigh when given);
+ * INVALID_FILE_SIZE with the last error set on failure. */
+SELENODIA_API DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
+/* Moves the file pointer; answers its new low 32 bits. A position before
+ * the start fails with ERROR_NEGATIVE_SEEK; failures answer
+ * INVALID_SET_FILE_POINTER. */
+SELENODIA_API DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                                          DWORD dwMoveMethod);
+/* Cuts or extends the file at the file pointer. */
+SELENODIA_API BOOL WINAPI SetEndOfFile(HANDLE hFile);
+SELENODIA_API BOOL WINAPI FlushFileBuffers(HANDLE hFile);
+/* FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for a file
+ * (plus FILE_ATTRIBUTE_READONLY when it cannot be written);
+ * INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND
+ * when missing. */
+SELENODIA_API DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
+/* ERROR_ALREADY_EXISTS when it exists, ERROR_PATH_NOT_FOUND when its
+ * parent does not. */
+SELENODIA_API BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+/* Removes an empty folder (ERROR_DIR_NOT_EMPTY otherwise; ERROR_DIRECTORY
+ * for a file; the root cannot be removed). */
+SELENODIA_API BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
+/* Deletes a file (not a folder: ERROR_ACCESS_DENIED). */
+SELENODIA_API BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
+/* Copies a file; with bFailIfExists an existing target fails with
+ * ERROR_FILE_EXISTS, else it is replaced. */
+SELENODIA_API BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
+/* Renames a file or folder; an existing target fails with
+ * ERROR_ALREADY_EXISTS. */
+SELENODIA_API BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
+/* Searches a folder: the last component of lpFileName is a pattern with
+ * '*' and '?' matched case-insensitively ("*.*" matches every name). The
+ * entries come in byte order of their names, without "." and "..".
+ * INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches,
+ * ERROR_PATH_NOT_FOUND when the folder is missing. FindNextFileW fails
+ * with ERROR_NO_MORE_FILES after the last entry. */
+SELENODIA_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
+SELENODIA_API BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
+SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
+
 #ifdef __cplusplus
 /*
  * Character classes and the C runtime's wide helpers for WCHAR strings.

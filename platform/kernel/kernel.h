@@ -13,8 +13,58 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 
 namespace selenodia::kernel {
+
+/* ---- Device paths ----------------------------------------------------- */
+
+/* Maps a device path ("\Program Files\Selenodia\Default.skn"; '\' or '/'
+ * separate components, a path without a leading separator starts at the
+ * root too) to the host path inside the device's files/ folder. Each
+ * component that exists matches case-insensitively (an exact match wins;
+ * among several others the first in byte order); the rest are kept as
+ * given, so a path to a file about to be created maps too. False, with
+ * *hostPath untouched, for a path that could leave the root: a ".."
+ * component, a drive or stream colon, a host absolute path (leading '/'),
+ * a symbolic link whose target lies outside the root or does not exist. */
+bool HostPath(const char16_t* devicePath, std::filesystem::path* hostPath);
+
+/* The device's files/ folder with links resolved. */
+std::filesystem::path CanonicalFilesRoot();
+
+/* The device path of a host path inside the device's files/ folder
+ * ("\Windows\Selenodia.dll"); empty when it lies outside. */
+std::u16string DevicePath(const std::filesystem::path& hostPath);
+
+/* ---- Handle table ----------------------------------------------------- */
+
+/* A kernel object kind derives from this; its destructor releases what
+ * the object holds and runs when the last handle to it is closed (and no
+ * call is still using it). */
+class KernelObject {
+ public:
+  virtual ~KernelObject() = default;
+};
+
+/* Adds an object to the process's handle table; answers its new handle
+ * (never NULL or INVALID_HANDLE_VALUE; values are not reused). */
+HANDLE AddHandle(std::shared_ptr<KernelObject> object);
+
+/* The object behind a handle, or null when the handle is not open or
+ * holds an object of another kind. */
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
+template <typename Kind>
+std::shared_ptr<Kind> Lookup(HANDLE handle) {
+  return std::dynamic_pointer_cast<Kind>(LookupHandle(handle));
+}
+
+/* Removes a handle from the table (CloseHandle does this for every kind);
+ * false when it was not open. */
+bool RemoveHandle(HANDLE handle);
+
+/* The number of open handles, for tests that check nothing leaks. */
+size_t OpenHandleCount();
 
 }  // namespace selenodia::kernel
 
