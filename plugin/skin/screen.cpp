@@ -1,0 +1,17 @@
+/*
+ * screen.cpp: the screen's dpi, as the skin's scaling reads it: the screen's
+ * device context (GetDC of no window) asked for LOGPIXELSX and LOGPIXELSY.
+ */
+#include "skin.h"
+
+void ReadScreenDpi(int* dpiX, int* dpiY) {
+  HDC screen = GetDC(NULL);
+  if (!screen) {
+    *dpiX = -1;
+    *dpiY = -1;
+    return;
+  }
+  *dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+  *dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(NULL, screen);
+}
