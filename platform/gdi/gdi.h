@@ -1,0 +1,52 @@
+/*
+ * gdi/gdi.h: what the rest of the platform needs from the GDI stand-in.
+ *
+ * The window manager gets device contexts for the screen here: GetDC and
+ * BeginPaint make one with the window's screen position as origin and its
+ * visible part as clipping rectangle, ReleaseDC and EndPaint delete it. The
+ * shell takes the system font's pixel height from here. Tests and the soak
+ * test read the live object counts.
+ *
+ * All GDI state is guarded by one process-wide lock; these calls may be
+ * made from any thread.
+ */
+#ifndef SELENODIA_GDI_GDI_H
+#define SELENODIA_GDI_GDI_H
+
+#include <windows.h>
+
+namespace selenodia::gdi {
+
+/* A device context drawing onto the screen surface, with logical (0,0) at
+ * `origin` (screen coordinates) and everything clipped to `clip` (screen
+ * coordinates; further limited to the screen). Its attributes start as a
+ * new context's: black pen, white brush, system font, black text on white,
+ * opaque background, TA_LEFT | TA_TOP. Counted as a DC until
+ * DeleteScreenDC. */
+HDC CreateScreenDC(POINT origin, const RECT& clip);
+
+/* Deletes a context made by CreateScreenDC; anything else is ignored. */
+void DeleteScreenDC(HDC hdc);
+
+/* Moves an existing screen context (a window moved while painting); false
+ * for anything but a screen context. */
+bool SetScreenDCGeometry(HDC hdc, POINT origin, const RECT& clip);
+
+/* The character height in pixels of the system font: 9 points at the
+ * screen's dpi (12 at 96 dpi, 24 at 192 dpi). */
+int SystemFontPixelHeight();
+
+/* Live objects by kind; stock objects are not counted. */
+struct ObjectCounts {
+  int dcs = 0;
+  int bitmaps = 0;
+  int pens = 0;
+  int brushes = 0;
+  int fonts = 0;
+  int Total() const { return dcs + bitmaps + pens + brushes + fonts; }
+};
+ObjectCounts LiveObjectCounts();
+
+}  // namespace selenodia::gdi
+
+#endif

@@ -1,0 +1,140 @@
+/*
+ * gdi/internal.h: the GDI stand-in's own object model, shared by its source
+ * files (objects.cpp, raster.cpp, text.cpp) and by the screen.
+ *
+ * Every handle is a key into one table of objects; a handle that is not in
+ * the table (never made, or deleted) is refused by every call. Handles are
+ * never reused within a process. All of it is guarded by Lock().
+ */
+#ifndef SELENODIA_GDI_INTERNAL_H
+#define SELENODIA_GDI_INTERNAL_H
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace selenodia::gdi::internal {
+
+/* The one lock of GDI state and of the screen surface. */
+std::recursive_mutex& Lock();
+
+enum class Kind { Dc, Bitmap, Pen, Brush, Font };
+
+enum class Format { Indexed8, Rgb555, Rgb565, Bgr24, Bgrx32 };
+
+/* A pixel surface addressed top row first: row y starts at top + y * step
+ * (step is negative for a bottom-up DIB). */
+struct Surface {
+  uint8_t* top = nullptr;
+  ptrdiff_t step = 0;
+  int width = 0;
+  int height = 0;
+  Format format = Format::Bgrx32;
+  const RGBQUAD* palette = nullptr;
+  int paletteSize = 0;
+  uint8_t* Row(int y) const { return top + y * step; }
+};
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+  bool stock = false;
+  int selections = 0;  // device contexts this object is selected into
+};
+
+struct Bitmap : Object {
+  Bitmap() : Object(Kind::Bitmap) {}
+  std::unique_ptr<uint8_t[]> memory;
+  int width = 0;
+  int height = 0;  // rows; positive
+  int bitCount = 0;
+  int stride = 0;
+  bool topDown = false;
+  bool placeholder = false;  // the 1x1 stock bitmap of a new memory dc
+  Format format = Format::Bgrx32;
+  BITMAPINFOHEADER header{};
+  DWORD masks[3] = {0, 0, 0};
+  RGBQUAD palette[256]{};
+  int paletteSize = 0;
+  Surface View();
+};
+
+struct Pen : Object {
+  Pen() : Object(Kind::Pen) {}
+  int style = PS_SOLID;
+  int width = 0;
+  COLORREF color = 0;
+};
+
+struct Brush : Object {
+  Brush() : Object(Kind::Brush) {}
+  bool null = false;
+  COLORREF color = 0;
+};
+
+struct Font : Object {
+  Font() : Object(Kind::Font) {}
+  bool system = false;  // the stock system font: follows the screen's dpi
+  LOGFONTW logFont{};
+};
+
+struct Dc : Object {
+  Dc() : Object(Kind::Dc) {}
+  bool screen = false;
+  POINT origin{0, 0};  // device position of logical (0,0)
+  RECT clip{0, 0, 0, 0};  // screen dcs: device clipping rectangle
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ font = nullptr;
+  HGDIOBJ bitmap = nullptr;  // memory dcs only
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  UINT textAlign = TA_LEFT | TA_TOP;
+};
+
+/* Looks a handle up; null when it is not a live object of that kind. */
+Object* Find(const void* handle);
+template <class T>
+T* Find(const void* handle, Kind kind) {
+  Object* o = Find(handle);
+  return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+}
+inline Dc* FindDc(HDC hdc) { return Find<Dc>(hdc, Kind::Dc); }
+
+/* Where a dc draws: its surface, the device position of logical (0,0)
+ * and the device rectangle it may touch (within the surface). False when
+ * the dc has nothing to draw on. */
+struct Target {
+  Surface surface;
+  POINT origin{0, 0};
+  RECT clip{0, 0, 0, 0};
+};
+bool TargetOf(Dc* dc, Target* target);
+/* Marks the screen changed when `dc` draws on it. */
+void Touched(Dc* dc);
+
+/* Pixel conversion for one surface format. */
+uint32_t Encode(const Surface& s, COLORREF color);
+COLORREF Decode(const Surface& s, const uint8_t* row, int x);
+void Store(const Surface& s, uint8_t* row, int x, uint32_t packed);
+void FillSpan(const Surface& s, uint8_t* row, int x0, int x1, uint32_t packed);
+/* Fills a device rectangle, already clipped. */
+void FillDeviceRect(const Surface& s, const RECT& r, COLORREF color);
+
+/* Rectangle helpers. */
+RECT Intersect(const RECT& a, const RECT& b);
+inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+/* The description of a font object (the system font's depends on dpi). */
+LOGFONTW DescriptionOf(const Font& font);
+LOGFONTW SystemLogFont();
+
+}  // namespace selenodia::gdi::internal
+
+#endif

@@ -1,0 +1,66 @@
+/*
+ * selenodia/screen.h: the device's screen, for the programs that show it
+ * (the SDL front end), automation and tests.
+ *
+ * The screen is one pixel surface whose size, depth and dpi come from the
+ * device settings "screen" ("WIDTHxHEIGHT", default 240x320), "depth" ("16"
+ * default, or "24") and "dpi" (default 96). Windows draw into it through
+ * their device contexts. The surface is made on first use and made again,
+ * cleared, when the device in use changes or Reload() is called; a
+ * malformed setting gives the default.
+ *
+ * Pixels are laid out as a top-down DIB: RGB565 words for depth 16,
+ * blue-green-red bytes for depth 24, rows padded to 4 bytes.
+ */
+#ifndef SELENODIA_SCREEN_H
+#define SELENODIA_SCREEN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selenodia::screen {
+
+int Width();
+int Height();
+int Depth();  // 16 or 24
+int Dpi();
+/* Landscape when the screen is less high than wide. */
+bool Landscape();
+
+/* Re-reads the settings and makes a new, cleared surface. */
+void Reload();
+
+/* Counts the changes made to the surface, so a front end knows when to
+ * show it again. */
+unsigned long long Version();
+
+/* The whole surface as 8-bit RGBA (alpha 255), rows top first, tightly
+ * packed. */
+std::vector<uint8_t> Rgba(int* width, int* height);
+
+/* The pixel at (x, y) as 0x00BBGGRR; 0xFFFFFFFF outside the screen. */
+uint32_t PixelAt(int x, int y);
+
+/* Writes the screen as a PNG file; false with `error` set on failure. */
+bool Screenshot(const std::filesystem::path& path, std::string* error);
+
+/* Direct access to the live surface, for the GDI: valid until the next
+ * Reload or device change. Callers hold the GDI lock while using it. */
+struct Surface {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  size_t stride = 0;
+};
+Surface Live();
+
+/* Called by the GDI after drawing on the surface: counts one change. */
+void Touch();
+
+}  // namespace selenodia::screen
+
+#endif
