@@ -1,0 +1,500 @@
+// ".reg" export and import. See selenodia/registry.h for the format.
+//
+// Import first parses the whole text into a list of operations, so a
+// malformed line is found before anything is touched; the operations then
+// run in one write transaction, which any failure rolls back.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "registry/internal.h"
+#include "registry/store.h"
+#include "selenodia/registry.h"
+#include "selenodia/text.h"
+
+namespace selenodia::registry {
+
+namespace {
+
+constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
+constexpr size_t kWrapColumn = 77;
+
+// Splits "HKEY_LOCAL_MACHINE\Some\Key" into a root and a path below it.
+LONG ParseFullPath(std::u16string_view path, KeyId* root, std::vector<std::u16string>* parts) {
+  size_t slash = path.find(u'\\');
+  *root = RootFromName(path.substr(0, slash));
+  if (!*root) return ERROR_BAD_PATHNAME;
+  if (slash == std::u16string_view::npos) {
+    parts->clear();
+    return ERROR_SUCCESS;
+  }
+  std::u16string_view rest = path.substr(slash + 1);
+  if (rest.empty()) {
+    parts->clear();
+    return ERROR_SUCCESS;
+  }
+  return SplitPath(rest, parts);
+}
+
+std::u16string JoinPath(KeyId root, const std::vector<std::u16string>& parts) {
+  std::u16string out = RootName(root);
+  for (const auto& p : parts) {
+    out += u'\\';
+    out += p;
+  }
+  return out;
+}
+
+std::u16string Quote(std::u16string_view s) {
+  std::u16string out = u"\"";
+  for (char16_t c : s) {
+    if (c == u'\\' || c == u'"') out += u'\\';
+    out += c;
+  }
+  out += u'"';
+  return out;
+}
+
+// A REG_SZ that the quoted form carries exactly: whole characters, one
+// terminator at the end and nowhere else, no line breaks.
+bool PlainString(const std::string& bytes, std::u16string* text) {
+  if (bytes.size() < 2 || bytes.size() % 2) return false;
+  std::u16string s(bytes.size() / 2, u'\0');
+  std::memcpy(s.data(), bytes.data(), bytes.size());
+  if (s.back() != 0) return false;
+  s.pop_back();
+  for (char16_t c : s)
+    if (c == 0 || c == u'\r' || c == u'\n') return false;
+  *text = std::move(s);
+  return true;
+}
+
+void AppendHex(std::u16string* line, std::u16string* out, const std::string& bytes) {
+  static const char16_t digits[] = u"0123456789abcdef";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    *line += digits[b >> 4];
+    *line += digits[b & 15];
+    if (i + 1 < bytes.size()) {
+      *line += u',';
+      if (line->size() >= kWrapColumn) {
+        *out += *line;
+        *out += u"\\\r\n";
+        *line = u"  ";
+      }
+    }
+  }
+}
+
+std::u16string ValueLine(const ValueData& v) {
+  std::u16string line = v.name.empty() ? u"@" : Quote(v.name);
+  line += u'=';
+  std::u16string text;
+  if (v.type == REG_SZ && PlainString(v.bytes, &text)) return line + Quote(text) + u"\r\n";
+  if (v.type == REG_DWORD && v.bytes.size() == 4) {
+    DWORD dw;
+    std::memcpy(&dw, v.bytes.data(), 4);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "dword:%08x", dw);
+    return line + text::Utf16(buf) + u"\r\n";
+  }
+  if (v.type == REG_BINARY) {
+    line += u"hex:";
+  } else {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+    line += text::Utf16(buf);
+  }
+  std::u16string out;
+  AppendHex(&line, &out, v.bytes);
+  return out + line + u"\r\n";
+}
+
+LONG ExportKey(Store* store, KeyId root, std::vector<std::u16string>& parts, KeyId key, std::u16string* out) {
+  *out += u'[' + JoinPath(root, parts) + u"]\r\n";
+  std::vector<ValueData> values;
+  LONG rc = store->ListValues(key, &values);
+  if (rc != ERROR_SUCCESS) return rc;
+  for (const auto& v : values) *out += ValueLine(v);
+  *out += u"\r\n";
+  std::vector<std::u16string> names;
+  std::vector<KeyId> ids;
+  rc = store->ListSubkeys(key, &names, &ids);
+  if (rc != ERROR_SUCCESS) return rc;
+  for (size_t i = 0; i < names.size(); ++i) {
+    parts.push_back(names[i]);
+    rc = ExportKey(store, root, parts, ids[i], out);
+    parts.pop_back();
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  return ERROR_SUCCESS;
+}
+
+// ---- import ----
+
+struct Operation {
+  enum Kind { kOpenKey, kDeleteKey, kSetValue, kDeleteValue } kind = kOpenKey;
+  size_t line = 0;
+  KeyId root = 0;
+  std::vector<std::u16string> parts;
+  std::u16string name;
+  DWORD type = REG_NONE;
+  std::string bytes;
+};
+
+bool Decode(std::string_view bytes, std::u16string* text, std::string* error) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2) {
+      *error = "the UTF-16 text ends in the middle of a character";
+      return false;
+    }
+    text->resize(bytes.size() / 2);
+    for (size_t i = 0; i < text->size(); ++i)
+      (*text)[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return true;
+  }
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+      static_cast<unsigned char>(bytes[1]) == 0xFF) {
+    *error = "big-endian UTF-16 is not supported (use UTF-16LE or UTF-8)";
+    return false;
+  }
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  *text = text::Utf16(bytes);
+  return true;
+}
+
+std::u16string_view Trim(std::u16string_view s) {
+  while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Reads a quoted string at the start of `s`; leaves `s` after it.
+bool ParseQuoted(std::u16string_view* s, std::u16string* out, std::string* what) {
+  if (s->empty() || s->front() != u'"') {
+    *what = "expected a quoted string";
+    return false;
+  }
+  out->clear();
+  for (size_t i = 1; i < s->size(); ++i) {
+    char16_t c = (*s)[i];
+    if (c == u'"') {
+      s->remove_prefix(i + 1);
+      return true;
+    }
+    if (c == u'\\') {
+      if (i + 1 >= s->size() || ((*s)[i + 1] != u'\\' && (*s)[i + 1] != u'"')) {
+        *what = "a backslash in a string must be written \\\\ (or \\\" for a quote)";
+        return false;
+      }
+      c = (*s)[++i];
+    }
+    *out += c;
+  }
+  *what = "a string is not closed";
+  return false;
+}
+
+bool ParseHexBytes(std::u16string_view s, std::string* bytes, std::string* what) {
+  bytes->clear();
+  s = Trim(s);
+  if (s.empty()) return true;
+  size_t start = 0;
+  while (true) {
+    size_t comma = s.find(u',', start);
+    std::u16string_view item = Trim(s.substr(start, comma == std::u16string_view::npos ? comma : comma - start));
+    if (item.empty() || item.size() > 2) {
+      *what = "a hex list must be bytes like 0a,ff separated by commas";
+      return false;
+    }
+    unsigned value = 0;
+    for (char16_t c : item) {
+      int d = (c >= u'0' && c <= u'9') ? c - u'0'
+              : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+              : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                         : -1;
+      if (d < 0) {
+        *what = "a hex list must be bytes like 0a,ff separated by commas";
+        return false;
+      }
+      value = value * 16 + static_cast<unsigned>(d);
+    }
+    *bytes += static_cast<char>(value);
+    if (comma == std::u16string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool ParseHexNumber(std::u16string_view s, size_t maxDigits, DWORD* value) {
+  if (s.empty() || s.size() > maxDigits) return false;
+  DWORD v = 0;
+  for (char16_t c : s) {
+    int d = (c >= u'0' && c <= u'9') ? c - u'0'
+            : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+            : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                                       : -1;
+    if (d < 0) return false;
+    v = v * 16 + static_cast<DWORD>(d);
+  }
+  *value = v;
+  return true;
+}
+
+// Parses the data after '=' of a value line into `op`.
+bool ParseData(std::u16string_view data, Operation* op, std::string* what) {
+  data = Trim(data);
+  if (data == u"-") {
+    op->kind = Operation::kDeleteValue;
+    return true;
+  }
+  op->kind = Operation::kSetValue;
+  if (!data.empty() && data.front() == u'"') {
+    std::u16string text;
+    if (!ParseQuoted(&data, &text, what)) return false;
+    if (!Trim(data).empty()) {
+      *what = "unexpected text after the string";
+      return false;
+    }
+    op->type = REG_SZ;
+    op->bytes.assign(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
+    return true;
+  }
+  if (data.substr(0, 6) == u"dword:") {
+    DWORD v;
+    if (!ParseHexNumber(data.substr(6), 8, &v)) {
+      *what = "a dword must be written dword: and up to 8 hex digits";
+      return false;
+    }
+    op->type = REG_DWORD;
+    op->bytes.assign(reinterpret_cast<const char*>(&v), 4);
+    return true;
+  }
+  if (data.substr(0, 4) == u"hex:") {
+    op->type = REG_BINARY;
+    return ParseHexBytes(data.substr(4), &op->bytes, what);
+  }
+  if (data.substr(0, 4) == u"hex(") {
+    size_t close = data.find(u"):");
+    DWORD type;
+    if (close == std::u16string_view::npos || !ParseHexNumber(data.substr(4, close - 4), 8, &type)) {
+      *what = "a typed hex list must start hex(N): with N in hex";
+      return false;
+    }
+    op->type = type;
+    return ParseHexBytes(data.substr(close + 2), &op->bytes, what);
+  }
+  *what = "unknown value data (expected \"text\", dword:, hex:, hex(N): or -)";
+  return false;
+}
+
+bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string* error) {
+  std::vector<std::u16string_view> lines;
+  std::u16string_view all(text);
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t nl = all.find(u'\n', start);
+    lines.push_back(all.substr(start, nl == std::u16string_view::npos ? nl : nl - start));
+    if (nl == std::u16string_view::npos) break;
+    start = nl + 1;
+  }
+  size_t i = 0;
+  while (i < lines.size() && Trim(lines[i]).empty()) ++i;
+  if (i == lines.size() || Trim(lines[i]) != kHeader) {
+    *error = "not a registry file: the first line must be \"Windows Registry Editor Version 5.00\"";
+    return false;
+  }
+  ++i;
+  enum { kNone, kOpen, kDeleted } section = kNone;
+  KeyId root = 0;
+  std::vector<std::u16string> parts;
+  for (; i < lines.size(); ++i) {
+    size_t lineNo = i + 1;
+    std::u16string_view line = Trim(lines[i]);
+    if (line.empty() || line.front() == u';') continue;
+    std::string what;
+    auto fail = [&](const std::string& message) {
+      *error = "line " + std::to_string(lineNo) + ": " + message;
+      return false;
+    };
+    if (line.front() == u'[') {
+      if (line.back() != u']') return fail("a key line must end with ]");
+      std::u16string_view path = Trim(line.substr(1, line.size() - 2));
+      bool remove = !path.empty() && path.front() == u'-';
+      if (remove) path.remove_prefix(1);
+      if (ParseFullPath(path, &root, &parts) != ERROR_SUCCESS)
+        return fail("bad key path \"" + text::Utf8(path) +
+                    "\" (it must start with HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER or HKEY_CLASSES_ROOT)");
+      Operation op;
+      op.kind = remove ? Operation::kDeleteKey : Operation::kOpenKey;
+      op.line = lineNo;
+      op.root = root;
+      op.parts = parts;
+      if (remove && parts.empty()) return fail("a root key cannot be deleted");
+      ops->push_back(std::move(op));
+      section = remove ? kDeleted : kOpen;
+      continue;
+    }
+    if (section != kOpen)
+      return fail(section == kNone ? "a value before the first [key] line" : "a value in a deleted [-key] section");
+    Operation op;
+    op.kind = Operation::kSetValue;
+    op.line = lineNo;
+    op.root = root;
+    op.parts = parts;
+    std::u16string_view rest = line;
+    if (rest.front() == u'@') {
+      rest.remove_prefix(1);
+    } else if (!ParseQuoted(&rest, &op.name, &what)) {
+      return fail(what);
+    }
+    rest = Trim(rest);
+    if (rest.empty() || rest.front() != u'=') return fail("expected = after the value name");
+    rest.remove_prefix(1);
+    // Hex lists may go on over lines that end with a backslash.
+    std::u16string joined;
+    std::u16string_view data = Trim(rest);
+    if (data.substr(0, 3) == u"hex") {
+      joined = data;
+      while (!joined.empty() && joined.back() == u'\\') {
+        joined.pop_back();
+        if (++i >= lines.size()) return fail("a continued hex list ends with the file");
+        joined += Trim(lines[i]);
+      }
+      data = joined;
+    }
+    if (!ParseData(data, &op, &what)) return fail(what);
+    ops->push_back(std::move(op));
+  }
+  return true;
+}
+
+LONG Apply(Store* store, const Operation& op, KeyId* current) {
+  switch (op.kind) {
+    case Operation::kOpenKey: {
+      KeyId k = op.root;
+      bool created = false;
+      for (const auto& p : op.parts) {
+        LONG rc = store->CreateChild(k, p, &k, &created);
+        if (rc != ERROR_SUCCESS) return rc;
+      }
+      *current = k;
+      return ERROR_SUCCESS;
+    }
+    case Operation::kDeleteKey: {
+      KeyId k = 0;
+      if (!store->FindPath(op.root, op.parts, &k)) return ERROR_SUCCESS;  // already gone
+      return store->DeleteKey(k);
+    }
+    case Operation::kSetValue:
+      return store->SetValue(*current, op.name, op.type, op.bytes);
+    case Operation::kDeleteValue: {
+      LONG rc = store->DeleteValue(*current, op.name);
+      return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    }
+  }
+  return ERROR_INVALID_PARAMETER;
+}
+
+std::string Describe(LONG rc) {
+  switch (rc) {
+    case ERROR_REGISTRY_CORRUPT: return "the registry database is damaged";
+    case ERROR_CANTOPEN: return "the registry database cannot be opened";
+    default: return "the registry cannot be written (error " + std::to_string(rc) + ")";
+  }
+}
+
+}  // namespace
+
+bool ExportRegFile(std::u16string_view keyPath, std::string* out, std::string* error) {
+  std::u16string textOut(kHeader);
+  textOut += u"\r\n\r\n";
+  {
+    std::lock_guard lock(Lock());
+    Store* store = Store::Current();
+    if (!store) {
+      *error = "the registry database cannot be opened";
+      return false;
+    }
+    Store::Transaction t(store, false);
+    if (!t.ok()) {
+      *error = "the registry database cannot be read";
+      return false;
+    }
+    std::vector<KeyId> roots;
+    std::vector<std::u16string> parts;
+    KeyId key = 0;
+    if (keyPath.empty()) {
+      roots = {kLocalMachineId, kCurrentUserId, kClassesRootId};
+    } else {
+      KeyId root = 0;
+      if (ParseFullPath(keyPath, &root, &parts) != ERROR_SUCCESS) {
+        *error = "bad key path \"" + text::Utf8(keyPath) + "\"";
+        return false;
+      }
+      if (!store->FindPath(root, parts, &key) || !KeyPath(store, key, &root, &parts)) {
+        *error = "no such key: " + text::Utf8(keyPath);
+        return false;
+      }
+      roots = {root};
+    }
+    for (KeyId root : roots) {
+      if (keyPath.empty()) key = root;
+      LONG rc = ExportKey(store, root, parts, key, &textOut);
+      if (rc != ERROR_SUCCESS) {
+        *error = "the registry cannot be read (error " + std::to_string(rc) + ")";
+        return false;
+      }
+    }
+    t.Commit();
+  }
+  out->assign("\xFF\xFE");
+  for (char16_t c : textOut) {
+    *out += static_cast<char>(c & 0xFF);
+    *out += static_cast<char>(c >> 8);
+  }
+  return true;
+}
+
+bool ImportRegFile(std::string_view bytes, std::string* error) {
+  std::u16string text;
+  if (!Decode(bytes, &text, error)) return false;
+  std::vector<Operation> ops;
+  if (!Parse(text, &ops, error)) return false;
+  std::vector<Due> due;
+  {
+    std::lock_guard lock(Lock());
+    Store* store = Store::Current();
+    if (!store) {
+      *error = "the registry database cannot be opened";
+      return false;
+    }
+    Store::Transaction t(store, true);
+    if (!t.ok()) {
+      *error = "the registry is busy or cannot be written";
+      return false;
+    }
+    KeyId current = 0;
+    for (const Operation& op : ops) {
+      LONG rc = Apply(store, op, &current);
+      if (rc != ERROR_SUCCESS) {
+        *error = "line " + std::to_string(op.line) + ": " + Describe(rc);
+        return false;
+      }
+    }
+    LONG rc = t.Commit();
+    if (rc != ERROR_SUCCESS) {
+      *error = Describe(rc);
+      return false;
+    }
+    due = CheckRegistrations(store);
+  }
+  Deliver(due);
+  return true;
+}
+
+}  // namespace selenodia::registry

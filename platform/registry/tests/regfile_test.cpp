@@ -1,0 +1,251 @@
+// ".reg" files: what export writes, that import gives back the same bytes,
+// the encodings import reads, and that a bad file changes nothing.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers.h"
+#include "selenodia/registry.h"
+#include "selenodia/text.h"
+#include "temp_device.h"
+
+namespace selenodia::test {
+namespace {
+
+// UTF-16LE bytes of an export, as text (the BOM checked and dropped).
+std::string ExportText(const char16_t* key) {
+  std::string bytes, error;
+  EXPECT_TRUE(registry::ExportRegFile(key, &bytes, &error)) << error;
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return text::Utf8(text);
+}
+
+std::string Utf16Le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : text::Utf16(utf8)) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+class RegistryFile : public ::testing::Test {
+ protected:
+  TempDevice device;
+};
+
+struct Sample {
+  const char16_t* name;
+  DWORD type;
+  std::string bytes;
+};
+
+std::vector<Sample> Samples() {
+  return {
+      {u"SkinFile", REG_SZ, Sz(u"\\My Documents\\\"Moon\".skn")},
+      {u"", REG_SZ, Sz(u"default")},
+      {u"Name \"quoted\" \\", REG_SZ, Sz(u"\u6642\u8a08\u3068\u30a2\u30e9\u30fc\u30e0")},
+      {u"Unterminated", REG_SZ, Bytes(u"ab", 4)},
+      {u"Lines", REG_SZ, Sz(u"a\r\nb")},
+      {u"Latitude", REG_DWORD, Dword(149560907)},
+      {u"Negative", REG_DWORD, Dword(static_cast<DWORD>(-52428800))},
+      {u"ShortDword", REG_DWORD, "\x01\x02"},
+      {u"Blob", REG_BINARY, std::string("\x00\x01\xfe\xff", 4) + std::string(100, '\x5a')},
+      {u"EmptyBlob", REG_BINARY, ""},
+      {u"Expand", REG_EXPAND_SZ, Sz(u"%windir%\\x")},
+      {u"Multi", REG_MULTI_SZ, Bytes(u"a\0b\0\0", 10)},
+      {u"None", REG_NONE, "z"},
+      {u"Odd", 0x1234, "q"},
+  };
+}
+
+TEST_F(RegistryFile, ExportThenImportGivesBackEveryValueExactly) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia");
+  for (const Sample& s : Samples()) ASSERT_EQ(Set(key, s.name, s.type, s.bytes), ERROR_SUCCESS);
+  HKEY child = Create(key, u"Child\\Grandchild");
+  ASSERT_EQ(Set(child, u"Deep", REG_DWORD, Dword(3)), ERROR_SUCCESS);
+  RegCloseKey(child);
+  RegCloseKey(key);
+
+  std::string exported, error;
+  ASSERT_TRUE(registry::ExportRegFile(u"HKCU\\Software\\Kestu", &exported, &error)) << error;
+  ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Kestu"), ERROR_SUCCESS);
+  ASSERT_TRUE(registry::ImportRegFile(exported, &error)) << error;
+
+  key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", 0, 0, &key), ERROR_SUCCESS);
+  for (const Sample& s : Samples()) {
+    SCOPED_TRACE(text::Utf8(s.name));
+    Read r = Get(key, s.name);
+    EXPECT_EQ(r.rc, ERROR_SUCCESS);
+    EXPECT_EQ(r.type, s.type);
+    EXPECT_EQ(r.bytes, s.bytes);
+  }
+  child = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(key, u"Child\\Grandchild", 0, 0, &child), ERROR_SUCCESS);
+  EXPECT_EQ(Get(child, u"Deep").bytes, Dword(3));
+  RegCloseKey(child);
+  RegCloseKey(key);
+
+  // A second export of what was imported is the same file.
+  std::string again;
+  ASSERT_TRUE(registry::ExportRegFile(u"HKEY_CURRENT_USER\\Software\\Kestu", &again, &error));
+  EXPECT_EQ(again, exported);
+}
+
+TEST_F(RegistryFile, ExportWritesTheEditorsFormat) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia");
+  ASSERT_EQ(Set(key, u"SkinFile", REG_SZ, Sz(u"\\Moon.skn")), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"MoonActionID", REG_DWORD, Dword(42)), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"Short", REG_BINARY, "\x01\xab"), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"Expand", REG_EXPAND_SZ, Sz(u"a")), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"Long", REG_BINARY, std::string(60, '\x11')), ERROR_SUCCESS);
+  RegCloseKey(Create(key, u"Sub"));
+  RegCloseKey(key);
+
+  std::string text = ExportText(u"HKEY_CURRENT_USER\\software\\kestu");
+  std::string head =
+      "Windows Registry Editor Version 5.00\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Kestu]\r\n"
+      "\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia]\r\n"
+      "\"SkinFile\"=\"\\\\Moon.skn\"\r\n"
+      "\"MoonActionID\"=dword:0000002a\r\n"
+      "\"Short\"=hex:01,ab\r\n"
+      "\"Expand\"=hex(2):61,00,00,00\r\n"
+      "\"Long\"=hex:";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_NE(text.find("\r\n[HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia\\Sub]\r\n"), std::string::npos);
+  // Long lists are wrapped with ",\" and lines stay within 80 columns.
+  EXPECT_NE(text.find(",\\\r\n  11,"), std::string::npos);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    start = end + 2;
+  }
+}
+
+TEST_F(RegistryFile, ImportReadsUtf16AndUtf8) {
+  const std::string body =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "; a comment\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia]\r\n"
+      "\"ActionName\"=\"\xE6\x99\x82\xE8\xA8\x88\"\r\n"
+      "\"Blob\"=hex:01,02,\\\r\n"
+      "  03\r\n"
+      "@=dword:00000001\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16LE with BOM", Utf16Le(body)},
+      {"UTF-8", body},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" + body},
+      {"UTF-8 with LF line ends", [&] {
+         std::string s;
+         for (char c : body)
+           if (c != '\r') s += c;
+         return s;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Kestu");
+    std::string error;
+    ASSERT_TRUE(registry::ImportRegFile(c.bytes, &error)) << error;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", 0, 0, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Get(key, u"ActionName").bytes, Sz(u"\u6642\u8a08"));
+    EXPECT_EQ(Get(key, u"Blob").bytes, "\x01\x02\x03");
+    EXPECT_EQ(Get(key, u"").bytes, Dword(1));
+    RegCloseKey(key);
+  }
+}
+
+TEST_F(RegistryFile, ImportDeletesKeysAndValues) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia");
+  ASSERT_EQ(Set(key, u"Keep", REG_DWORD, Dword(1)), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"Drop", REG_DWORD, Dword(2)), ERROR_SUCCESS);
+  RegCloseKey(Create(key, u"Old\\Older"));
+  std::string error;
+  ASSERT_TRUE(registry::ImportRegFile("Windows Registry Editor Version 5.00\n"
+                                      "[-HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia\\Old]\n"
+                                      "[-HKEY_CURRENT_USER\\Software\\Never\\There]\n"
+                                      "[HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia]\n"
+                                      "\"drop\"=-\n"
+                                      "\"NotThere\"=-\n",
+                                      &error))
+      << error;
+  EXPECT_EQ(Get(key, u"Keep").rc, ERROR_SUCCESS);
+  EXPECT_EQ(Get(key, u"Drop").rc, ERROR_FILE_NOT_FOUND);
+  HKEY probe = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(key, u"Old", 0, 0, &probe), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryFile, ABadFileChangesNothing) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia");
+  ASSERT_EQ(Set(key, u"Marker", REG_DWORD, Dword(1)), ERROR_SUCCESS);
+  const std::string header = "Windows Registry Editor Version 5.00\n\n";
+  // Each file first changes Marker and makes a key, then has its fault.
+  const std::string good =
+      "[HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia]\n\"Marker\"=dword:00000002\n"
+      "[HKEY_CURRENT_USER\\Software\\Made]\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"no header", good, "not a registry file"},
+      {"old header", "REGEDIT4\n\n" + good, "not a registry file"},
+      {"bad dword", header + good + "\"V\"=dword:12345678a\n", "line 6"},
+      {"bad hex", header + good + "\"V\"=hex:1,2g\n", "line 6"},
+      {"unclosed string", header + good + "\"V\"=\"abc\n", "line 6"},
+      {"text after a string", header + good + "\"V\"=\"abc\" x\n", "line 6"},
+      {"bad escape", header + good + "\"V\"=\"a\\b\"\n", "line 6"},
+      {"unknown data", header + good + "\"V\"=qword:1\n", "line 6"},
+      {"missing =", header + good + "\"V\" dword:1\n", "line 6"},
+      {"unknown root", header + good + "[HKEY_USERS\\X]\n", "line 6"},
+      {"deleting a root", header + good + "[-HKEY_LOCAL_MACHINE]\n", "line 6"},
+      {"unclosed key", header + good + "[HKEY_CURRENT_USER\\X\n", "line 6"},
+      {"empty path component", header + good + "[HKEY_CURRENT_USER\\X\\\\Y]\n", "line 6"},
+      {"value after a deleted key", header + good + "[-HKEY_CURRENT_USER\\X]\n\"V\"=-\n", "line 7"},
+      {"value before any key", header + "\"V\"=dword:1\n" + good, "line 3"},
+      {"continued list ends with the file", header + good + "\"V\"=hex:01,\\\n", "line 6"},
+      {"odd UTF-16 length", Utf16Le(header + good) + "x", "UTF-16"},
+      {"big-endian UTF-16", "\xFE\xFF" + std::string("\0W", 2), "big-endian"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(registry::ImportRegFile(c.bytes, &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    EXPECT_EQ(Get(key, u"Marker").bytes, Dword(1));
+    HKEY probe = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Made", 0, 0, &probe), ERROR_FILE_NOT_FOUND);
+  }
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryFile, ExportOfAMissingKeyFails) {
+  std::string out, error;
+  EXPECT_FALSE(registry::ExportRegFile(u"HKEY_CURRENT_USER\\Software\\Nothing", &out, &error));
+  EXPECT_NE(error.find("no such key"), std::string::npos);
+  EXPECT_FALSE(registry::ExportRegFile(u"HKEY_NOWHERE\\X", &out, &error));
+  // The whole registry exports from its roots.
+  std::string all = ExportText(u"");
+  EXPECT_NE(all.find("[HKEY_LOCAL_MACHINE\\System\\State\\DateTime]\r\n"), std::string::npos);
+  EXPECT_NE(all.find("[HKEY_CURRENT_USER]\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace selenodia::test
