@@ -228,6 +228,43 @@ SELENODIA_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATA
 SELENODIA_API BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
 
+/* ---- Modules ---------------------------------------------------------- */
+
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+#define DLL_PROCESS_DETACH 0
+
+/*
+ * Device libraries are loaded by device path. A name without a separator
+ * ("Selenodia.dll") is looked up in \Windows only (".dll" is added when it
+ * has no extension). Loading a library already loaded (the same file by
+ * any spelling) adds a reference and answers the same module. A library's
+ * DllMain, when it has one, is called with DLL_PROCESS_ATTACH after its
+ * static objects are built (a FALSE answer unloads it again:
+ * ERROR_DLL_INIT_FAILED) and with DLL_PROCESS_DETACH when its last
+ * reference is freed. Failures answer NULL: ERROR_MOD_NOT_FOUND (no such
+ * file), ERROR_ACCESS_DENIED (a path refused by the device),
+ * ERROR_BAD_FORMAT (not a device library).
+ */
+SELENODIA_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
+SELENODIA_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+/* A named export, or one by ordinal when lpProcName is a MAKEINTRESOURCE
+ * value below 65536. NULL with ERROR_PROC_NOT_FOUND when missing. */
+SELENODIA_API FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);
+#define GetProcAddress GetProcAddressW
+/* The device path the module was loaded by (a bare name as
+ * \Windows\name). For NULL, the program itself, which is named
+ * "\Windows\<program file name>.exe". Answers the length without the
+ * terminator; a buffer too small receives the path cut to nSize - 1
+ * characters and terminated, and the call answers nSize with
+ * ERROR_INSUFFICIENT_BUFFER. 0 with ERROR_INVALID_HANDLE for an unknown
+ * module. */
+SELENODIA_API DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+/* A loaded module by file name or device path (case-insensitive), without
+ * adding a reference; NULL answers the program itself. */
+SELENODIA_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+
 #ifdef __cplusplus
 /*
  * Character classes and the C runtime's wide helpers for WCHAR strings.

@@ -11,9 +11,12 @@
 
 #include <windows.h>
 
+#include "selenodia/module.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace selenodia::kernel {
 
@@ -36,6 +39,21 @@ std::filesystem::path CanonicalFilesRoot();
 /* The device path of a host path inside the device's files/ folder
  * ("\Windows\Selenodia.dll"); empty when it lies outside. */
 std::u16string DevicePath(const std::filesystem::path& hostPath);
+
+/* ---- Modules ---------------------------------------------------------- */
+
+/* The loader's record of a loaded module (or of the program, for NULL);
+ * null for an unknown handle. */
+const SelenodiaModuleInfo* ModuleInfo(HMODULE module);
+
+/* ---- Resources -------------------------------------------------------- */
+
+/* The bytes of one resource of a module (NULL: the program). `type` and
+ * `name` are MAKEINTRESOURCE values or strings (matched ignoring case).
+ * When several languages hold it, the first in the .rc file wins. False
+ * when there is no such resource. */
+bool FindResourceData(HMODULE module, const char16_t* type, const char16_t* name, const void** data,
+                      size_t* size);
 
 /* ---- Handle table ----------------------------------------------------- */
 

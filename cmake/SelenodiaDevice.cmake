@@ -1,0 +1,97 @@
+# Building device libraries: the same function inside the project and for
+# third parties using the installed SDK (find_package(SelenodiaDevice)).
+#
+# selenodia_add_device_library(NAME target DEF file.def [RC file.rc]
+#                              SOURCES src... [LIBS lib...]
+#                              [OUTPUT_NAME file] [RC_INCLUDES dir...])
+#
+# Makes a shared library named exactly OUTPUT_NAME (default NAME.dll), as
+# the device loads it with LoadLibraryW. The .def file is the one source
+# of its exports: selenodia-deftool turns it into the export table and a
+# version script that hides every other symbol (the sources are also
+# compiled with hidden visibility). The .rc file (UTF-8) is compiled by
+# selenodia-rc into the library's resources; it may #include headers from
+# its own folder or RC_INCLUDES. The library links the platform.
+
+set_property(GLOBAL PROPERTY SELENODIA_DEVICE_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+function(selenodia_add_device_library)
+  cmake_parse_arguments(D "" "NAME;DEF;RC;OUTPUT_NAME" "SOURCES;LIBS;RC_INCLUDES" ${ARGN})
+  if(NOT D_NAME OR NOT D_DEF)
+    message(FATAL_ERROR "selenodia_add_device_library needs NAME and DEF")
+  endif()
+  if(NOT D_OUTPUT_NAME)
+    set(D_OUTPUT_NAME "${D_NAME}.dll")
+  endif()
+
+  # Inside the project the tools and the platform are targets; with the
+  # installed SDK they are found beside this file.
+  if(TARGET selenodia-deftool)
+    set(deftool $<TARGET_FILE:selenodia-deftool>)
+    set(rc $<TARGET_FILE:selenodia-rc>)
+    set(deftool_dep selenodia-deftool)
+    set(rc_dep selenodia-rc)
+    set(platform selenodia-platform)
+  else()
+    get_property(dir GLOBAL PROPERTY SELENODIA_DEVICE_CMAKE_DIR)
+    if(NOT SELENODIA_SDK_PREFIX)
+      get_filename_component(SELENODIA_SDK_PREFIX "${dir}/../../.." ABSOLUTE)
+    endif()
+    if(NOT SELENODIA_SDK_LIBDIR)
+      set(SELENODIA_SDK_LIBDIR "${SELENODIA_SDK_PREFIX}/lib")
+    endif()
+    set(deftool "${SELENODIA_SDK_PREFIX}/bin/selenodia-deftool")
+    set(rc "${SELENODIA_SDK_PREFIX}/bin/selenodia-rc")
+    set(deftool_dep "${deftool}")
+    set(rc_dep "${rc}")
+    if(NOT TARGET Selenodia::platform)
+      add_library(Selenodia::platform SHARED IMPORTED GLOBAL)
+      set_target_properties(Selenodia::platform PROPERTIES
+        IMPORTED_LOCATION "${SELENODIA_SDK_LIBDIR}/libselenodia-platform.so"
+        INTERFACE_INCLUDE_DIRECTORIES "${SELENODIA_SDK_PREFIX}/include/selenodia-platform")
+    endif()
+    set(platform Selenodia::platform)
+  endif()
+
+  get_filename_component(def "${D_DEF}" ABSOLUTE)
+  set(gen "${CMAKE_CURRENT_BINARY_DIR}/${D_NAME}.device")
+  add_custom_command(
+    OUTPUT "${gen}/exports.cpp" "${gen}/exports.map"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${gen}"
+    COMMAND ${deftool} "${def}" "${gen}/exports.cpp" "${gen}/exports.map"
+    DEPENDS "${def}" ${deftool_dep}
+    COMMENT "Export table of ${D_OUTPUT_NAME}"
+    VERBATIM)
+  set(generated "${gen}/exports.cpp")
+
+  if(D_RC)
+    get_filename_component(rcfile "${D_RC}" ABSOLUTE)
+    set(includes)
+    foreach(inc ${D_RC_INCLUDES})
+      get_filename_component(inc "${inc}" ABSOLUTE)
+      list(APPEND includes -I "${inc}")
+    endforeach()
+    add_custom_command(
+      OUTPUT "${gen}/resources.cpp"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${gen}"
+      COMMAND ${rc} ${includes} --depfile "${gen}/resources.d" -o "${gen}/resources.cpp" "${rcfile}"
+      DEPENDS "${rcfile}" ${rc_dep}
+      DEPFILE "${gen}/resources.d"
+      COMMENT "Resources of ${D_OUTPUT_NAME}"
+      VERBATIM)
+    list(APPEND generated "${gen}/resources.cpp")
+  endif()
+
+  add_library(${D_NAME} SHARED ${D_SOURCES} ${generated})
+  set_target_properties(${D_NAME} PROPERTIES
+    PREFIX ""
+    SUFFIX ""
+    OUTPUT_NAME "${D_OUTPUT_NAME}"
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON
+    LINK_DEPENDS "${gen}/exports.map")
+  target_link_options(${D_NAME} PRIVATE "-Wl,--version-script=${gen}/exports.map" "-Wl,--no-undefined")
+  target_link_libraries(${D_NAME} PRIVATE ${platform} ${D_LIBS})
+endfunction()
