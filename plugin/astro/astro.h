@@ -172,7 +172,8 @@ double MoonAltitudeAt(const AstroState& state, double julianYears);
 /* Julian years per degree of elongation at its mean rate. */
 constexpr double kNewMoonStep = 0.00022458429643101513;
 
-/* Passes after which the new Moon search stops with its latest estimate. */
+/* Passes after which the new Moon search stops with its latest estimate
+ * (it settles in at most seven for real instants). */
 constexpr int kMaxNewMoonPasses = 50;
 
 /* Moon minus Sun ecliptic longitude at T, [0, 360). */
@@ -208,8 +209,11 @@ struct SkyEvent {
   double instant;
 };
 
-/* Passes after which a rise or set search gives up as not found. */
-constexpr int kMaxEventPasses = 50;
+/* Passes after which a rise or set search gives up as not found. Real
+ * positions settle in three or four passes; only the Moon grazing the
+ * horizon beyond about 80 degrees of latitude takes longer (up to about a
+ * hundred), so the cap changes no result that would settle at all. */
+constexpr int kMaxEventPasses = 200;
 
 /* Searches the rise or set of `body` in the day [dayStart, dayStart + 1]
  * (MJD, UT) for an observer at `latitude`, `longitude`, iterating on the
