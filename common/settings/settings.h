@@ -1,0 +1,69 @@
+// settings.h: the registry and string operations that the item and its
+// configuration library share, and the layout of their settings.
+//
+// Every reader opens the settings key with create semantics, reads single
+// values with a default for anything missing, mistyped or too long for its
+// buffer, and closes the key again; nothing is reported. Buffer sizes are in
+// bytes, as the Reg* calls count them.
+#ifndef SELENODIA_COMMON_SETTINGS_H
+#define SELENODIA_COMMON_SETTINGS_H
+
+#include <windows.h>
+
+// The user settings key under HKEY_CURRENT_USER and the Today item key
+// under HKEY_LOCAL_MACHINE.
+inline constexpr WCHAR kSettingsKeyPath[] = TEXT("Software\\Kestu\\Selenodia");
+inline constexpr WCHAR kTodayItemKeyPath[] = TEXT("Software\\Microsoft\\Today\\Items\\Selenodia");
+
+// Stored defaults of the observer's location (degrees x 2^22).
+inline constexpr LONG kDefaultLatitude = 149560907;
+inline constexpr LONG kDefaultLongitude = 586117720;
+
+// Buffer sizes of the readers: paths and parameters (260 characters and the
+// terminator) and display names (16 and the terminator).
+inline constexpr DWORD kPathBufferBytes = 522;
+inline constexpr DWORD kNameBufferBytes = 34;
+
+// Creates or opens `subKey` under `root` (non-volatile, no class, full
+// access). The open key, or NULL on any failure.
+HKEY OpenSettingsKey(HKEY root, LPCWSTR subKey);
+
+// Closes `key` when it is open (not NULL).
+void CloseKey(HKEY key);
+
+// True only when `key` is open, the value exists, fits in `size` bytes and
+// has type `type`. `*bytesRead`, when asked, gets the value's size.
+bool QueryTypedValue(HKEY key, LPCWSTR valueName, DWORD type, void* buffer, DWORD size,
+                     DWORD* bytesRead = NULL);
+
+// Fills `buffer` (`size` bytes) with a REG_SZ value. When the value is
+// missing, of another type, or does not fit with its terminator, the
+// buffer gets `defaultText` instead, cut to size / 2 - 1 characters and
+// terminated. The buffer always ends up terminated when size >= 2.
+// Returns `buffer`.
+LPWSTR ReadString(HKEY key, LPCWSTR valueName, LPWSTR buffer, DWORD size, LPCWSTR defaultText);
+
+// A 4-byte REG_DWORD value, otherwise `defaultValue`.
+DWORD ReadDword(HKEY key, LPCWSTR valueName, DWORD defaultValue);
+
+// Stores `text` as REG_SZ of (length + 1) * 2 bytes, terminator included.
+// False when the key is not open, `text` is NULL or the write fails.
+bool WriteString(HKEY key, LPCWSTR valueName, LPCWSTR text);
+
+// Stores a 4-byte REG_DWORD. False when the key is not open or the write
+// fails.
+bool WriteDword(HKEY key, LPCWSTR valueName, DWORD value);
+
+// Removes leading and trailing white space (space, tab, line feed,
+// vertical tab, form feed, carriage return) in place; inner white space
+// stays. NULL is left alone.
+void TrimSpaces(LPWSTR text);
+
+// Location encoding: degrees as a signed 32-bit integer of degrees x 2^22.
+// Decoding multiplies by 2^-22 exactly. Encoding multiplies by 4194304.0
+// and rounds half away from zero; angles beyond the integer's range are
+// clamped to it and NaN encodes as 0.
+double DecodeLocation(LONG stored);
+LONG EncodeLocation(double degrees);
+
+#endif
