@@ -1,0 +1,269 @@
+/*
+ * blend.cpp: the rectangle operations between two DibImages.
+ *
+ * Every operation is one clipping step followed by a row function applied
+ * to each row of the clipped rectangle. The row functions sit in a single
+ * table keyed by (operation, destination depth, source depth); a pair that
+ * is not in the table is not handled and the operation answers false.
+ * Row functions are named <Operation><destination depth>From<source depth>
+ * in the table and are generated from per-depth pixel readers and writers.
+ *
+ * Arithmetic is lookups only: products by a weight come from BlendTable
+ * (row a for the source, row 255 - a for the destination), channel width
+ * changes from Expand5/6 and Reduce5/6. Nothing here multiplies or divides
+ * per pixel and nothing allocates.
+ */
+#include <algorithm>
+#include <cstring>
+
+#include "dib_internal.h"
+
+namespace {
+
+enum class Op { Copy, Opacity, Coverage, Alpha };
+
+/* What a row function needs beyond the two rows and the width. */
+struct RowArgs {
+  const BYTE* palette;  // the source's 256 palette entries (8-bit sources)
+  const BYTE* srcRow;   // BlendTable row of the opacity (BlendOpacity)
+  const BYTE* dstRow;   // BlendTable row of 255 - opacity (BlendOpacity)
+  bool mirror;          // SetAlphaFromLevels reads the source row backwards
+};
+
+using RowFn = void (*)(BYTE* d, const BYTE* s, int w, const RowArgs& a);
+
+const BYTE* const kProducts = BlendTable.data();
+
+/* 8-bit channels of one pixel. */
+struct Px {
+  unsigned b, g, r, a;
+};
+
+template <int S>
+inline Px Read(const BYTE* p, const BYTE* palette) {
+  if constexpr (S == 8) {
+    const BYTE* e = palette + (unsigned(p[0]) << 2);
+    return {e[0], e[1], e[2], 255};
+  } else if constexpr (S == 16) {
+    const unsigned w = unsigned(p[0]) | (unsigned(p[1]) << 8);
+    return {Expand5[w & 31], Expand6[(w >> 5) & 63], Expand5[w >> 11], 255};
+  } else if constexpr (S == 24) {
+    return {p[0], p[1], p[2], 255};
+  } else {
+    return {p[0], p[1], p[2], p[3]};
+  }
+}
+
+template <int D>
+inline void Write(BYTE* p, unsigned b, unsigned g, unsigned r) {
+  if constexpr (D == 16) {
+    const unsigned w = (unsigned(Reduce5[r]) << 11) | (unsigned(Reduce6[g]) << 5) | Reduce5[b];
+    p[0] = BYTE(w);
+    p[1] = BYTE(w >> 8);
+  } else {
+    p[0] = BYTE(b);
+    p[1] = BYTE(g);
+    p[2] = BYTE(r);
+    if constexpr (D == 32) p[3] = 255;
+  }
+}
+
+/* Copy, equal depths: the row's bytes at once. */
+template <int D>
+void CopySame(BYTE* d, const BYTE* s, int w, const RowArgs&) {
+  std::memcpy(d, s, size_t(w) * (D / 8));
+}
+
+/* Copy between depths through 8-bit channels. */
+template <int D, int S>
+void CopyConvert(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+  for (const BYTE* end = s + size_t(w) * (S / 8); s != end; s += S / 8, d += D / 8) {
+    const Px p = Read<S>(s, a.palette);
+    Write<D>(d, p.b, p.g, p.r);
+  }
+}
+
+/* BlendOpacity 24 <- 24: every byte is a channel. */
+void Opacity24From24(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+  const BYTE* ts = a.srcRow;
+  const BYTE* td = a.dstRow;
+  for (BYTE* end = d + size_t(w) * 3; d != end; ++d, ++s) *d = BYTE(ts[*s] + td[*d]);
+}
+
+/* BlendOpacity 16 <- 16: expand both, blend, reduce. */
+void Opacity16From16(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+  const BYTE* ts = a.srcRow;
+  const BYTE* td = a.dstRow;
+  for (BYTE* end = d + size_t(w) * 2; d != end; d += 2, s += 2) {
+    const Px sp = Read<16>(s, nullptr);
+    const Px dp = Read<16>(d, nullptr);
+    Write<16>(d, ts[sp.b] + td[dp.b], ts[sp.g] + td[dp.g], ts[sp.r] + td[dp.r]);
+  }
+}
+
+/* BlendCoverage: a 32-bit source by its alpha, others by their brightest
+ * channel with the colour taken as premultiplied. */
+template <int D, int S>
+void CoverageRow(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+  for (const BYTE* end = s + size_t(w) * (S / 8); s != end; s += S / 8, d += D / 8) {
+    const Px p = Read<S>(s, a.palette);
+    unsigned k;
+    if constexpr (S == 32) {
+      k = p.a;
+    } else {
+      k = std::max(p.r, std::max(p.g, p.b));
+    }
+    if (k == 0) continue;
+    if (k == 255) {
+      if constexpr (D == 16 && S == 16) {
+        d[0] = s[0];
+        d[1] = s[1];
+      } else {
+        Write<D>(d, p.b, p.g, p.r);
+      }
+      continue;
+    }
+    const Px q = Read<D>(d, nullptr);
+    const BYTE* td = kProducts + ((255 - k) << 8);
+    if constexpr (S == 32) {
+      const BYTE* ts = kProducts + (k << 8);
+      Write<D>(d, ts[p.b] + td[q.b], ts[p.g] + td[q.g], ts[p.r] + td[q.r]);
+    } else {
+      Write<D>(d, p.b + td[q.b], p.g + td[q.g], p.r + td[q.r]);
+    }
+  }
+}
+
+/* SetAlphaFromLevels 32 <- 8. */
+void Alpha32From8(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+  if (a.mirror) {
+    for (const BYTE* from = s + w; from != s; d += 4) d[3] = *--from;
+  } else {
+    for (const BYTE* end = s + w; s != end; ++s, d += 4) d[3] = *s;
+  }
+}
+
+struct Member {
+  Op op;
+  int dst;
+  int src;
+  RowFn row;
+};
+
+constexpr Member kMembers[] = {
+    {Op::Copy, 8, 8, CopySame<8>},
+    {Op::Copy, 16, 16, CopySame<16>},
+    {Op::Copy, 24, 24, CopySame<24>},
+    {Op::Copy, 32, 32, CopySame<32>},
+    {Op::Copy, 16, 8, CopyConvert<16, 8>},
+    {Op::Copy, 16, 24, CopyConvert<16, 24>},
+    {Op::Copy, 16, 32, CopyConvert<16, 32>},
+    {Op::Copy, 24, 8, CopyConvert<24, 8>},
+    {Op::Copy, 24, 16, CopyConvert<24, 16>},
+    {Op::Copy, 24, 32, CopyConvert<24, 32>},
+    {Op::Copy, 32, 8, CopyConvert<32, 8>},
+    {Op::Copy, 32, 16, CopyConvert<32, 16>},
+    {Op::Copy, 32, 24, CopyConvert<32, 24>},
+    {Op::Opacity, 16, 16, Opacity16From16},
+    {Op::Opacity, 24, 24, Opacity24From24},
+    {Op::Coverage, 16, 8, CoverageRow<16, 8>},
+    {Op::Coverage, 16, 16, CoverageRow<16, 16>},
+    {Op::Coverage, 16, 24, CoverageRow<16, 24>},
+    {Op::Coverage, 16, 32, CoverageRow<16, 32>},
+    {Op::Coverage, 24, 8, CoverageRow<24, 8>},
+    {Op::Coverage, 24, 16, CoverageRow<24, 16>},
+    {Op::Coverage, 24, 24, CoverageRow<24, 24>},
+    {Op::Coverage, 24, 32, CoverageRow<24, 32>},
+    {Op::Alpha, 32, 8, Alpha32From8},
+};
+
+RowFn Find(Op op, int dst, int src) {
+  for (const Member& m : kMembers)
+    if (m.op == op && m.dst == dst && m.src == src) return m.row;
+  return nullptr;
+}
+
+bool Usable(const DibImage& img) { return img.header && img.pixels; }
+
+/* Clips the rectangle to both images. Answers false when nothing is left.
+ * Arithmetic is 64-bit so that no coordinate can wrap. */
+bool Clip(const DibImage& dst, const DibImage& src, int& dx, int& dy, int& w, int& h, int& sx,
+          int& sy) {
+  long long x0 = dx, y0 = dy, x1 = sx, y1 = sy, cw = w, ch = h;
+  long long m = std::min(x0, x1);
+  if (m < 0) {
+    x0 -= m;
+    x1 -= m;
+    cw += m;
+  }
+  m = std::min(y0, y1);
+  if (m < 0) {
+    y0 -= m;
+    y1 -= m;
+    ch += m;
+  }
+  if (cw <= 0 || ch <= 0) return false;
+  if (x0 + cw > dst.Width()) cw = dst.Width() - x0;
+  if (x1 + cw > src.Width()) cw = src.Width() - x1;
+  if (y0 + ch > dst.Height()) ch = dst.Height() - y0;
+  if (y1 + ch > src.Height()) ch = src.Height() - y1;
+  if (cw <= 0 || ch <= 0) return false;
+  dx = int(x0);
+  dy = int(y0);
+  sx = int(x1);
+  sy = int(y1);
+  w = int(cw);
+  h = int(ch);
+  return true;
+}
+
+bool Run(Op op, DibImage& dst, int dx, int dy, int w, int h, const DibImage& src, int sx, int sy,
+         const RowArgs& args) {
+  if (!Usable(dst) || !Usable(src)) return false;
+  const int dd = dst.Depth(), sd = src.Depth();
+  const RowFn row = Find(op, dd, sd);
+  if (!row) return false;
+  if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
+  const size_t dStride = size_t(dst.Stride()), sStride = size_t(src.Stride());
+  BYTE* d = dst.pixels + size_t(dy) * dStride + size_t(dx) * (dd / 8);
+  const BYTE* s = src.pixels + size_t(sy) * sStride + size_t(sx) * (sd / 8);
+  RowArgs a = args;
+  a.palette = src.header + 40;
+  for (int r = 0; r < h; ++r, d += dStride, s += sStride) row(d, s, w, a);
+  return true;
+}
+
+}  // namespace
+
+bool Copy(DibImage& dst, int dx, int dy, int width, int height, const DibImage& src, int sx,
+          int sy) {
+  return Run(Op::Copy, dst, dx, dy, width, height, src, sx, sy, RowArgs{});
+}
+
+bool CopyAll(DibImage& dst, const DibImage& src) {
+  return Copy(dst, 0, 0, dst.Width(), dst.Height(), src, 0, 0);
+}
+
+bool BlendOpacity(DibImage& dst, int dx, int dy, int width, int height, const DibImage& src,
+                  int sx, int sy, int opacity) {
+  if (!Usable(dst) || !Usable(src)) return false;
+  if (opacity == 0) return true;
+  if (opacity == 255) return Copy(dst, dx, dy, width, height, src, sx, sy);
+  if (opacity < 0 || opacity > 255) return false;
+  RowArgs a{};
+  a.srcRow = kProducts + (opacity << 8);
+  a.dstRow = kProducts + ((255 - opacity) << 8);
+  return Run(Op::Opacity, dst, dx, dy, width, height, src, sx, sy, a);
+}
+
+bool BlendCoverage(DibImage& dst, int dx, int dy, int width, int height, const DibImage& src,
+                   int sx, int sy) {
+  return Run(Op::Coverage, dst, dx, dy, width, height, src, sx, sy, RowArgs{});
+}
+
+bool SetAlphaFromLevels(DibImage& dst, int dx, int dy, int width, int height,
+                        const DibImage& src, int sx, int sy, bool mirror) {
+  RowArgs a{};
+  a.mirror = mirror;
+  return Run(Op::Alpha, dst, dx, dy, width, height, src, sx, sy, a);
+}
