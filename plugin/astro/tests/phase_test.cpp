@@ -145,11 +145,14 @@ TEST(Phase, UnchangedElongationKeepsTheLitFraction) {
   AstroState state = StateAt(55197.5);
   EnsurePhase(state);
   const double elongation = state.elongation;
+  const double planted = state.newMoonT - 1e-5;
+  state.newMoonT = planted;
   state.litFraction = 0.123;
   state.phaseDone = false;
   EnsurePhase(state);
   EXPECT_EQ(state.elongation, elongation);
   EXPECT_EQ(state.litFraction, 0.123);
+  EXPECT_EQ(state.newMoonT, planted);  // an equal elongation is no sign of a new Moon
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ TEST(TimeScales, DeltaTJoinsAtRangeBoundaries) {
     EXPECT_NEAR(before, after, 0.2);
     for (double v : {before, after}) EXPECT_NEAR(v * 10, std::round(v * 10), 1e-9);
   }
+  // The year decides the row: on 1961-03-12 the 1950 polynomial would round
+  // to 33.6, the 1975 one, in force since 1961-01-01, gives 33.7.
+  EXPECT_NEAR(DeltaT(37370), 33.7, 1e-9);
+  EXPECT_NEAR(DeltaT(37299), 33.5, 1e-9);  // 1960-12-31
   // The ranges' values themselves, far from any boundary.
   EXPECT_NEAR(DeltaT(MjdFromCivil(1970, 1, 1, 0, 0, 0)), 40.2, 1e-9);
   EXPECT_NEAR(DeltaT(MjdFromCivil(2100, 1, 1, 0, 0, 0)), 202.7, 1e-9);
