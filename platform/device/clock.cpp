@@ -1,10 +1,13 @@
 // The device clock. See selenodia/clock.h.
 //
 // The mode is read from the device setting "clock" when this process first
-// asks the clock of a device (and again after Use() switches devices). The
-// setters change the mode in memory at once and store it, so processes
-// started afterwards agree; Advance() of a fixed clock stores the moved
-// instant for the same reason.
+// asks the clock of a device, again after Use() switches devices, and
+// whenever this process changes the stored setting behind the clock's back
+// (device::SetSetting). The setters change the mode in memory at once and
+// store it, so processes started afterwards agree; Advance() of a fixed
+// clock stores the moved instant for the same reason. A process that is
+// already running does not see another process's change: its settings
+// were read when it started.
 //
 // The "Time" write is decided under the clock's lock (which minute was
 // written last) and done outside it, so a registry notification that reads
@@ -33,6 +36,7 @@ struct State {
   Mode mode = Mode::Real;
   long long fixed = 0;   // ticks, Mode::Fixed
   long long offset = 0;  // ticks, Mode::Offset
+  std::string seen;      // the "clock" setting the mode was last read from or stored as
   bool written = false;  // "Time" written for this device by this process
   long long writtenMinute = 0;
 };
@@ -124,14 +128,19 @@ void LoadMode(State& s, const std::string& setting) {
   }
 }
 
-// Brings the state to the device in use; the caller holds the lock.
+// Brings the state to the device in use and to its "clock" setting when
+// someone else in this process changed that (device::SetSetting); either
+// counts as setting the clock, so "Time" is due again. The caller holds
+// the lock.
 void Ensure(State& s) {
   const unsigned generation = device::Generation();
-  if (s.loaded && s.generation == generation) return;
+  std::string setting = device::Setting("clock", "real");
+  if (s.loaded && s.generation == generation && s.seen == setting) return;
   s.loaded = true;
   s.generation = generation;
   s.written = false;
-  LoadMode(s, device::Setting("clock", "real"));
+  LoadMode(s, setting);
+  s.seen = std::move(setting);
 }
 
 long long NowLocked(const State& s) {
@@ -194,6 +203,12 @@ void ChangeClock(bool force, Change change) {
     due = DueLocked(s, force);
   }
   device::SetSetting("clock", text);
+  {
+    // What Setting() answers now: the stored text, or the environment's
+    // value that still overrides it.
+    std::lock_guard lock(s.mutex);
+    s.seen = device::Setting("clock", "real");
+  }
   if (due >= 0) WriteTime(due);
 }
 

@@ -40,7 +40,6 @@
 #define LOCALE_NEUTRAL 0x0000
 #define LOCALE_USER_DEFAULT 0x0400
 #define LOCALE_SYSTEM_DEFAULT 0x0800
-#define LOCALE_INVARIANT 0x007f
 
 /* Flags combined with an LCTYPE or with GetDateFormatW's flags. */
 #define LOCALE_NOUSEROVERRIDE 0x80000000

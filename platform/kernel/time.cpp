@@ -147,8 +147,8 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileT
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const long long local = FromFileTime(*lpFileTime) + CurrentOffsetTicks();
-  if (local < 0) {
+  long long local = 0;
+  if (__builtin_add_overflow(FromFileTime(*lpFileTime), CurrentOffsetTicks(), &local) || local < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -161,8 +161,8 @@ BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileT
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const long long utc = FromFileTime(*lpLocalFileTime) - CurrentOffsetTicks();
-  if (utc < 0) {
+  long long utc = 0;
+  if (__builtin_sub_overflow(FromFileTime(*lpLocalFileTime), CurrentOffsetTicks(), &utc) || utc < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

@@ -10,9 +10,10 @@
  *                        without a zone designator the instant is UT)
  * A value that is none of these reads as "real". SELENODIA_CLOCK overrides
  * the stored value for one run (see selenodia/device.h). A process reads
- * the mode when it first uses the device's clock; the setters below change
- * this process's clock at once and store the new mode for processes that
- * start later.
+ * the mode when it first uses the device's clock and again when it stores
+ * a new "clock" setting itself (device::SetSetting, --at); the setters
+ * below change this process's clock at once and store the new mode for
+ * processes that start later.
  *
  * Instants are ticks: 100 ns intervals since 1601-01-01 00:00 UT, the
  * FILETIME count.

@@ -250,4 +250,15 @@ TEST_F(MinuteWrite, FirstPollOfAProcessWrites) {
   EXPECT_EQ(clk::kNever, clk::MillisecondsToNextMinute());
 }
 
+TEST_F(MinuteWrite, StoringTheSettingSetsTheClock) {
+  clk::SetFixed(Instant("2010-01-01T10:00:30Z"));
+  Watch();
+  selenodia::device::SetSetting("clock", "2011-03-11T05:46:00Z");
+  EXPECT_EQ(Instant("2011-03-11T05:46:00Z"), clk::Now());
+  EXPECT_EQ(0, clk::MillisecondsToNextMinute());
+  clk::Poll();
+  EXPECT_EQ(Instant("2011-03-11T05:46:00Z"), TimeValue());
+  EXPECT_EQ(1u, posts.size());
+}
+
 }  // namespace

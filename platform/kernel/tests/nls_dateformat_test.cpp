@@ -228,4 +228,32 @@ TEST_F(DateFormat, TimePictures) {
   EXPECT_EQ(9, GetTimeFormatW(0x0411, 0, &afternoon, nullptr, nullptr, 0));
 }
 
+TEST_F(DateFormat, EveryLcidIcuKnowsAnswers) {
+  const SYSTEMTIME d = Day(2010, 1, 1);
+  const LCTYPE types[] = {LOCALE_SDECIMAL, LOCALE_STHOUSAND, LOCALE_STIMEFORMAT, LOCALE_SSHORTDATE,
+                          LOCALE_SLONGDATE, LOCALE_S1159,      LOCALE_SDAYNAME1,   LOCALE_SMONTHNAME1,
+                          LOCALE_ICALENDARTYPE, LOCALE_IOPTIONALCALENDAR};
+  int known = 0;
+  for (LCID lang = 1; lang < 0x100; ++lang) {
+    for (LCID sub = 1; sub <= 2; ++sub) {
+      const LCID lcid = MAKELCID(MAKELANGID(lang, sub), SORT_DEFAULT);
+      if (GetLocaleInfoW(lcid, LOCALE_ILANGUAGE, nullptr, 0) == 0) continue;
+      ++known;
+      for (LCTYPE type : types) {
+        WCHAR buf[256];
+        const int need = GetLocaleInfoW(lcid, type, nullptr, 0);
+        ASSERT_GT(need, 0) << std::hex << lcid << " " << type;
+        EXPECT_EQ(need, GetLocaleInfoW(lcid, type, buf, 256)) << std::hex << lcid << " " << type;
+      }
+      for (DWORD flags : {DWORD{DATE_SHORTDATE}, DWORD{DATE_LONGDATE}, DWORD{DATE_LONGDATE | DATE_USE_ALT_CALENDAR}}) {
+        WCHAR buf[256];
+        const int need = GetDateFormatW(lcid, flags, &d, nullptr, nullptr, 0);
+        EXPECT_GT(need, 1) << std::hex << lcid << " flags " << flags;
+        EXPECT_EQ(need, GetDateFormatW(lcid, flags, &d, nullptr, buf, 256)) << std::hex << lcid;
+      }
+    }
+  }
+  EXPECT_GT(known, 50);
+}
+
 }  // namespace
