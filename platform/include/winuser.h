@@ -1,7 +1,640 @@
-/* winuser.h: filled in as the platform stand-in grows. */
+/*
+ * winuser.h: windows, the message queue, painting, menus and message boxes.
+ *
+ * Windows belong to the thread that creates them; each thread has one
+ * message queue. Sent messages call the window procedure at once; posted
+ * messages wait in the queue. GetMessageW and PeekMessageW hand out, in this
+ * order: posted messages, WM_QUIT, input (stylus and keys), and last WM_PAINT
+ * for a visible window whose update rectangle is not empty. An update
+ * rectangle is the bounding box of everything invalidated since the last
+ * BeginPaint or ValidateRect, clipped to the client area.
+ *
+ * Windows have no non-client area: the client rectangle is the window
+ * rectangle moved to (0, 0). Child windows are placed in their parent's
+ * client coordinates and clipped to it; top-level windows are placed on the
+ * screen. Drawing through a window's device context lands on the device
+ * screen surface at the window's place.
+ *
+ * Menus and message boxes are modal: they run their own message loop, so
+ * posted messages and paints of other windows go on while they are open.
+ * They are answered by stylus or keys; without a person at the device and
+ * without a scripted answer (selenodia/automation.h) a message box answers
+ * its default button and a menu is dismissed.
+ */
 #ifndef SELENODIA_WINUSER_H
 #define SELENODIA_WINUSER_H
 
 #include "windef.h"
+
+/* ---- Window procedures and records ----------------------------------- */
+
+typedef DWORD_PTR* PDWORD_PTR;
+
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagWNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+} WNDCLASSW, *PWNDCLASSW, *LPWNDCLASSW;
+typedef WNDCLASSW WNDCLASS;
+
+typedef struct tagMSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+} MSG, *PMSG, *LPMSG;
+
+typedef struct tagPAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+
+typedef struct tagWINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+} WINDOWPOS, *PWINDOWPOS, *LPWINDOWPOS;
+
+typedef struct tagCREATESTRUCTW {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCWSTR lpszName;
+  LPCWSTR lpszClass;
+  DWORD dwExStyle;
+} CREATESTRUCTW, *LPCREATESTRUCTW;
+typedef CREATESTRUCTW CREATESTRUCT;
+typedef LPCREATESTRUCTW LPCREATESTRUCT;
+
+typedef struct tagTPMPARAMS {
+  UINT cbSize;
+  RECT rcExclude;
+} TPMPARAMS, *LPTPMPARAMS;
+
+/* ---- Messages ---------------------------------------------------------- */
+
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETREDRAW 0x000B
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_SHOWWINDOW 0x0018
+#define WM_WININICHANGE 0x001A
+#define WM_SETTINGCHANGE WM_WININICHANGE
+#define WM_CANCELMODE 0x001F
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_WINDOWPOSCHANGING 0x0046
+#define WM_WINDOWPOSCHANGED 0x0047
+#define WM_NOTIFY 0x004E
+#define WM_HELP 0x0053
+#define WM_CONTEXTMENU 0x007B
+#define WM_KEYFIRST 0x0100
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_KEYLAST 0x0108
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
+#define WM_INITMENUPOPUP 0x0117
+#define WM_ENTERIDLE 0x0121
+#define WM_CTLCOLORMSGBOX 0x0132
+#define WM_CTLCOLOREDIT 0x0133
+#define WM_CTLCOLORLISTBOX 0x0134
+#define WM_CTLCOLORBTN 0x0135
+#define WM_CTLCOLORDLG 0x0136
+#define WM_CTLCOLORSCROLLBAR 0x0137
+#define WM_CTLCOLORSTATIC 0x0138
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_MOUSELAST 0x0209
+#define WM_CAPTURECHANGED 0x0215
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+
+/* RegisterWindowMessageW answers numbers from here up to 0xFFFF. */
+#define SELENODIA_FIRST_REGISTERED_MESSAGE 0xC000
+
+/* Key and button state in the wParam of mouse messages. */
+#define MK_LBUTTON 0x0001
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+
+/* wParam of WM_SIZE. */
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
+/* ---- Window styles ------------------------------------------------------ */
+
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define WS_CHILDWINDOW WS_CHILD
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)
+#define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
+
+#define WS_EX_DLGMODALFRAME 0x00000001L
+#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TOOLWINDOW 0x00000080L
+#define WS_EX_WINDOWEDGE 0x00000100L
+#define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_CONTROLPARENT 0x00010000L
+#define WS_EX_NOACTIVATE 0x08000000L
+
+/* Class styles. */
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_PARENTDC 0x0080
+#define CS_NOCLOSE 0x0200
+#define CS_GLOBALCLASS 0x4000
+
+#define CW_USEDEFAULT ((int)0x80000000)
+
+/* ShowWindow commands. */
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+
+/* SetWindowPos flags and insert-after values. */
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOCOPYBITS 0x0100
+#define SWP_NOOWNERZORDER 0x0200
+#define SWP_NOSENDCHANGING 0x0400
+
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)(LONG_PTR)-1)
+#define HWND_NOTOPMOST ((HWND)(LONG_PTR)-2)
+#define HWND_BROADCAST ((HWND)0xffff)
+
+/* Window longs. Non-negative indexes address the class's window extra
+ * bytes; DWL_* are offsets into the extra bytes of a dialog. */
+#define GWL_WNDPROC (-4)
+#define GWL_HINSTANCE (-6)
+#define GWL_HWNDPARENT (-8)
+#define GWL_ID (-12)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWL_USERDATA (-21)
+#define GWLP_WNDPROC GWL_WNDPROC
+#define GWLP_HINSTANCE GWL_HINSTANCE
+#define GWLP_USERDATA GWL_USERDATA
+#define GWLP_ID GWL_ID
+#define DWL_MSGRESULT 0
+#define DWL_DLGPROC 4
+#define DWL_USER 8
+#define DLGWINDOWEXTRA 32
+
+/* System metrics. */
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CYMENU 15
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+
+/* ---- Queue ---------------------------------------------------------------- */
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+
+/* ---- Keys ----------------------------------------------------------------- */
+
+#define VK_LBUTTON 0x01
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
+#define VK_LWIN 0x5B
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+/* The device's hardware keys. */
+#define VK_TSOFT1 VK_F1
+#define VK_TSOFT2 VK_F2
+#define VK_TTALK VK_F3
+#define VK_TEND VK_F4
+#define VK_THOME VK_LWIN
+#define VK_TBACK VK_ESCAPE
+#define VK_TACTION VK_RETURN
+#define VK_TUP VK_UP
+#define VK_TDOWN VK_DOWN
+#define VK_TLEFT VK_LEFT
+#define VK_TRIGHT VK_RIGHT
+
+/* ---- Menus ---------------------------------------------------------------- */
+
+#define MF_STRING 0x00000000L
+#define MF_BYCOMMAND 0x00000000L
+#define MF_ENABLED 0x00000000L
+#define MF_UNCHECKED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_CHECKED 0x00000008L
+#define MF_POPUP 0x00000010L
+#define MF_MENUBARBREAK 0x00000020L
+#define MF_MENUBREAK 0x00000040L
+#define MF_HILITE 0x00000080L
+#define MF_END 0x00000080L /* last item of a level, in menu templates */
+#define MF_OWNERDRAW 0x00000100L
+#define MF_BYPOSITION 0x00000400L
+#define MF_SEPARATOR 0x00000800L
+#define MF_DEFAULT 0x00001000L
+
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_CENTERALIGN 0x0004L
+#define TPM_RIGHTALIGN 0x0008L
+#define TPM_TOPALIGN 0x0000L
+#define TPM_VCENTERALIGN 0x0010L
+#define TPM_BOTTOMALIGN 0x0020L
+#define TPM_HORIZONTAL 0x0000L
+#define TPM_VERTICAL 0x0040L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
+
+/* ---- Message boxes -------------------------------------------------------- */
+
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_ABORTRETRYIGNORE 0x00000002L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_ICONHAND 0x00000010L
+#define MB_ICONQUESTION 0x00000020L
+#define MB_ICONEXCLAMATION 0x00000030L
+#define MB_ICONASTERISK 0x00000040L
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_APPLMODAL 0x00000000L
+#define MB_SYSTEMMODAL 0x00001000L
+#define MB_TASKMODAL 0x00002000L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_TOPMOST 0x00040000L
+#define MB_TYPEMASK 0x0000000FL
+#define MB_ICONMASK 0x000000F0L
+#define MB_DEFMASK 0x00000F00L
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+/* Resource types used with menus and dialogs. */
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+
+SELENODIA_BEGIN_DECLS
+
+/* ---- Classes and windows ---------------------------------------------- */
+
+/* Registers a class under its name (case-insensitive) for hInstance;
+ * answers a class atom, or 0 with ERROR_CLASS_ALREADY_EXISTS when the name
+ * is taken for that instance, ERROR_INVALID_PARAMETER for a missing name
+ * or procedure. */
+SELENODIA_API ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
+/* Fails with ERROR_CLASS_DOES_NOT_EXIST, or ERROR_CLASS_HAS_WINDOWS while
+ * windows of the class exist. */
+SELENODIA_API BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
+SELENODIA_API BOOL WINAPI GetClassInfoW(HINSTANCE hInstance, LPCWSTR lpClassName, LPWNDCLASSW lpWndClass);
+
+/* Creates a window of a registered class (looked up for hInstance first,
+ * then among all instances). WS_CHILD needs a parent; a window without
+ * WS_CHILD is top-level (hWndParent is then its owner). CW_USEDEFAULT
+ * places at 0 and sizes a top-level window to the screen, a child to 0.
+ * WM_CREATE is sent with the CREATESTRUCTW; -1 from it destroys the window
+ * and answers null. A WS_VISIBLE window is invalidated whole. */
+SELENODIA_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
+                                          DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
+                                          HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+#define CreateWindowW(c, n, s, x, y, w, h, p, m, i, l) CreateWindowExW(0, c, n, s, x, y, w, h, p, m, i, l)
+
+/* Hides the window, sends WM_DESTROY to it and then to each of its
+ * children (depth first), drops their queued messages and forgets their
+ * handles. */
+SELENODIA_API BOOL WINAPI DestroyWindow(HWND hWnd);
+SELENODIA_API BOOL WINAPI IsWindow(HWND hWnd);
+/* True when the window and all its ancestors have WS_VISIBLE. */
+SELENODIA_API BOOL WINAPI IsWindowVisible(HWND hWnd);
+
+/* Default processing: WM_PAINT validates (BeginPaint/EndPaint),
+ * WM_ERASEBKGND fills the update area with the class brush and answers 1,
+ * WM_CLOSE destroys the window, WM_SETTEXT/WM_GETTEXT keep the window
+ * text, WM_WINDOWPOSCHANGED sends WM_SIZE and WM_MOVE; others answer 0. */
+SELENODIA_API LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+SELENODIA_API LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
+                                             LPARAM lParam);
+
+/* Answers whether the window was visible before. Showing or hiding sends
+ * WM_SHOWWINDOW and WM_WINDOWPOSCHANGED and invalidates what appears or is
+ * uncovered; a call that changes nothing sends nothing. */
+SELENODIA_API BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
+/* Sends WM_PAINT at once when the update rectangle is not empty. */
+SELENODIA_API BOOL WINAPI UpdateWindow(HWND hWnd);
+SELENODIA_API BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
+SELENODIA_API BOOL WINAPI IsWindowEnabled(HWND hWnd);
+
+/* The parent of a child window, the owner of a top-level one (or null). */
+SELENODIA_API HWND WINAPI GetParent(HWND hWnd);
+SELENODIA_API BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
+/* In screen coordinates. */
+SELENODIA_API BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
+SELENODIA_API BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
+SELENODIA_API BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
+/* The deepest visible, enabled window under a screen point, or null. */
+SELENODIA_API HWND WINAPI WindowFromPoint(POINT Point);
+
+/* Moves, sizes and restacks; sends WM_WINDOWPOSCHANGING and then
+ * WM_WINDOWPOSCHANGED with the window's new place (x, y in the parent's
+ * client coordinates, cx, cy, and the flags given). Unless SWP_NOREDRAW,
+ * a moved or resized window is invalidated whole and what it uncovers in
+ * the windows below is invalidated. */
+SELENODIA_API BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                                       UINT uFlags);
+SELENODIA_API BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+
+/* A window covering the screen, created on first use. WM_WININICHANGE
+ * sent or posted to it is passed on to every top-level window. */
+SELENODIA_API HWND WINAPI GetDesktopWindow(void);
+SELENODIA_API int WINAPI GetSystemMetrics(int nIndex);
+
+/* The same number for the same name (case-insensitive), from 0xC000 up;
+ * 0 for a null or empty name. */
+SELENODIA_API UINT WINAPI RegisterWindowMessageW(LPCWSTR lpString);
+
+/* Indexes as GWL_*; a non-negative index must leave 4 bytes inside the
+ * class's cbWndExtra, else 0 with ERROR_INVALID_PARAMETER. The Set calls
+ * answer the previous value. */
+SELENODIA_API LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
+SELENODIA_API LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
+/* Pointer-sized variants (for GWL_WNDPROC, GWL_USERDATA and extra bytes
+ * holding pointers on hosts whose pointers are wider than LONG). */
+SELENODIA_API LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+SELENODIA_API LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
+
+SELENODIA_API BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString);
+SELENODIA_API int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
+SELENODIA_API int WINAPI GetWindowTextLengthW(HWND hWnd);
+
+/* Keys go to the focus window (or, without one, to the topmost visible
+ * top-level window of the thread). */
+SELENODIA_API HWND WINAPI SetFocus(HWND hWnd);
+SELENODIA_API HWND WINAPI GetFocus(void);
+SELENODIA_API HWND WINAPI GetForegroundWindow(void);
+SELENODIA_API BOOL WINAPI SetForegroundWindow(HWND hWnd);
+/* Stylus messages go to the capture window while it is set. */
+SELENODIA_API HWND WINAPI SetCapture(HWND hWnd);
+SELENODIA_API BOOL WINAPI ReleaseCapture(void);
+SELENODIA_API HWND WINAPI GetCapture(void);
+
+/* ---- Messages ------------------------------------------------------------ */
+
+/* Calls the window procedure and answers its result; 0 with
+ * ERROR_INVALID_WINDOW_HANDLE for a bad window. HWND_BROADCAST sends to
+ * every top-level window. */
+SELENODIA_API LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+/* As SendMessageW (the receiver runs on the caller's thread, so it cannot
+ * hang); stores the result and answers nonzero, or 0 for a bad window. */
+SELENODIA_API LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
+                                                 UINT fuFlags, UINT uTimeout, PDWORD_PTR lpdwResult);
+/* Queues the message for the window's thread (a null window: the calling
+ * thread, as a thread message; HWND_BROADCAST: every top-level window). */
+SELENODIA_API BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+SELENODIA_API void WINAPI PostQuitMessage(int nExitCode);
+
+/* Waits for the next message for hWnd (null: any window of the thread, and
+ * thread messages) within wMsgFilterMin..wMsgFilterMax (both 0: all).
+ * Answers 0 for WM_QUIT, -1 for a bad window, nonzero otherwise. While it
+ * waits, the device notices registry changes made elsewhere and the clock's
+ * new minutes. */
+SELENODIA_API BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+/* As GetMessageW without waiting; answers whether a message was there. */
+SELENODIA_API BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                                       UINT wRemoveMsg);
+/* Posts WM_CHAR for a WM_KEYDOWN of a key that makes a character. */
+SELENODIA_API BOOL WINAPI TranslateMessage(const MSG* lpMsg);
+SELENODIA_API LRESULT WINAPI DispatchMessageW(const MSG* lpMsg);
+/* The time (device clock, milliseconds) and screen position of the last
+ * message retrieved. */
+SELENODIA_API LONG WINAPI GetMessageTime(void);
+SELENODIA_API DWORD WINAPI GetMessagePos(void);
+
+/* ---- Painting ------------------------------------------------------------- */
+
+/* Adds the rectangle (null: the whole client area) to the update
+ * rectangle; bErase asks for WM_ERASEBKGND at the next BeginPaint. A null
+ * window invalidates every window. */
+SELENODIA_API BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
+/* Removes the rectangle (null: everything) from the update rectangle; a
+ * rectangle that does not cover a whole side of it leaves it as it was. */
+SELENODIA_API BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect);
+/* The update rectangle; answers whether it is not empty. */
+SELENODIA_API BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+
+/* Takes the update rectangle into rcPaint and empties it, sends
+ * WM_ERASEBKGND when an erase was asked for, and answers a device context
+ * clipped to rcPaint. */
+SELENODIA_API HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+SELENODIA_API BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
+
+/* A device context for the window's client area (null: the screen),
+ * clipped to what of it lies on the screen; give it back with ReleaseDC. */
+SELENODIA_API HDC WINAPI GetDC(HWND hWnd);
+SELENODIA_API HDC WINAPI GetWindowDC(HWND hWnd);
+SELENODIA_API int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
+
+/* ---- Menus ------------------------------------------------------------------ */
+
+/* Loads a menu resource (the platform's menu template: a header of two
+ * WORDs, then items as flags WORD, id WORD unless MF_POPUP, and a
+ * terminated UTF-16 text; MF_END closes a level). Null when the resource
+ * is missing or malformed. */
+SELENODIA_API HMENU WINAPI LoadMenuW(HINSTANCE hInstance, LPCWSTR lpMenuName);
+SELENODIA_API HMENU WINAPI CreateMenu(void);
+SELENODIA_API HMENU WINAPI CreatePopupMenu(void);
+/* Destroys the menu and its sub-menus. */
+SELENODIA_API BOOL WINAPI DestroyMenu(HMENU hMenu);
+SELENODIA_API BOOL WINAPI IsMenu(HMENU hMenu);
+SELENODIA_API HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
+/* -1 for a bad menu. */
+SELENODIA_API int WINAPI GetMenuItemCount(HMENU hMenu);
+/* The command of the item at a position; -1 for a sub-menu or a bad
+ * position (0 for a separator). */
+SELENODIA_API UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
+/* MF_STRING (uIDNewItem the command, lpNewItem the text), MF_SEPARATOR,
+ * MF_POPUP (uIDNewItem the sub-menu), with MF_GRAYED and MF_CHECKED. */
+SELENODIA_API BOOL WINAPI AppendMenuW(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCWSTR lpNewItem);
+SELENODIA_API BOOL WINAPI InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem,
+                                      LPCWSTR lpNewItem);
+/* Removes an item by command (searching sub-menus) or by position; a
+ * removed sub-menu is destroyed. */
+SELENODIA_API BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
+SELENODIA_API BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags);
+/* Previous state (MF_ENABLED/MF_GRAYED, MF_CHECKED/MF_UNCHECKED), or -1. */
+SELENODIA_API DWORD WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
+SELENODIA_API DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
+SELENODIA_API int WINAPI GetMenuStringW(HMENU hMenu, UINT uIDItem, LPWSTR lpString, int cchMax, UINT flags);
+
+/* Shows the popup at the screen point (kept on the screen) and runs a modal
+ * loop until an item is chosen or the menu is dismissed. With
+ * TPM_RETURNCMD answers the chosen command (0 when dismissed); otherwise
+ * posts WM_COMMAND with it to hWnd and answers nonzero when one was
+ * chosen. */
+SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd,
+                                           LPTPMPARAMS lptpm);
+SELENODIA_API BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                                         const RECT* prcRect);
+
+/* ---- Message boxes ---------------------------------------------------------- */
+
+/* Shows the text with the caption (null: "Error"), the buttons and icon of
+ * uType, over hWnd, and waits modally for a button: answers IDOK, IDCANCEL,
+ * IDYES, IDNO, ... ; 0 for an unknown button set. */
+SELENODIA_API int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+
+SELENODIA_END_DECLS
+
+/* The platform's names without the W. */
+#define RegisterClass RegisterClassW
+#define UnregisterClass UnregisterClassW
+#define GetClassInfo GetClassInfoW
+#define CreateWindowEx CreateWindowExW
+#define CreateWindow CreateWindowW
+#define DefWindowProc DefWindowProcW
+#define CallWindowProc CallWindowProcW
+#define RegisterWindowMessage RegisterWindowMessageW
+#define SetWindowLong SetWindowLongW
+#define GetWindowLong GetWindowLongW
+#define SetWindowLongPtr SetWindowLongPtrW
+#define GetWindowLongPtr GetWindowLongPtrW
+#define SetWindowText SetWindowTextW
+#define GetWindowText GetWindowTextW
+#define GetWindowTextLength GetWindowTextLengthW
+#define SendMessage SendMessageW
+#define SendMessageTimeout SendMessageTimeoutW
+#define PostMessage PostMessageW
+#define GetMessage GetMessageW
+#define PeekMessage PeekMessageW
+#define DispatchMessage DispatchMessageW
+#define LoadMenu LoadMenuW
+#define AppendMenu AppendMenuW
+#define InsertMenu InsertMenuW
+#define GetMenuString GetMenuStringW
+#define MessageBox MessageBoxW
 
 #endif /* SELENODIA_WINUSER_H */

@@ -1,0 +1,131 @@
+/*
+ * selenodia/automation.h: driving the device from a test or a script.
+ *
+ * Input made here enters the same input queue as a person's, so it reaches
+ * windows as stylus and key messages in the usual order (after posted
+ * messages, before paints). Positions are screen coordinates. Nothing here
+ * sleeps: time passes only when the device clock is advanced, and gesture
+ * recognition measures the hold on that clock.
+ *
+ * Menus and message boxes are answered through input too: a scripted
+ * answer becomes a tap on the menu item or the button (or the Escape key
+ * to dismiss a menu). Without a scripted answer, and unless a person is at
+ * the device (SetInteractive), a message box answers its default button
+ * and a menu is dismissed. Every menu and message box shown is recorded.
+ *
+ * All calls are made on the thread that owns the windows.
+ */
+#ifndef SELENODIA_AUTOMATION_H
+#define SELENODIA_AUTOMATION_H
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "windef.h"
+
+namespace selenodia::automation {
+
+/* ---- Input ------------------------------------------------------------- */
+
+/* Stylus down and up at one point, then PumpUntilIdle. */
+void Tap(int x, int y);
+/* Stylus down, the clock advanced by the hold time and a little more, up
+ * at the same point, then PumpUntilIdle: a tap and hold. */
+void Hold(int x, int y);
+/* Queue one stylus event without processing it (compose strokes with
+ * these, then PumpUntilIdle or AdvanceClock). */
+void Press(int x, int y);
+void MoveTo(int x, int y);
+void Release(int x, int y);
+
+/* Key down and up (a virtual key, VK_RETURN, 'A', ...), then PumpUntilIdle. */
+void Key(unsigned virtualKey);
+/* Queue a key event without processing it. */
+void KeyDown(unsigned virtualKey);
+void KeyUp(unsigned virtualKey);
+/* WM_CHAR for each UTF-16 unit, then PumpUntilIdle. */
+void Type(std::u16string_view text);
+
+/* The device's tap-and-hold time in milliseconds. */
+long long HoldTimeMs();
+
+/* A person feeds input (the display front end): modal menus and message
+ * boxes then wait for it instead of answering by default. */
+void SetInteractive(bool interactive);
+
+/* ---- Answers ------------------------------------------------------------ */
+
+/* The next message box is answered with this button (IDOK, IDCANCEL,
+ * IDYES, IDNO, ...). A button the box does not have is recorded as a
+ * mismatch and the box answers its default. Answers queue up in order. */
+void AnswerNextMessageBox(int button);
+/* The next menu chooses the item with this command; a command it does not
+ * hold (or a grayed one) is recorded as a mismatch and the menu is
+ * dismissed. */
+void ChooseNextMenuCommand(unsigned command);
+/* The next menu is dismissed. */
+void DismissNextMenu();
+/* Scripted answers not yet used. */
+size_t PendingAnswers();
+/* Drops the scripted answers not yet used. */
+void ClearAnswers();
+
+/* Called with the menu or message box window once it is painted and waits
+ * for its answer (for example to take a screenshot); null to stop. */
+void OnModalShown(std::function<void(HWND)> observer);
+
+/* ---- Records ------------------------------------------------------------ */
+
+struct MessageBoxRecord {
+  HWND owner = nullptr;
+  std::u16string caption;
+  std::u16string text;
+  unsigned type = 0;          // the MB_* flags given
+  std::vector<int> buttons;   // ids in the order shown
+  int defaultButton = 0;      // its id
+  int answer = 0;             // the id answered
+  bool scripted = false;      // a scripted answer was used
+  bool mismatch = false;      // the scripted answer named a missing button
+};
+
+struct MenuItemRecord {
+  unsigned command = 0;  // 0 for separators and sub-menus
+  std::u16string text;
+  unsigned flags = 0;    // MF_SEPARATOR, MF_GRAYED, MF_CHECKED, MF_POPUP
+};
+
+struct MenuRecord {
+  HWND owner = nullptr;
+  POINT at{};                         // the screen point asked for
+  std::vector<MenuItemRecord> items;  // as shown, top to bottom
+  unsigned chosen = 0;                // 0 when dismissed
+  bool scripted = false;
+  bool mismatch = false;
+};
+
+std::vector<MessageBoxRecord> MessageBoxes();
+std::vector<MenuRecord> Menus();
+void ClearRecords();
+
+/* ---- Time, messages, screen --------------------------------------------- */
+
+/* Advances the device clock (which writes the minute value when the minute
+ * changes), then PumpUntilIdle. */
+void AdvanceClock(long long milliseconds);
+
+/* Dispatches this thread's messages (posted, input, paints) until none is
+ * left, letting the registry and the clock notice changes. Answers the
+ * number dispatched; stops after `limit` (a window that never validates
+ * keeps making WM_PAINT) and at WM_QUIT, which stays queued. */
+size_t PumpUntilIdle(size_t limit = 100000);
+
+/* Writes the device screen as PNG. */
+bool Screenshot(const std::filesystem::path& path, std::string* error);
+
+}  // namespace selenodia::automation
+
+#endif /* SELENODIA_AUTOMATION_H */

@@ -1,0 +1,105 @@
+/*
+ * modal.cpp: the modal loop shared by menus and message boxes.
+ *
+ * The loop dispatches every message of the thread, so other windows keep
+ * painting and ticking. When nothing is left to do it turns a scripted
+ * answer into input once; with a person at the device it waits for input;
+ * otherwise it pushes the input that answers by default (the default
+ * button, dismissing the menu). WM_QUIT ends the loop and is posted again
+ * for the outer loop.
+ */
+#include <algorithm>
+
+#include "selenodia/automation.h"
+#include "user/internal.h"
+
+namespace selenodia::user {
+
+namespace {
+
+std::vector<HWND>& Stack() {
+  static auto* v = new std::vector<HWND>;
+  return *v;
+}
+
+std::function<void(HWND)>& Observer() {
+  static auto* f = new std::function<void(HWND)>;
+  return *f;
+}
+
+}  // namespace
+
+HWND ModalWindow() {
+  Lock lock(Mutex());
+  auto& v = Stack();
+  while (!v.empty() && !Find(v.back())) v.pop_back();
+  return v.empty() ? nullptr : v.back();
+}
+
+void NotifyModalShown(HWND hwnd) {
+  std::function<void(HWND)> f;
+  {
+    Lock lock(Mutex());
+    f = Observer();
+  }
+  if (f) f(hwnd);
+}
+
+void RunModal(HWND self, const ModalHooks& hooks) {
+  {
+    Lock lock(Mutex());
+    Stack().push_back(self);
+  }
+  bool scriptTried = false, fallbackUsed = false, shown = false;
+  bool quit = false;
+  int quitCode = 0;
+  while (IsWindow(self) && !hooks.done()) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quitCode = static_cast<int>(msg.wParam);
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      continue;
+    }
+    if (!shown) {
+      shown = true;
+      NotifyModalShown(self);
+      continue;
+    }
+    if (!scriptTried) {
+      scriptTried = true;
+      if (hooks.scripted && hooks.scripted()) continue;
+    }
+    if (Interactive()) {
+      WaitForActivity(250);
+      continue;
+    }
+    if (!fallbackUsed) {
+      fallbackUsed = true;
+      if (hooks.fallback) hooks.fallback();
+      continue;
+    }
+    break;  // the default input did not end it either: give up
+  }
+  {
+    Lock lock(Mutex());
+    auto& v = Stack();
+    v.erase(std::remove(v.begin(), v.end(), self), v.end());
+  }
+  if (quit) PostQuitMessage(quitCode);
+}
+
+}  // namespace selenodia::user
+
+namespace selenodia::automation {
+
+void OnModalShown(std::function<void(HWND)> observer) {
+  user::Lock lock(user::Mutex());
+  user::Observer() = std::move(observer);
+}
+
+}  // namespace selenodia::automation

@@ -1,0 +1,247 @@
+/*
+ * queue.cpp: sent and posted messages and the per-thread message queue.
+ *
+ * GetMessageW and PeekMessageW answer, in this order: posted messages
+ * (first in, first out), WM_QUIT, input, WM_PAINT. When nothing is there
+ * they let the registry notice other processes' writes and the clock write
+ * its new minute, which may post more; GetMessageW then waits, waking at
+ * least every 250 ms to look again.
+ */
+#include <algorithm>
+#include <chrono>
+
+#include "registry/registry.h"
+#include "selenodia/clock.h"
+#include "user/internal.h"
+
+namespace selenodia::user {
+
+namespace {
+
+std::unordered_map<std::thread::id, std::unique_ptr<Queue>>& Queues() {
+  static auto* q = new std::unordered_map<std::thread::id, std::unique_ptr<Queue>>;
+  return *q;
+}
+
+void PostNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PostMessageW(hwnd, msg, wParam, lParam);
+}
+
+bool InRange(UINT msg, UINT min, UINT max) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
+
+bool MatchesWindow(HWND msgHwnd, HWND filter) {
+  if (!filter) return true;
+  if (filter == reinterpret_cast<HWND>(-1)) return msgHwnd == nullptr;
+  return msgHwnd == filter;
+}
+
+/* Looks for a message without waiting; the lock is held by the caller. */
+bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  Queue& q = QueueOf(std::this_thread::get_id());
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (MatchesWindow(it->hwnd, filter) && InRange(it->message, min, max)) {
+      *out = *it;
+      if (remove) q.posted.erase(it);
+      return true;
+    }
+  }
+  if (q.quit) {
+    *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, static_cast<DWORD>(NowMs()), q.lastPos};
+    if (remove) q.quit = false;
+    return true;
+  }
+  if (TakeInputMessage(out, filter, min, max, remove)) return true;
+  if (InRange(WM_PAINT, min, max)) {
+    if (HWND h = NextPaintWindow(filter)) {
+      *out = MSG{h, WM_PAINT, 0, 0, static_cast<DWORD>(NowMs()), q.lastPos};
+      return true;
+    }
+  }
+  return false;
+}
+
+void Poll() {
+  registry::PollForChanges();
+  clock::Poll();
+}
+
+void NoteRetrieved(const MSG& msg) {
+  Queue& q = QueueOf(std::this_thread::get_id());
+  q.lastTime = static_cast<LONG>(msg.time);
+  q.lastPos = msg.pt;
+}
+
+bool Peek(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
+  {
+    Lock lock(Mutex());
+    if (Retrieve(msg, filter, min, max, remove)) {
+      if (remove) NoteRetrieved(*msg);
+      return true;
+    }
+  }
+  Poll();
+  Lock lock(Mutex());
+  if (Retrieve(msg, filter, min, max, remove)) {
+    if (remove) NoteRetrieved(*msg);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Queue& QueueOf(std::thread::id thread) {
+  auto& qs = Queues();
+  auto it = qs.find(thread);
+  if (it == qs.end()) it = qs.emplace(thread, std::make_unique<Queue>()).first;
+  return *it->second;
+}
+
+void WakeAll() {
+  Lock lock(Mutex());
+  for (auto& [id, q] : Queues()) q->wake.notify_all();
+}
+
+void DropMessagesOf(HWND hwnd) {
+  for (auto& [id, q] : Queues())
+    q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                    q->posted.end());
+}
+
+void EnsureStarted() {
+  static std::once_flag once;
+  std::call_once(once, [] { registry::SetNotificationPoster(&PostNotification); });
+}
+
+void WaitForActivity(long long ms) {
+  Lock lock(Mutex());
+  Queue& q = QueueOf(std::this_thread::get_id());
+  if (!q.posted.empty() || q.quit) return;
+  InputEvent ev;
+  if (PeekInput(&ev)) return;
+  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)));
+}
+
+}  // namespace selenodia::user
+
+using namespace selenodia::user;
+using selenodia::user::Lock;
+
+SELENODIA_API LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    std::vector<HWND> targets;
+    {
+      Lock lock(Mutex());
+      targets = TopLevelWindows();
+    }
+    for (HWND h : targets) Call(h, msg, wParam, lParam);
+    return 0;
+  }
+  if (msg == WM_WININICHANGE && hwnd && hwnd == DesktopHandle()) {
+    // The desktop passes settings changes on to the top-level windows.
+    SendMessageW(HWND_BROADCAST, msg, wParam, lParam);
+    return 0;
+  }
+  return Call(hwnd, msg, wParam, lParam);
+}
+
+SELENODIA_API LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
+                                                 UINT timeout, PDWORD_PTR result) {
+  (void)flags;
+  (void)timeout;
+  if (hwnd != HWND_BROADCAST && !IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LRESULT r = SendMessageW(hwnd, msg, wParam, lParam);
+  if (result) *result = static_cast<DWORD_PTR>(r);
+  return 1;
+}
+
+SELENODIA_API BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EnsureStarted();
+  Lock lock(Mutex());
+  if (hwnd == HWND_BROADCAST || (msg == WM_WININICHANGE && hwnd && hwnd == DesktopHandle())) {
+    for (HWND h : TopLevelWindows()) PostMessageW(h, msg, wParam, lParam);
+    return TRUE;
+  }
+  std::thread::id thread = std::this_thread::get_id();
+  if (hwnd) {
+    Window* w = Find(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    thread = w->thread;
+  }
+  Queue& q = QueueOf(thread);
+  q.posted.push_back(MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(NowMs()), POINT{}});
+  q.wake.notify_all();
+  return TRUE;
+}
+
+SELENODIA_API void WINAPI PostQuitMessage(int code) {
+  Lock lock(Mutex());
+  Queue& q = QueueOf(std::this_thread::get_id());
+  q.quit = true;
+  q.quitCode = code;
+  q.wake.notify_all();
+}
+
+SELENODIA_API BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove) {
+  EnsureStarted();
+  if (!msg) return FALSE;
+  if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return Peek(msg, hwnd, min, max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+SELENODIA_API BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) {
+  EnsureStarted();
+  if (!msg) return -1;
+  for (;;) {
+    if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return -1;
+    }
+    if (Peek(msg, hwnd, min, max, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    long long wait = std::min(250LL, selenodia::clock::MillisecondsToNextMinute());
+    WaitForActivity(std::max(1LL, wait));
+  }
+}
+
+SELENODIA_API BOOL WINAPI TranslateMessage(const MSG* msg) {
+  if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+  UINT vk = static_cast<UINT>(msg->wParam);
+  WCHAR ch = 0;
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) ch = static_cast<WCHAR>(vk >= 'A' ? vk - 'A' + 'a' : vk);
+  else if (vk == VK_SPACE) ch = u' ';
+  else if (vk == VK_RETURN) ch = u'\r';
+  else if (vk == VK_BACK) ch = u'\b';
+  else if (vk == VK_ESCAPE) ch = 0x1B;
+  else if (vk == VK_TAB) ch = u'\t';
+  if (!ch) return FALSE;
+  Lock lock(Mutex());
+  Queue& q = QueueOf(std::this_thread::get_id());
+  // WM_CHAR goes ahead of everything already posted, as it belongs to the key.
+  q.posted.push_front(MSG{msg->hwnd, WM_CHAR, ch, msg->lParam, msg->time, msg->pt});
+  return TRUE;
+}
+
+SELENODIA_API LRESULT WINAPI DispatchMessageW(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  return Call(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+SELENODIA_API LONG WINAPI GetMessageTime(void) {
+  Lock lock(Mutex());
+  return QueueOf(std::this_thread::get_id()).lastTime;
+}
+
+SELENODIA_API DWORD WINAPI GetMessagePos(void) {
+  Lock lock(Mutex());
+  POINT p = QueueOf(std::this_thread::get_id()).lastPos;
+  return static_cast<DWORD>(MAKELONG(p.x, p.y));
+}

@@ -1,0 +1,129 @@
+/*
+ * script.cpp: scripted answers for menus and message boxes, and the record
+ * of every menu and message box shown.
+ */
+#include "user/internal.h"
+
+namespace selenodia::user {
+
+namespace {
+
+struct MenuAnswer {
+  bool dismiss;
+  UINT command;
+};
+
+struct Script {
+  std::deque<int> boxAnswers;
+  std::deque<MenuAnswer> menuAnswers;
+  std::vector<automation::MessageBoxRecord> boxes;
+  std::vector<automation::MenuRecord> menus;
+};
+
+Script& Sc() {
+  static auto* s = new Script;
+  return *s;
+}
+
+}  // namespace
+
+bool TakeMessageBoxAnswer(int* button) {
+  Lock lock(Mutex());
+  auto& q = Sc().boxAnswers;
+  if (q.empty()) return false;
+  *button = q.front();
+  q.pop_front();
+  return true;
+}
+
+bool TakeMenuAnswer(bool* dismiss, UINT* command) {
+  Lock lock(Mutex());
+  auto& q = Sc().menuAnswers;
+  if (q.empty()) return false;
+  *dismiss = q.front().dismiss;
+  *command = q.front().command;
+  q.pop_front();
+  return true;
+}
+
+size_t AddMessageBoxRecord(const automation::MessageBoxRecord& record) {
+  Lock lock(Mutex());
+  Sc().boxes.push_back(record);
+  return Sc().boxes.size() - 1;
+}
+
+void UpdateMessageBoxRecord(size_t index, const std::function<void(automation::MessageBoxRecord&)>& change) {
+  Lock lock(Mutex());
+  if (index < Sc().boxes.size()) change(Sc().boxes[index]);
+}
+
+size_t AddMenuRecord(const automation::MenuRecord& record) {
+  Lock lock(Mutex());
+  Sc().menus.push_back(record);
+  return Sc().menus.size() - 1;
+}
+
+void UpdateMenuRecord(size_t index, const std::function<void(automation::MenuRecord&)>& change) {
+  Lock lock(Mutex());
+  if (index < Sc().menus.size()) change(Sc().menus[index]);
+}
+
+void PushKeyPress(UINT vk) {
+  long long now = NowMs();
+  PushInput(InputEvent{InputKind::KeyDown, POINT{}, vk, now});
+  PushInput(InputEvent{InputKind::KeyUp, POINT{}, vk, now});
+}
+
+void PushTap(POINT screen) {
+  long long now = NowMs();
+  PushInput(InputEvent{InputKind::Down, screen, 0, now});
+  PushInput(InputEvent{InputKind::Up, screen, 0, now});
+}
+
+}  // namespace selenodia::user
+
+namespace selenodia::automation {
+
+void AnswerNextMessageBox(int button) {
+  user::Lock lock(user::Mutex());
+  user::Sc().boxAnswers.push_back(button);
+}
+
+void ChooseNextMenuCommand(unsigned command) {
+  user::Lock lock(user::Mutex());
+  user::Sc().menuAnswers.push_back(user::MenuAnswer{false, command});
+}
+
+void DismissNextMenu() {
+  user::Lock lock(user::Mutex());
+  user::Sc().menuAnswers.push_back(user::MenuAnswer{true, 0});
+}
+
+size_t PendingAnswers() {
+  user::Lock lock(user::Mutex());
+  return user::Sc().boxAnswers.size() + user::Sc().menuAnswers.size();
+}
+
+void ClearAnswers() {
+  user::Lock lock(user::Mutex());
+  user::Sc().boxAnswers.clear();
+  user::Sc().menuAnswers.clear();
+}
+
+std::vector<MessageBoxRecord> MessageBoxes() {
+  user::Lock lock(user::Mutex());
+  return user::Sc().boxes;
+}
+
+std::vector<MenuRecord> Menus() {
+  user::Lock lock(user::Mutex());
+  return user::Sc().menus;
+}
+
+void ClearRecords() {
+  user::Lock lock(user::Mutex());
+  user::Sc().boxes.clear();
+  user::Sc().menus.clear();
+}
+
+}  // namespace selenodia::automation
