@@ -117,17 +117,19 @@ void Store(const Surface& s, uint8_t* row, int x, uint32_t v) {
 
 void FillSpan(const Surface& s, uint8_t* row, int x0, int x1, uint32_t v) {
   if (x0 >= x1) return;
-  switch (s.format) {
-    case Format::Indexed8: std::memset(row + x0, static_cast<int>(v), x1 - x0); break;
-    case Format::Rgb555:
-    case Format::Rgb565: {
-      uint16_t w = static_cast<uint16_t>(v);
-      for (int x = x0; x < x1; ++x) std::memcpy(row + 2 * x, &w, 2);
-      break;
-    }
-    default:
-      for (int x = x0; x < x1; ++x) Store(s, row, x, v);
-      break;
+  if (s.format == Format::Indexed8) {
+    std::memset(row + x0, static_cast<int>(v), x1 - x0);
+    return;
+  }
+  // One pixel, then the filled part copied onto the rest, doubling.
+  size_t bpp = BytesPerPixel(s.format);
+  Store(s, row, x0, v);
+  uint8_t* start = row + x0 * bpp;
+  size_t total = (x1 - x0) * bpp, done = bpp;
+  while (done < total) {
+    size_t n = std::min(done, total - done);
+    std::memcpy(start + done, start, n);
+    done += n;
   }
 }
 

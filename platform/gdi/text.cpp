@@ -42,6 +42,11 @@ namespace {
 
 constexpr int kMaxPixelHeight = 1024;
 constexpr UINT kMaxCharacters = 1u << 20;
+// Bounds of the caches: realised fonts, and glyphs kept per font. A cache
+// over its bound is emptied before it is used again; nothing holds a font
+// or glyph beyond one call.
+constexpr size_t kMaxFonts = 64;
+constexpr size_t kMaxGlyphs = 8192;
 
 struct FontKey {
   std::u16string face;
@@ -73,6 +78,12 @@ struct RealFont {
   int aveCharWidth = 0;
   int maxCharWidth = 0;
   std::unordered_map<char32_t, Glyph> glyphs;
+  RealFont() = default;
+  RealFont(const RealFont&) = delete;
+  RealFont& operator=(const RealFont&) = delete;
+  ~RealFont() {
+    if (fallbacks) FcFontSetDestroy(fallbacks);
+  }
 };
 
 struct Engine {
@@ -191,11 +202,9 @@ RealFont* Realize(const LOGFONTW& lf) {
     for (int i = 0; i < font->fallbacks->nfont && !font->primary; ++i)
       font->primary = OpenFace(font->fallbacks->fonts[i]);
   }
-  if (!font->primary) {
-    if (font->fallbacks) FcFontSetDestroy(font->fallbacks);
-    return nullptr;
-  }
+  if (!font->primary) return nullptr;
   Measure(*font);
+  if (e.fonts.size() >= kMaxFonts) e.fonts.clear();
   RealFont* raw = font.get();
   e.fonts.emplace(key, std::move(font));
   return raw;
@@ -274,6 +283,7 @@ struct Placed {
  * position after each unit. Answers the total advance. */
 int Layout(RealFont& f, const WCHAR* s, int c, const INT* dx, std::vector<Placed>* placed,
            std::vector<int>* extents) {
+  if (f.glyphs.size() > kMaxGlyphs) f.glyphs.clear();
   int pen = 0;
   for (int i = 0; i < c;) {
     char32_t cp = s[i];

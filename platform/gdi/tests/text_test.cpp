@@ -360,3 +360,19 @@ TEST(GdiText, BadArgumentsAreRefused) {
   RECT ink = dib.InkBox(kWhite);
   EXPECT_LT(ink.right, 6) << "the second character went 100 pixels on";
 }
+
+// Many sizes in turn push earlier ones out of the font cache; a font
+// realised again draws as it did the first time.
+TEST(GdiText, ManyFontSizesDrawTheSameAfterTheCacheTurnsOver) {
+  Dib first(60, 20, 24), again(60, 20, 24), scratch(60, 20, 24);
+  first.Fill(0xFF);
+  again.Fill(0xFF);
+  { Selected f(first.dc(), MakeFont(-13)); Draw(first.dc(), 1, 1, TA_LEFT, u"Rise 05:12"); }
+  for (int h = 5; h < 200; h += 2) {
+    Selected f(scratch.dc(), MakeFont(-h));
+    Draw(scratch.dc(), 0, 0, TA_LEFT, u"0");
+  }
+  { Selected f(again.dc(), MakeFont(-13)); Draw(again.dc(), 1, 1, TA_LEFT, u"Rise 05:12"); }
+  EXPECT_GT(first.Ink(kWhite), 20);
+  EXPECT_TRUE(SamePixels(first, again));
+}
