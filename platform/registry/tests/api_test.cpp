@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -303,6 +305,24 @@ TEST_F(RegistryApi, EachDeviceHasItsOwnRegistry) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\T", 0, 0, &again), ERROR_SUCCESS);
   EXPECT_EQ(Get(again, u"V").bytes, Dword(1));
   RegCloseKey(again);
+}
+
+TEST(RegistryDatabase, ADamagedDatabaseFailsCleanlyAndIsLeftAlone) {
+  TempDevice device;
+  const std::string garbage(4096, '\x5a');
+  {
+    std::ofstream out(device.folder() / "registry.db", std::ios::binary);
+    out << garbage;
+  }
+  HKEY key = nullptr;
+  EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\T", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_NE(RegSetValueExW(HKEY_CURRENT_USER, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>("\1\0\0\0"), 4),
+            ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_NE(RegQueryValueExW(HKEY_LOCAL_MACHINE, u"V", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  std::ifstream in(device.folder() / "registry.db", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), garbage);
 }
 
 }  // namespace
