@@ -179,10 +179,19 @@ bool Store::Initialise() {
   // WAL lets readers go on while one process writes; NORMAL syncing keeps
   // every committed write through a crash of the process (RegFlushKey
   // syncs to the disk).
+  // Switching a new database to WAL needs it to itself for a moment; when
+  // another process is doing the same, try again shortly.
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &s, nullptr) != SQLITE_OK) return false;
-  bool wal = sqlite3_step(s) == SQLITE_ROW && Text(s, 0) == "wal";
-  sqlite3_finalize(s);
+  bool wal = false;
+  for (int attempt = 0; attempt < 100 && !wal; ++attempt) {
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &s, nullptr) != SQLITE_OK) return false;
+    int rc = sqlite3_step(s);
+    wal = rc == SQLITE_ROW && Text(s, 0) == "wal";
+    sqlite3_finalize(s);
+    s = nullptr;
+    if (!wal && (rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) return false;
+    if (!wal) sqlite3_sleep(20);
+  }
   if (!wal || !Exec("PRAGMA synchronous=NORMAL")) return false;
 
   Transaction t(this, true);
@@ -250,6 +259,7 @@ Store::Transaction::Transaction(Store* store, bool write) : store_(store) {
     if (!ok_) return;
   } else {
     ok_ = !store_->failed_;
+    if (!ok_) return;
   }
   ++store_->depth_;
 }
