@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <thread>
+#include <vector>
+
 #include "gdi/gdi.h"
 #include "selenodia/device.h"
 #include "selenodia/screen.h"
@@ -303,4 +306,34 @@ TEST(GdiDevice, CapabilitiesFollowTheDeviceSettings) {
     EXPECT_EQ(selenodia::screen::Landscape(), c.height < c.width) << c.screen;
     DeleteDC(dc);
   }
+}
+
+// Several threads making, using and deleting objects at once leave the
+// counts where they started and every drawing intact.
+TEST(GdiObjects, ObjectsFromSeveralThreads) {
+  auto before = LiveObjectCounts();
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 50; ++i) {
+        Dib dib(40, 16, 16 + 8 * (t % 3));
+        HFONT font = gditest::MakeFont(-10 - (i % 7));
+        HGDIOBJ old = SelectObject(dib.dc(), font);
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+        RECT r{0, 0, 40, 16};
+        FillRect(dib.dc(), &r, brush);
+        SetBkMode(dib.dc(), TRANSPARENT);
+        SetTextColor(dib.dc(), RGB(255, 255, 255));
+        ExtTextOutW(dib.dc(), 0, 0, 0, nullptr, u"月12", 3, nullptr);
+        if (dib.Ink(RGB(0, 0, 255)) < 10 || dib.At(39, 15) != RGB(0, 0, 255)) ++failures[t];
+        SelectObject(dib.dc(), old);
+        DeleteObject(font);
+        DeleteObject(brush);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], 0) << t;
+  EXPECT_EQ(LiveObjectCounts().Total(), before.Total());
 }
