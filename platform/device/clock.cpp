@@ -165,8 +165,10 @@ long long MinuteOf(long long ticks) {
   return ticks >= 0 ? ticks / kTicksPerMinute : (ticks - kTicksPerMinute + 1) / kTicksPerMinute;
 }
 
-// Writes HKLM\System\State\DateTime "Time" with the given instant.
-void WriteTime(long long ticks) {
+// Writes HKLM\System\State\DateTime "Time" with the given instant. Unless
+// `force`d, a value already in the same minute (written by another process
+// of the device) is left alone, so that watchers see one change a minute.
+void WriteTime(long long ticks, bool force) {
   const unsigned long long u = static_cast<unsigned long long>(ticks);
   const FILETIME ft{static_cast<DWORD>(u & 0xffffffffu), static_cast<DWORD>(u >> 32)};
   HKEY key = nullptr;
@@ -174,7 +176,15 @@ void WriteTime(long long ticks) {
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\DateTime", 0, nullptr, 0, 0, nullptr, &key,
                       &disposition) != ERROR_SUCCESS)
     return;
-  RegSetValueExW(key, u"Time", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&ft), sizeof ft);
+  FILETIME stored{};
+  DWORD type = 0, size = sizeof stored;
+  const bool same = !force &&
+                    RegQueryValueExW(key, u"Time", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
+                        ERROR_SUCCESS &&
+                    type == REG_BINARY && size == sizeof stored &&
+                    MinuteOf(static_cast<long long>((static_cast<unsigned long long>(stored.dwHighDateTime) << 32) |
+                                                    stored.dwLowDateTime)) == MinuteOf(ticks);
+  if (!same) RegSetValueExW(key, u"Time", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&ft), sizeof ft);
   RegCloseKey(key);
 }
 
@@ -209,7 +219,7 @@ void ChangeClock(bool force, Change change) {
     std::lock_guard lock(s.mutex);
     s.seen = device::Setting("clock", "real");
   }
-  if (due >= 0) WriteTime(due);
+  if (due >= 0) WriteTime(due, force);
 }
 
 }  // namespace
@@ -373,7 +383,7 @@ void Poll() {
     Ensure(s);
     due = DueLocked(s, false);
   }
-  if (due >= 0) WriteTime(due);
+  if (due >= 0) WriteTime(due, false);
 }
 
 long long MillisecondsToNextMinute() {

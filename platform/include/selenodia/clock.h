@@ -24,7 +24,9 @@
  * notifications drive minute ticks as on the device. Setting the clock
  * always writes; advancing it writes once when the minute changed, however
  * many minutes were skipped; Poll() writes for a clock that ran into a new
- * minute by itself.
+ * minute by itself. Advance() and Poll() leave a "Time" that another process
+ * already wrote in the same minute as it is, so a watcher sees one change a
+ * minute however many processes run.
  *
  * All functions are thread-safe.
  */

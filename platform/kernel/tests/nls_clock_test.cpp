@@ -261,4 +261,24 @@ TEST_F(MinuteWrite, StoringTheSettingSetsTheClock) {
   EXPECT_EQ(1u, posts.size());
 }
 
+TEST_F(MinuteWrite, MinuteAlreadyWrittenByAnotherProcessIsLeftAlone) {
+  clk::SetFixed(Instant("2010-01-01T10:00:30Z"));
+  Watch();
+  // Another process of the device got to the next minute first.
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\DateTime", 0, KEY_SET_VALUE, &key));
+  const long long theirs = Instant("2010-01-01T10:01:02Z");
+  const FILETIME ft{static_cast<DWORD>(theirs), static_cast<DWORD>(static_cast<unsigned long long>(theirs) >> 32)};
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, u"Time", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&ft), sizeof ft));
+  RegCloseKey(key);
+  ASSERT_EQ(1u, posts.size());
+
+  clk::Advance(35000);  // 10:01:05
+  EXPECT_EQ(theirs, TimeValue());
+  EXPECT_EQ(1u, posts.size());
+  clk::Advance(60000);  // 10:02:05: ours again
+  EXPECT_EQ(Instant("2010-01-01T10:02:05Z"), TimeValue());
+  EXPECT_EQ(2u, posts.size());
+}
+
 }  // namespace

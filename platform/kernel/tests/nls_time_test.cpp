@@ -17,6 +17,18 @@ using nls_test::U8;
 
 namespace {
 
+// The tests pin the device through its settings; a developer's own
+// SELENODIA_CLOCK, SELENODIA_TZ or SELENODIA_LOCALE must not leak in.
+class NoDeviceOverrides : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    unsetenv("SELENODIA_CLOCK");
+    unsetenv("SELENODIA_TZ");
+    unsetenv("SELENODIA_LOCALE");
+  }
+};
+const ::testing::Environment* const noDeviceOverrides = ::testing::AddGlobalTestEnvironment(new NoDeviceOverrides);
+
 unsigned long long Ticks(const FILETIME& ft) {
   return (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
