@@ -265,6 +265,35 @@ SELENODIA_API DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename
  * adding a reference; NULL answers the program itself. */
 SELENODIA_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 
+/* ---- Resources -------------------------------------------------------- */
+
+#ifndef RT_STRING
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_RCDATA MAKEINTRESOURCE(10)
+#define RT_VERSION MAKEINTRESOURCE(16)
+#endif
+
+/* Loads string uID of a module's string tables into lpBuffer: at most
+ * cchBufferMax - 1 characters, always terminated; answers the number of
+ * characters copied. With cchBufferMax 0, *(LPCWSTR*)lpBuffer receives a
+ * read-only pointer to the string in the module (not terminated) and the
+ * call answers its length. A missing or empty string answers 0 (with
+ * lpBuffer set to the empty string when there is room) and
+ * ERROR_RESOURCE_NAME_NOT_FOUND. */
+SELENODIA_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
+
+/* A module's resource by type and name (MAKEINTRESOURCE values or
+ * strings); the data stays valid while the module is loaded. */
+SELENODIA_API HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
+SELENODIA_API HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
+SELENODIA_API LPVOID WINAPI LockResource(HGLOBAL hResData);
+SELENODIA_API DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
+
 #ifdef __cplusplus
 /*
  * Character classes and the C runtime's wide helpers for WCHAR strings.

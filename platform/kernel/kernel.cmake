@@ -5,7 +5,8 @@ target_sources(selenodia-platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/codepage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/handles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/modules.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/modules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resources.cpp)
 target_link_libraries(selenodia-platform PRIVATE ICU::uc ICU::i18n ICU::data)
 
 selenodia_add_test(kernel_tests
@@ -14,20 +15,28 @@ selenodia_add_test(kernel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_codepage_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_modules_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_resources_test.cpp
   LIBS selenodia-platform)
 if(TARGET kernel_tests)
   # The tests also reach the kernel's internal interface, kernel/kernel.h.
   target_include_directories(kernel_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   # Device libraries that the loader tests copy into their devices.
   foreach(lib attach refuse plain)
+    set(rc)
+    if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.rc)
+      set(rc RC ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.rc)
+    endif()
     selenodia_add_device_library(NAME kernel-test-${lib}
       OUTPUT_NAME ${lib}.dll
       DEF ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.def
+      ${rc}
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.cpp)
     add_dependencies(kernel_tests kernel-test-${lib})
     string(TOUPPER ${lib} upper)
     target_compile_definitions(kernel_tests PRIVATE "KERNEL_TEST_${upper}=\"$<TARGET_FILE:kernel-test-${lib}>\"")
   endforeach()
-  target_compile_definitions(kernel_tests PRIVATE "KERNEL_TEST_DEFTOOL=\"$<TARGET_FILE:selenodia-deftool>\"")
+  target_compile_definitions(kernel_tests PRIVATE
+    "KERNEL_TEST_DEFTOOL=\"$<TARGET_FILE:selenodia-deftool>\""
+    "KERNEL_TEST_RC=\"$<TARGET_FILE:selenodia-rc>\"")
   target_link_libraries(kernel_tests PRIVATE ${CMAKE_DL_LIBS})
 endif()

@@ -1,0 +1,100 @@
+/*
+ * Resources: the tables that selenodia-rc compiled into a module, looked
+ * up by type, name and language, and LoadStringW on the string tables.
+ *
+ * String tables are RT_STRING blocks: block n holds strings 16(n-1) to
+ * 16n-1, each a WORD length followed by that many UTF-16 units.
+ */
+#include <windows.h>
+
+#include "kernel/kernel.h"
+#include "selenodia/module.h"
+
+namespace {
+
+bool Matches(uint32_t id, const char16_t* name, const char16_t* wanted) {
+  if (IS_INTRESOURCE(wanted)) return !name && id == static_cast<uint32_t>(reinterpret_cast<uintptr_t>(wanted));
+  return name && lstrcmpiW(name, wanted) == 0;
+}
+
+const SelenodiaResource* Find(HMODULE module, const char16_t* type, const char16_t* name) {
+  const SelenodiaModuleInfo* info = selenodia::kernel::ModuleInfo(module);
+  if (!info || !info->resources || !type || !name) return nullptr;
+  for (uint32_t i = 0; i < info->resources->count; ++i) {
+    const SelenodiaResource& r = info->resources->entries[i];
+    if (Matches(r.typeId, r.typeName, type) && Matches(r.nameId, r.nameName, name)) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace selenodia::kernel {
+
+bool FindResourceData(HMODULE module, const char16_t* type, const char16_t* name, const void** data, size_t* size) {
+  const SelenodiaResource* r = Find(module, type, name);
+  if (!r) return false;
+  if (data) *data = r->data;
+  if (size) *size = r->size;
+  return true;
+}
+
+}  // namespace selenodia::kernel
+
+int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
+  if (!lpBuffer || cchBufferMax < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const void* data = nullptr;
+  size_t size = 0;
+  const WCHAR* text = nullptr;
+  size_t length = 0;
+  if (uID <= 0xFFFF &&
+      selenodia::kernel::FindResourceData(hInstance, RT_STRING, MAKEINTRESOURCE(uID / 16 + 1), &data, &size)) {
+    const auto* units = static_cast<const uint16_t*>(data);
+    size_t count = size / 2, at = 0;
+    for (UINT i = 0; i < uID % 16 && at < count; ++i) at += 1 + units[at];
+    if (at < count && at + 1 + units[at] <= count) {
+      length = units[at];
+      text = reinterpret_cast<const WCHAR*>(units + at + 1);
+    }
+  }
+  if (!text || length == 0) {
+    if (cchBufferMax > 0) lpBuffer[0] = 0;
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return 0;
+  }
+  if (cchBufferMax == 0) {
+    *reinterpret_cast<const WCHAR**>(lpBuffer) = text;
+    return static_cast<int>(length);
+  }
+  size_t copied = length < static_cast<size_t>(cchBufferMax) ? length : static_cast<size_t>(cchBufferMax) - 1;
+  for (size_t i = 0; i < copied; ++i) lpBuffer[i] = text[i];
+  lpBuffer[copied] = 0;
+  return static_cast<int>(copied);
+}
+
+HRSRC FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
+  const SelenodiaResource* r = Find(hModule, lpType, lpName);
+  if (!r) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return reinterpret_cast<HRSRC>(const_cast<SelenodiaResource*>(r));
+}
+
+HGLOBAL LoadResource(HMODULE, HRSRC hResInfo) {
+  if (!hResInfo) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return const_cast<void*>(reinterpret_cast<const SelenodiaResource*>(hResInfo)->data);
+}
+
+LPVOID LockResource(HGLOBAL hResData) { return hResData; }
+
+DWORD SizeofResource(HMODULE, HRSRC hResInfo) {
+  if (!hResInfo) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return reinterpret_cast<const SelenodiaResource*>(hResInfo)->size;
+}
