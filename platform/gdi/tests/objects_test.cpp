@@ -99,7 +99,14 @@ TEST(GdiObjects, SelectObjectAnswersThePreviousObjectAndRefusesBadHandles) {
   EXPECT_FALSE(DeleteObject(pen));
   LOGPEN lp;
   EXPECT_EQ(GetObjectW(pen, sizeof lp, &lp), 0);
+  // Deleting a dc frees what was selected into it.
+  gditest::Info info = MakeInfo(2, 2, 32);
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(SelectObject(dc, bm), nullptr);
+  EXPECT_FALSE(DeleteObject(bm)) << "still selected";
   EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_TRUE(DeleteObject(bm));
   EXPECT_FALSE(DeleteDC(dc));
   EXPECT_EQ(SetTextColor(dc, 0), CLR_INVALID);
   EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 0);
