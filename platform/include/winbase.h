@@ -294,6 +294,41 @@ SELENODIA_API HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 SELENODIA_API LPVOID WINAPI LockResource(HGLOBAL hResData);
 SELENODIA_API DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 
+/* ---- Events, waiting and time ----------------------------------------- */
+
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+#define EVENT_ALL_ACCESS 0x001F0003u
+#define EVENT_MODIFY_STATE 0x00000002u
+#define SYNCHRONIZE 0x00100000u
+
+/* An event, manual-reset or auto-reset (a wait that sees it set resets
+ * it). A named event is shared by every module of the process while a
+ * handle to it is open; names are case-sensitive. Creating an existing
+ * name answers a new handle to it (its state unchanged) with the last
+ * error ERROR_ALREADY_EXISTS, else the last error is 0. */
+SELENODIA_API HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset,
+                                         BOOL bInitialState, LPCWSTR lpName);
+/* A new handle to an existing named event; NULL with ERROR_FILE_NOT_FOUND
+ * when there is none. */
+SELENODIA_API HANDLE WINAPI OpenEventW(DWORD dwDesiredAccess, BOOL bInheritHandle, LPCWSTR lpName);
+SELENODIA_API BOOL WINAPI SetEvent(HANDLE hEvent);
+SELENODIA_API BOOL WINAPI ResetEvent(HANDLE hEvent);
+/* Sets the event, releases what waits on it (all waiters of a manual-reset
+ * event, one of an auto-reset one) and resets it. */
+SELENODIA_API BOOL WINAPI PulseEvent(HANDLE hEvent);
+/* WAIT_OBJECT_0 when the object is signalled within dwMilliseconds (0:
+ * test only; INFINITE: no limit), WAIT_TIMEOUT otherwise, WAIT_FAILED with
+ * ERROR_INVALID_HANDLE for a handle that cannot be waited on. */
+SELENODIA_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+SELENODIA_API void WINAPI Sleep(DWORD dwMilliseconds);
+/* Milliseconds since the process started (the host's monotonic clock,
+ * wrapping at 2^32), for measuring intervals. */
+SELENODIA_API DWORD WINAPI GetTickCount(void);
+
 #ifdef __cplusplus
 /*
  * Character classes and the C runtime's wide helpers for WCHAR strings.

@@ -6,7 +6,8 @@ target_sources(selenodia-platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/handles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resources.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/events.cpp)
 target_link_libraries(selenodia-platform PRIVATE ICU::uc ICU::i18n ICU::data)
 
 selenodia_add_test(kernel_tests
@@ -16,6 +17,7 @@ selenodia_add_test(kernel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_files_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_modules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_resources_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_events_test.cpp
   LIBS selenodia-platform)
 if(TARGET kernel_tests)
   # The tests also reach the kernel's internal interface, kernel/kernel.h.

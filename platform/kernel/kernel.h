@@ -65,6 +65,13 @@ class KernelObject {
   virtual ~KernelObject() = default;
 };
 
+/* A kernel object that WaitForSingleObject can wait on. Wait answers
+ * WAIT_OBJECT_0 or WAIT_TIMEOUT; milliseconds may be INFINITE. */
+class Waitable : public KernelObject {
+ public:
+  virtual DWORD Wait(DWORD milliseconds) = 0;
+};
+
 /* Adds an object to the process's handle table; answers its new handle
  * (never NULL or INVALID_HANDLE_VALUE; values are not reused). */
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);
