@@ -1,0 +1,136 @@
+// selenodia-skinkit check: what a skin author sees, run as the program in a
+// throw-away device.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "selenodia/device.h"
+#include "temp_device.h"
+
+namespace {
+
+struct CheckRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+void SetString(HKEY root, const WCHAR* path, const WCHAR* name, const std::u16string& text) {
+  HKEY key = NULL;
+  ASSERT_EQ(RegCreateKeyExW(root, path, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+struct CheckFixture : ::testing::Test {
+  selenodia::test::TempDevice device;
+
+  CheckRun Check(const std::string& arguments) {
+    const std::string errPath = (device.folder() / "stderr.txt").string();
+    const std::string command = std::string("'") + SKINKIT_PROGRAM + "' --device '" + device.folder().string() +
+                                "' check " + arguments + " 2>'" + errPath + "'";
+    CheckRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath);
+    std::stringstream text;
+    text << err.rdbuf();
+    run.err = text.str();
+    return run;
+  }
+};
+
+#define EXPECT_HAS(haystack, needle) EXPECT_NE((haystack).find(needle), std::string::npos) << (haystack)
+
+TEST_F(CheckFixture, NothingInstalledShowsTheBuiltInSkin) {
+  const CheckRun run = Check("--json");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_HAS(run.out, R"("Panel.Opacity": {"value": 33, "source": "builtin", "clamped": false})");
+  EXPECT_HAS(run.out, R"("Moon.ImageFile": {"value": "\\Program Files\\Selenodia\\DefMoon.bmp", )"
+                      R"("source": "builtin", "clamped": false})");
+  EXPECT_HAS(run.out, R"("RiseSet.SunBarLightColor": {"value": 1093375, "source": "builtin")");
+  EXPECT_HAS(run.out, R"("Date.Visible": {"value": true, )");
+  EXPECT_HAS(run.out, R"("Date.Format": {"value": "", )");
+  EXPECT_HAS(run.out, R"("Time.DigitSpacing": {"value": -2, )");
+}
+
+TEST_F(CheckFixture, UserSkinOverDefaultWithClampsAndFiles) {
+  device.WriteFile("Program Files/Selenodia/Default.skn", "[Panel]\nOpacity=50\nColor=0x123456\n");
+  device.WriteFile("Program Files/Selenodia/DefDigit.bmp", "BM");
+  device.WriteFile("Skins/Blue.skn",
+                   "[Panel]\nOpacity=150\n[Moon]\nImageFile=moon.bmp\n[Date]\nFormat=\"d\"\\\n");
+  device.WriteFile("Skins/moon.bmp", "BM");
+
+  const CheckRun json = Check("--json '\\Skins\\Blue.skn'");
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_HAS(json.out, R"("Panel.Opacity": {"value": 100, "source": "user", "clamped": true})");
+  EXPECT_HAS(json.out, R"("Panel.Color": {"value": 1193046, "source": "default", "clamped": false})");
+  EXPECT_HAS(json.out, R"("Moon.ImageFile": {"value": "\\SKINS\\moon.bmp", "source": "user")");
+  EXPECT_HAS(json.out, R"("Date.Format": {"value": "\"d\"\\", "source": "user")");
+
+  const CheckRun text = Check("'\\Skins\\Blue.skn'");
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_HAS(text.out, "Opacity = 100  (user skin, clamped from 150)");
+  EXPECT_HAS(text.out, "Color = 0x123456  (Default.skn)");
+  EXPECT_HAS(text.out, "Moon.ImageFile: \\SKINS\\moon.bmp exists");
+  EXPECT_HAS(text.out, "Moon.MaskFile: \\Program Files\\Selenodia\\DefMoon.mask missing");
+  EXPECT_HAS(text.out, "Time.DigitFile: \\Program Files\\Selenodia\\DefDigit.bmp exists");
+}
+
+TEST_F(CheckFixture, FolderAndSkinComeFromTheRegistry) {
+  SetString(HKEY_LOCAL_MACHINE, TEXT("Software\\Microsoft\\Today\\Items\\Selenodia"), TEXT("DLL"),
+            TEXT("\\Apps\\Sel\\Selenodia.dll"));
+  SetString(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("SkinFile"), TEXT("\\Skins\\Red.skn"));
+  device.WriteFile("Apps/Sel/Default.skn", "[Panel]\nOpacity=60\n");
+  device.WriteFile("Skins/Red.skn", "[Time]\nDigitFile=red.bmp\n");
+
+  const CheckRun run = Check("--json");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_HAS(run.out, R"("Panel.Opacity": {"value": 60, "source": "default", )");
+  EXPECT_HAS(run.out, R"("Moon.ImageFile": {"value": "\\Apps\\Sel\\DefMoon.bmp", )");
+  EXPECT_HAS(run.out, R"("Time.DigitFile": {"value": "\\SKINS\\red.bmp", "source": "user", )");
+
+  // An argument replaces the setting.
+  device.WriteFile("Skins/Green.skn", "[Panel]\nOpacity=70\n");
+  const CheckRun other = Check("--json '\\Skins\\Green.skn'");
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_HAS(other.out, R"("Panel.Opacity": {"value": 70, "source": "user", )");
+  EXPECT_HAS(other.out, R"("Time.DigitFile": {"value": "\\Apps\\Sel\\DefDigit.bmp", "source": "builtin", )");
+}
+
+TEST_F(CheckFixture, DefaultsAndLimitsFollowTheDevicesDpi) {
+  selenodia::device::SetSetting("dpi", "192");
+  device.WriteFile("Program Files/Selenodia/Default.skn", "[Panel]\nTopMargin=100\n");
+  const CheckRun run = Check("--json");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_HAS(run.out, R"("Panel.LeftMargin": {"value": 4, "source": "builtin", "clamped": false})");
+  EXPECT_HAS(run.out, R"("Panel.TopMargin": {"value": 32, "source": "default", "clamped": true})");
+}
+
+TEST_F(CheckFixture, UnreadableUserSkinIsRefused) {
+  const CheckRun run = Check("'\\Skins\\Missing.skn'");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_HAS(run.err, "cannot read the skin '\\SKINS\\MISSING.SKN'");
+  EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+TEST_F(CheckFixture, BadArguments) {
+  EXPECT_EQ(Check("--bogus").exitCode, 2);
+  EXPECT_EQ(Check("a.skn b.skn").exitCode, 2);
+}
+
+}  // namespace
