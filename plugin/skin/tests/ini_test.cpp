@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "selenodia/device.h"
 #include "skin.h"
 #include "temp_device.h"
 
@@ -177,7 +178,7 @@ TEST_F(IniFixture, EmptyValueIsAnEmptyStringButNoNumber) {
 }
 
 TEST_F(IniFixture, StringsConvertFromTheAnsiCodePage) {
-  // The device's code page is 932 unless set otherwise.
+  selenodia::device::SetSetting("codepage", "932");
   IniDocument doc;
   ASSERT_TRUE(Load(doc,
                    "[Date]\n"
@@ -187,6 +188,14 @@ TEST_F(IniFixture, StringsConvertFromTheAnsiCodePage) {
   EXPECT_EQ(doc.GetString("Date", "Format", WideString()), TEXT("\u65E5\u672C yyyy\u5E74"));
   EXPECT_EQ(doc.GetString("Date", "Ascii", WideString()), TEXT("ddd, MMM d"));
   EXPECT_EQ(doc.GetString("Date", "Kana", WideString()), TEXT("\uFF71\uFF72"));
+}
+
+TEST_F(IniFixture, StringsFollowTheDevicesCodePage) {
+  // The same bytes on a Western device: the conversion is the device's.
+  selenodia::device::SetSetting("codepage", "1252");
+  IniDocument doc;
+  ASSERT_TRUE(Load(doc, "[Date]\nFormat=\x93\xfa\n"));
+  EXPECT_EQ(doc.GetString("Date", "Format", WideString()), TEXT("\u201C\u00FA"));
 }
 
 TEST_F(IniFixture, EmptyFileLoadsEmpty) {

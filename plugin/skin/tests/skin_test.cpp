@@ -315,6 +315,7 @@ TEST_F(SkinFixture, FormatOfTheUserSkin) {
 }
 
 TEST_F(SkinFixture, FormatConvertsFromShiftJis) {
+  selenodia::device::SetSetting("codepage", "932");
   WriteUser("[Date]\nFormat=M\x8c\x8e" "d\x93\xfa\n");  // "M月d日"
   LoadUser();
   EXPECT_EQ(skin.dateFormat, TEXT("M\u6708d\u65E5"));
