@@ -123,6 +123,18 @@ void Restack(Window* w, HWND after) {
   }
 }
 
+/* What of `a` lies outside `b`, as up to four bands. */
+std::vector<RECT> Difference(const RECT& a, const RECT& b) {
+  RECT in;
+  if (!Intersect(&in, a, b)) return {a};
+  std::vector<RECT> out;
+  if (a.top < in.top) out.push_back(RECT{a.left, a.top, a.right, in.top});
+  if (in.bottom < a.bottom) out.push_back(RECT{a.left, in.bottom, a.right, a.bottom});
+  if (a.left < in.left) out.push_back(RECT{a.left, in.top, in.left, in.bottom});
+  if (in.right < a.right) out.push_back(RECT{in.right, in.top, a.right, in.bottom});
+  return out;
+}
+
 void AddInOrder(Window* w, std::vector<Window*>& out) {
   out.push_back(w);
   for (HWND c : w->children)
@@ -766,7 +778,11 @@ SELENODIA_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND after, int x, int y, int 
       hidden = true;
     }
     if (!(flags & SWP_NOREDRAW)) {
-      if (wasVisible && (moved || sized || hidden)) InvalidateScreenBelow(oldVis, w);
+      if (wasVisible && (moved || sized || hidden)) {
+        RECT newVis;
+        if (hidden || !VisibleScreenRect(w, &newVis)) newVis = RECT{};
+        for (const RECT& r : Difference(oldVis, newVis)) InvalidateScreenBelow(r, w);
+      }
       if (moved || shown || restacked) {
         InvalidateSubtree(w, true);
       } else if (sized) {
