@@ -28,6 +28,9 @@ struct RowArgs {
   const BYTE* srcRow;   // BlendTable row of the opacity (BlendOpacity)
   const BYTE* dstRow;   // BlendTable row of 255 - opacity (BlendOpacity)
   bool mirror;          // SetAlphaFromLevels reads the source row backwards
+  // BlendOpacity 16 <- 16: the weighted expansions of every 5- and 6-bit
+  // value, for the source and for the destination.
+  BYTE s5[32], d5[32], s6[64], d6[64];
 };
 
 using RowFn = void (*)(BYTE* d, const BYTE* s, int w, const RowArgs& a);
@@ -76,7 +79,7 @@ void CopySame(BYTE* d, const BYTE* s, int w, const RowArgs&) {
 
 /* Copy between depths through 8-bit channels. */
 template <int D, int S>
-void CopyConvert(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+void CopyConvert(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
   for (const BYTE* end = s + size_t(w) * (S / 8); s != end; s += S / 8, d += D / 8) {
     const Px p = Read<S>(s, a.palette);
     Write<D>(d, p.b, p.g, p.r);
@@ -84,27 +87,30 @@ void CopyConvert(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
 }
 
 /* BlendOpacity 24 <- 24: every byte is a channel. */
-void Opacity24From24(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+void Opacity24From24(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
   const BYTE* ts = a.srcRow;
   const BYTE* td = a.dstRow;
   for (BYTE* end = d + size_t(w) * 3; d != end; ++d, ++s) *d = BYTE(ts[*s] + td[*d]);
 }
 
-/* BlendOpacity 16 <- 16: expand both, blend, reduce. */
-void Opacity16From16(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
-  const BYTE* ts = a.srcRow;
-  const BYTE* td = a.dstRow;
+/* BlendOpacity 16 <- 16: expand both, blend, reduce; the weighted
+ * expansions come from the small tables made once per call. */
+void Opacity16From16(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
   for (BYTE* end = d + size_t(w) * 2; d != end; d += 2, s += 2) {
-    const Px sp = Read<16>(s, nullptr);
-    const Px dp = Read<16>(d, nullptr);
-    Write<16>(d, ts[sp.b] + td[dp.b], ts[sp.g] + td[dp.g], ts[sp.r] + td[dp.r]);
+    const unsigned sw = unsigned(s[0]) | (unsigned(s[1]) << 8);
+    const unsigned dw = unsigned(d[0]) | (unsigned(d[1]) << 8);
+    const unsigned out = (unsigned(Reduce5[a.s5[sw >> 11] + a.d5[dw >> 11]]) << 11) |
+                         (unsigned(Reduce6[a.s6[(sw >> 5) & 63] + a.d6[(dw >> 5) & 63]]) << 5) |
+                         Reduce5[a.s5[sw & 31] + a.d5[dw & 31]];
+    d[0] = BYTE(out);
+    d[1] = BYTE(out >> 8);
   }
 }
 
 /* BlendCoverage: a 32-bit source by its alpha, others by their brightest
  * channel with the colour taken as premultiplied. */
 template <int D, int S>
-void CoverageRow(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
+void CoverageRow(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
   for (const BYTE* end = s + size_t(w) * (S / 8); s != end; s += S / 8, d += D / 8) {
     const Px p = Read<S>(s, a.palette);
     unsigned k;
@@ -253,6 +259,8 @@ bool BlendOpacity(DibImage& dst, int dx, int dy, int width, int height, const Di
   RowArgs a{};
   a.srcRow = kProducts + (opacity << 8);
   a.dstRow = kProducts + ((255 - opacity) << 8);
+  for (int i = 0; i < 32; ++i) a.s5[i] = a.srcRow[Expand5[i]], a.d5[i] = a.dstRow[Expand5[i]];
+  for (int i = 0; i < 64; ++i) a.s6[i] = a.srcRow[Expand6[i]], a.d6[i] = a.dstRow[Expand6[i]];
   return Run(Op::Opacity, dst, dx, dy, width, height, src, sx, sy, a);
 }
 
