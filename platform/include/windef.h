@@ -43,8 +43,6 @@
 #ifndef _UNICODE
 #define _UNICODE 1
 #endif
-#define UNDER_CE 0x0502
-#define _WIN32_WCE 0x0502
 
 #ifndef NULL
 #ifdef __cplusplus
