@@ -42,3 +42,9 @@ if(TARGET kernel_tests)
     "KERNEL_TEST_RC=\"$<TARGET_FILE:selenodia-rc>\"")
   target_link_libraries(kernel_tests PRIVATE ${CMAKE_DL_LIBS})
 endif()
+
+# The installed SDK, used as a third party uses it.
+if(SELENODIA_TESTS)
+  add_test(NAME kernel_sdk_install
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/sdk/sdk_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_LIST_DIR}/tests/sdk)
+endif()
