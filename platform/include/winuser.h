@@ -396,8 +396,12 @@ typedef struct tagTPMPARAMS {
 #define IDNO 7
 
 /* Resource types used with menus and dialogs. */
+#ifndef RT_MENU
 #define RT_MENU MAKEINTRESOURCE(4)
+#endif
+#ifndef RT_DIALOG
 #define RT_DIALOG MAKEINTRESOURCE(5)
+#endif
 
 SELENODIA_BEGIN_DECLS
 

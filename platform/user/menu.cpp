@@ -10,6 +10,7 @@
  */
 #include <algorithm>
 
+#include "kernel/kernel.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
@@ -583,4 +584,16 @@ SELENODIA_API BOOL WINAPI TrackPopupMenu(HMENU h, UINT flags, int x, int y, int 
   (void)reserved;
   (void)rect;
   return TrackPopupMenuEx(h, flags, x, y, owner, nullptr);
+}
+
+SELENODIA_API HMENU WINAPI LoadMenuW(HINSTANCE instance, LPCWSTR name) {
+  const void* data = nullptr;
+  size_t size = 0;
+  if (!name || !selenodia::kernel::FindResourceData(instance, RT_MENU, name, &data, &size)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  HMENU menu = ParseMenuTemplate(data, size);
+  if (!menu) SetLastError(ERROR_INVALID_DATA);
+  return menu;
 }
