@@ -61,7 +61,8 @@ struct Bmp {
     Put32(f, 46, clrUsed);
     if (depth == 16 && (hasMasks || infoSize >= 52))
       for (int i = 0; i < 3; ++i) Put32(f, 14 + 40 + 4 * i, masks[i]);
-    std::memcpy(f.data() + 14 + infoSize + (hasMasks ? 12 : 0), palette.data(), palette.size());
+    if (!palette.empty())
+      std::memcpy(f.data() + 14 + infoSize + (hasMasks ? 12 : 0), palette.data(), palette.size());
     for (int r = 0; r < height; ++r) {
       const int fileRow = topDown ? r : height - 1 - r;
       if (!rows.empty())
