@@ -12,6 +12,11 @@
 # compiled with hidden visibility). The .rc file (UTF-8) is compiled by
 # selenodia-rc into the library's resources; it may #include headers from
 # its own folder or RC_INCLUDES. The library links the platform.
+#
+# The library's DllMain, when it has one, is found without being listed in
+# the .def file. It must be in SOURCES or in a static library given in
+# LIBS: static libraries in LIBS are linked whole, so that an entry point
+# in an archive member that nothing else references is not left out.
 
 set_property(GLOBAL PROPERTY SELENODIA_DEVICE_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -93,5 +98,22 @@ function(selenodia_add_device_library)
     POSITION_INDEPENDENT_CODE ON
     LINK_DEPENDS "${gen}/exports.map")
   target_link_options(${D_NAME} PRIVATE "-Wl,--version-script=${gen}/exports.map" "-Wl,--no-undefined")
-  target_link_libraries(${D_NAME} PRIVATE ${platform} ${D_LIBS})
+  set(libs)
+  foreach(lib ${D_LIBS})
+    set(whole OFF)
+    if(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        set(whole ON)
+      endif()
+    elseif(lib MATCHES "\\.a$")
+      set(whole ON)
+    endif()
+    if(whole)
+      list(APPEND libs "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${D_NAME} PRIVATE ${platform} ${libs})
 endfunction()

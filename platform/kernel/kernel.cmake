@@ -23,7 +23,11 @@ if(TARGET kernel_tests)
   # The tests also reach the kernel's internal interface, kernel/kernel.h.
   target_include_directories(kernel_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   # Device libraries that the loader tests copy into their devices.
-  foreach(lib attach refuse plain)
+  add_library(kernel-test-archived-entry STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/modules/archived_entry.cpp)
+  target_link_libraries(kernel-test-archived-entry PUBLIC selenodia-platform)
+  set_target_properties(kernel-test-archived-entry PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  set(kernel-test-archived-libs kernel-test-archived-entry)
+  foreach(lib attach refuse plain archived)
     set(rc)
     if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.rc)
       set(rc RC ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.rc)
@@ -32,7 +36,8 @@ if(TARGET kernel_tests)
       OUTPUT_NAME ${lib}.dll
       DEF ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.def
       ${rc}
-      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.cpp)
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/modules/${lib}.cpp
+      LIBS ${kernel-test-${lib}-libs})
     add_dependencies(kernel_tests kernel-test-${lib})
     string(TOUPPER ${lib} upper)
     target_compile_definitions(kernel_tests PRIVATE "KERNEL_TEST_${upper}=\"$<TARGET_FILE:kernel-test-${lib}>\"")

@@ -30,6 +30,7 @@ class KernelModules : public ::testing::Test {
     Install(KERNEL_TEST_ATTACH, "Program Files/Test/Attach.dll");
     Install(KERNEL_TEST_REFUSE, "Program Files/Test/Refuse.dll");
     Install(KERNEL_TEST_PLAIN, "Windows/Plain.dll");
+    Install(KERNEL_TEST_ARCHIVED, "Windows/Archived.dll");
   }
 };
 
@@ -124,6 +125,15 @@ TEST_F(KernelModules, EntryPointThatRefusesAndLibraryWithout) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Proc<int (*)()>(p, TEXT("Plain"))(), 3);
   FreeLibrary(p);
+}
+
+TEST_F(KernelModules, EntryPointFromAStaticLibrary) {
+  // DllMain sits in an archive member that nothing references; the build
+  // links the library's static libraries whole, so it is still called.
+  HMODULE m = LoadLibraryW(TEXT("Archived.dll"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(Proc<int (*)()>(m, MAKEINTRESOURCE(1))(), 1);
+  FreeLibrary(m);
 }
 
 TEST_F(KernelModules, BareNamesAreLookedUpInWindowsOnly) {
