@@ -4,8 +4,9 @@
 // N x N pixels lit on the right over i percent of its area, with an
 // anti-aliased terminator and limb; each frame stores the upper half and
 // the reader mirrors the lower half. --coding picks plain (0), run (1) or
-// back-reference (2, the default) coding; --info prints what each coding
-// would take for these frames. FILE is a host path.
+// back-reference (2) coding for every frame; without it each frame takes
+// the shorter of run and back-reference coding. --info prints what each
+// coding would take for these frames. FILE is a host path.
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ bool Number(const char* text, long low, long high, long* out) {
 }
 
 int RunMakeMask(int argc, char** argv) {
-  long size = -1, frames = -1, coding = kMaskBackReferences;
+  long size = -1, frames = -1, coding = -1;  // -1: the shorter per frame
   std::string output;
   bool info = false;
   for (int i = 1; i < argc; ++i) {
@@ -71,11 +72,14 @@ int RunMakeMask(int argc, char** argv) {
   size_t totals[3] = {0, 0, 0};
   for (int i = 0; i < frames; ++i) {
     const std::vector<BYTE> half = MaskHalfOf(MakePhaseLevels(int(size), i), int(size), int(size));
+    std::vector<BYTE> data[3];
     for (int c = 0; c < 3; ++c) {
-      std::vector<BYTE> data = EncodeMaskFrame(half, c);
-      totals[c] += (data.size() + 11) / 4 * 4;  // record head and padding included
-      if (c == coding) coded.push_back({c, std::move(data)});
+      data[c] = EncodeMaskFrame(half, c);
+      totals[c] += (data[c].size() + 11) / 4 * 4;  // record head and padding included
     }
+    int use = int(coding);
+    if (use < 0) use = data[kMaskBackReferences].size() < data[kMaskRuns].size() ? kMaskBackReferences : kMaskRuns;
+    coded.push_back({use, std::move(data[use])});
   }
   const std::vector<BYTE> file = BuildMaskFile(int(size), int(size), coded);
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
@@ -86,8 +90,12 @@ int RunMakeMask(int argc, char** argv) {
     return 1;
   }
   if (info) {
-    std::printf("%ld frames of %ldx%ld, written with coding %ld: %zu bytes\n", frames, size, size, coding,
-                file.size());
+    if (coding < 0)
+      std::printf("%ld frames of %ldx%ld, each in the shorter of run and back-reference coding: %zu bytes\n",
+                  frames, size, size, file.size());
+    else
+      std::printf("%ld frames of %ldx%ld, written with coding %ld: %zu bytes\n", frames, size, size, coding,
+                  file.size());
     std::printf("frame records by coding: plain %zu, run %zu, back-reference %zu bytes\n", totals[0], totals[1],
                 totals[2]);
   }

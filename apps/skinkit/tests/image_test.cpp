@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -174,6 +175,23 @@ TEST_F(SkinkitImage, MakeMaskRoundTripsThroughTheItemsReaderInEveryCoding) {
       for (size_t i = 0; i < levels.size(); ++i)
         ASSERT_EQ(mask.pixels[i], Expand7[levels[i]]) << "coding " << coding << " frame " << p << " byte " << i;
     }
+  }
+}
+
+TEST_F(SkinkitImage, MakeMaskByDefaultTakesTheShorterCodingOfEachFrame) {
+  const Outcome run = Skinkit("make-mask --size 96 --frames 101 -o '" + Path("moon.mask") + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<BYTE> file = Read("moon.mask");
+  DibImage mask;
+  ASSERT_TRUE(mask.LoadMaskData(file.data(), DWORD(file.size())));
+  ASSERT_EQ(mask.frameCount, 101);
+  for (int p = 0; p <= 100; ++p) {
+    const std::vector<BYTE> half = MaskHalfOf(MakePhaseLevels(96, p), 96, 96);
+    const size_t shorter = std::min(EncodeMaskFrame(half, kMaskRuns).size(),
+                                    EncodeMaskFrame(half, kMaskBackReferences).size());
+    EXPECT_EQ(DibImage::HeaderDword(mask.frameTable[p], 4), shorter) << p;
+    ASSERT_TRUE(mask.SelectFrame(p));
+    EXPECT_EQ(mask.pixels[96 * 48 + 95], Expand7[MakePhaseLevels(96, p)[96 * 48 + 95]]) << p;
   }
 }
 
