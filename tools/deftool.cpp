@@ -47,6 +47,11 @@ std::string Upper(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << "usage: selenodia-deftool LIBRARY.def exports.cpp exports.map\n"
+                 "Writes the export table and the linker version script of a device library.\n";
+    return 0;
+  }
   if (argc != 4) {
     std::cerr << "usage: selenodia-deftool LIBRARY.def exports.cpp exports.map\n";
     return 2;

@@ -18,6 +18,7 @@ selenodia_add_test(kernel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_modules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_resources_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_events_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_headers_test.cpp
   LIBS selenodia-platform)
 if(TARGET kernel_tests)
   # The tests also reach the kernel's internal interface, kernel/kernel.h.
