@@ -12,6 +12,7 @@
 
 #include "registry/registry.h"
 #include "selenodia/clock.h"
+#include "selenodia/device.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
@@ -110,8 +111,17 @@ void DropMessagesOf(HWND hwnd) {
 
 void EnsureStarted() {
   static std::once_flag once;
-  std::call_once(once, [] { registry::SetNotificationPoster(&PostNotification); });
+  std::call_once(once, [] {
+    registry::SetNotificationPoster(&PostNotification);
+    // A new device has a new, blank screen: every window paints again.
+    device::OnDeviceChange([] { InvalidateRect(nullptr, nullptr, TRUE); });
+  });
 }
+
+namespace {
+// Notifications are posted from the moment the platform is loaded.
+[[maybe_unused]] const bool started = (EnsureStarted(), true);
+}  // namespace
 
 void WaitForActivity(long long ms) {
   Lock lock(Mutex());

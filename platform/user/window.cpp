@@ -673,9 +673,17 @@ SELENODIA_API HWND WINAPI GetParent(HWND hwnd) {
   return w->parent ? w->parent : w->owner;
 }
 
+namespace {
+/* The desktop always covers the screen of the device in use. */
+void FollowScreen(Window* w) {
+  if (w && w->handle == S().desktop) w->rect = RECT{0, 0, ScreenWidth(), ScreenHeight()};
+}
+}  // namespace
+
 SELENODIA_API BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
   Lock lock(Mutex());
   Window* w = Find(hwnd);
+  FollowScreen(w);
   if (!w || !rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -687,6 +695,7 @@ SELENODIA_API BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
 SELENODIA_API BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
   Lock lock(Mutex());
   Window* w = Find(hwnd);
+  FollowScreen(w);
   if (!w || !rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -823,7 +832,10 @@ SELENODIA_API HWND WINAPI GetDesktopWindow(void) {
   EnsureStarted();
   Lock lock(Mutex());
   State& s = S();
-  if (s.desktop && Find(s.desktop)) return s.desktop;
+  if (s.desktop && Find(s.desktop)) {
+    FollowScreen(Find(s.desktop));
+    return s.desktop;
+  }
   auto cls = std::make_shared<WindowClass>();
   cls->name = u"#32769";
   cls->proc = DesktopProc;

@@ -1,0 +1,76 @@
+// Driving the device: screenshots of what windows drew, and a waiting
+// GetMessageW woken by another thread's post or by the clock's new minute.
+#include "user_test_support.h"
+
+#include <regext.h>
+
+#include <thread>
+
+#include "selenodia/png.h"
+
+namespace {
+
+using namespace usertest;
+namespace automation = selenodia::automation;
+
+class AutomationTest : public WindowTest {};
+
+TEST_F(AutomationTest, ScreenshotShowsWhatWindowsDrew) {
+  HWND w = Make(nullptr, 10, 20, 30, 40);
+  Handlers()[w] = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &ps.rcPaint, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    *r = 0;
+    return true;
+  };
+  automation::PumpUntilIdle();
+  std::filesystem::path file = device_.folder() / "shot.png";
+  std::string error;
+  ASSERT_TRUE(automation::Screenshot(file, &error)) << error;
+  selenodia::png::Image image;
+  ASSERT_TRUE(selenodia::png::Read(file, &image, &error)) << error;
+  ASSERT_EQ(image.width, 240);
+  ASSERT_EQ(image.height, 320);
+  auto at = [&](int x, int y) { return &image.pixels[(static_cast<size_t>(y) * 240 + x) * 4]; };
+  EXPECT_EQ(at(10, 20)[0], 255);
+  EXPECT_EQ(at(10, 20)[1], 0);
+  EXPECT_EQ(at(39, 59)[0], 255);
+  EXPECT_FALSE(at(40, 60)[0] == 255 && at(40, 60)[1] == 0);
+  EXPECT_FALSE(automation::Screenshot(device_.folder() / "missing" / "dir" / "x.png", &error));
+}
+
+TEST_F(AutomationTest, AnotherThreadsPostWakesGetMessage) {
+  HWND w = Make(nullptr, 0, 0, 10, 10);
+  Drain();
+  std::thread poster([w] { PostMessageW(w, WM_USER + 3, 1, 2); });
+  MSG msg;
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+  poster.join();
+  EXPECT_EQ(msg.hwnd, w);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 3));
+}
+
+TEST_F(AutomationTest, TheClocksMinuteWakesGetMessage) {
+  HWND w = Make(nullptr, 0, 0, 10, 10);
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\DateTime", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  HREGNOTIFY n = nullptr;
+  ASSERT_EQ(RegistryNotifyWindow(key, u"", u"Time", w, WM_USER, 0, nullptr, &n), S_OK);
+  Drain();
+  std::thread ticker([] { selenodia::clock::Advance(60 * 1000); });
+  MSG msg;
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+  ticker.join();
+  EXPECT_EQ(msg.hwnd, w);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+  RegistryCloseNotification(n);
+  RegCloseKey(key);
+}
+
+}  // namespace
