@@ -243,7 +243,8 @@ SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
  * DllMain, when it has one, is called with DLL_PROCESS_ATTACH after its
  * static objects are built (a FALSE answer unloads it again:
  * ERROR_DLL_INIT_FAILED) and with DLL_PROCESS_DETACH when its last
- * reference is freed. Failures answer NULL: ERROR_MOD_NOT_FOUND (no such
+ * reference is freed, or at process exit (lpReserved then non-null) for a
+ * library still loaded. Failures answer NULL: ERROR_MOD_NOT_FOUND (no such
  * file), ERROR_ACCESS_DENIED (a path refused by the device),
  * ERROR_BAD_FORMAT (not a device library).
  */

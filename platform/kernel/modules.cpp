@@ -15,10 +15,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel/kernel.h"
 #include "selenodia/module.h"
@@ -29,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Module {
+  unsigned long serial = 0;  // tells a module from a later one at the same address
   fs::path host;             // canonical host file
   std::u16string devicePath;  // as loaded
   void* dl = nullptr;
@@ -39,6 +43,8 @@ struct Module {
 struct Loader {
   std::recursive_mutex mutex;  // DllMain may load other libraries
   std::map<Module*, std::unique_ptr<Module>> modules;
+  std::vector<std::pair<Module*, unsigned long>> attachOrder;  // for the exit handlers
+  unsigned long serial = 0;
   Module program;
   bool programReady = false;
 };
@@ -78,6 +84,23 @@ Module* Find(Loader& l, HMODULE h) {
 }
 
 HMODULE Handle(Module* m) { return reinterpret_cast<HMODULE>(m); }
+
+// At process exit, each library still loaded gets DLL_PROCESS_DETACH (with
+// a non-null reserved argument, as for a process that ends) before its
+// static objects are destroyed: one handler is registered after each
+// attach, so handlers run in the reverse order of the attaches, each
+// before the destructors of the library it follows.
+void DetachAtExit() {
+  Loader& l = loader();
+  std::lock_guard lock(l.mutex);
+  if (l.attachOrder.empty()) return;
+  auto [m, serial] = l.attachOrder.back();
+  l.attachOrder.pop_back();
+  auto it = l.modules.find(m);
+  if (it == l.modules.end() || it->second->serial != serial) return;
+  if (m->info->dllMain) m->info->dllMain(m, DLL_PROCESS_DETACH, reinterpret_cast<void*>(1));
+  l.modules.erase(it);  // the file stays mapped: its destructors are still to run
+}
 
 // The path a library is named by: separators as '\\', rooted, and a bare
 // name placed in \\Windows with ".dll" added when it has no extension.
@@ -143,12 +166,15 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
   m->dl = dl;
   m->info = info;
   m->references = 1;
+  m->serial = ++l.serial;
   l.modules.emplace(m, std::move(module));
   if (info->dllMain && !info->dllMain(m, DLL_PROCESS_ATTACH, nullptr)) {
     l.modules.erase(m);
     dlclose(dl);
     return Fail(ERROR_DLL_INIT_FAILED, HMODULE(nullptr));
   }
+  l.attachOrder.emplace_back(m, m->serial);
+  std::atexit(DetachAtExit);
   return Handle(m);
 }
 

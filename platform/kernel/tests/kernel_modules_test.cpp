@@ -127,6 +127,19 @@ TEST_F(KernelModules, EntryPointThatRefusesAndLibraryWithout) {
   FreeLibrary(p);
 }
 
+TEST_F(KernelModules, DetachAtProcessExitBeforeStaticObjectsGo) {
+  EXPECT_EXIT(
+      {
+        LoadLibraryW(TEXT("\\Program Files\\Test\\Attach.dll"));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream note(device.files() / "Temp" / "detach.txt");
+  std::string text;
+  note >> text;
+  EXPECT_EQ(text, "alive");
+}
+
 TEST_F(KernelModules, EntryPointFromAStaticLibrary) {
   // DllMain sits in an archive member that nothing references; the build
   // links the library's static libraries whole, so it is still called.

@@ -1,6 +1,8 @@
 // A device library for the loader tests: counts its entry point's calls.
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 int attaches = 0;
 HANDLE self = nullptr;
@@ -8,16 +10,27 @@ int* detachWatch = nullptr;
 struct Static {
   int value = 0;
   Static() { value = 42; }  // built before DllMain runs
+  ~Static() { value = 0; }  // destroyed after DLL_PROCESS_DETACH
 } staticObject;
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HANDLE module, DWORD reason, LPVOID) {
+// At process exit, leaves a note of whether its static object still lived.
+void NoteExit() {
+  HANDLE f = CreateFileW(TEXT("\\Temp\\detach.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const char* note = staticObject.value == 42 ? "alive" : "gone";
+  DWORD n = 0;
+  WriteFile(f, note, static_cast<DWORD>(std::strlen(note)), &n, nullptr);
+  CloseHandle(f);
+}
+
+extern "C" BOOL WINAPI DllMain(HANDLE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     if (staticObject.value != 42) return FALSE;
     ++attaches;
     self = module;
-  } else if (reason == DLL_PROCESS_DETACH && detachWatch) {
-    ++*detachWatch;
+  } else if (reason == DLL_PROCESS_DETACH) {
+    if (detachWatch) ++*detachWatch;
+    if (reserved) NoteExit();
   }
   return TRUE;
 }
