@@ -6,6 +6,8 @@
  */
 #include "selenodia/automation.h"
 
+#include <aygshell.h>
+
 #include "selenodia/clock.h"
 #include "selenodia/screen.h"
 #include "user/internal.h"
@@ -72,6 +74,19 @@ size_t PumpUntilIdle(size_t limit) {
     ++n;
   }
   return n;
+}
+
+void ChangeUiMetrics() {
+  screen::Reload();
+  UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
+  std::vector<HWND> windows;
+  {
+    user::Lock lock(user::Mutex());
+    for (user::Window* w : user::AllWindows())
+      if (w->handle != user::DesktopHandle()) windows.push_back(w->handle);
+  }
+  for (HWND h : windows) PostMessageW(h, message, 0, 0);
+  PumpUntilIdle();
 }
 
 bool Screenshot(const std::filesystem::path& path, std::string* error) { return screen::Screenshot(path, error); }

@@ -31,6 +31,7 @@ SELENODIA_API DWORD WINAPI SHRecognizeGesture(SHRGINFO* info) {
   int tolerance = Scale(5);
   bool held = false;
   for (;;) {
+    unsigned long long stamp = ActivityStamp();
     InputEvent ev;
     if (PeekInput(&ev)) {
       if (ev.time >= deadline) {
@@ -49,7 +50,7 @@ SELENODIA_API DWORD WINAPI SHRecognizeGesture(SHRGINFO* info) {
       break;
     }
     if (!Interactive()) return 0;
-    WaitForActivity(deadline - NowMs());
+    WaitForActivity(deadline - NowMs(), stamp);
   }
   if (!held) return 0;
   SwallowStroke();

@@ -108,10 +108,13 @@ struct Queue {
   bool quit = false;
   int quitCode = 0;
   std::condition_variable_any wake;
+  unsigned long long changes = 0;  // counts posts, input and invalidations
   LONG lastTime = 0;
   POINT lastPos{};
 };
 Queue& QueueOf(std::thread::id thread);
+/* Counts a change for the queue's thread and wakes it. */
+void Touch(Queue& q);
 void WakeAll();
 void DropMessagesOf(HWND hwnd);
 void EnsureStarted();
@@ -153,8 +156,11 @@ void SetCaptureWindow(HWND hwnd);
  * recognition then wait for it instead of answering by default. */
 bool Interactive();
 void SetInteractive(bool on);
-/* Waits until input arrives, a message is posted or `ms` pass. */
-void WaitForActivity(long long ms);
+/* The calling thread's change count: take it before looking for work,
+ * then WaitForActivity until it moves (input arrives, a message is posted,
+ * a window is invalidated) or `ms` pass. */
+unsigned long long ActivityStamp();
+void WaitForActivity(long long ms, unsigned long long stamp);
 
 /* Modal loops (modal.cpp). */
 struct ModalHooks {

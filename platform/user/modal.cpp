@@ -54,6 +54,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
   bool quit = false;
   int quitCode = 0;
   while (IsWindow(self) && !hooks.done()) {
+    unsigned long long stamp = ActivityStamp();
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -75,7 +76,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
       if (hooks.scripted && hooks.scripted()) continue;
     }
     if (Interactive()) {
-      WaitForActivity(250);
+      WaitForActivity(250, stamp);
       continue;
     }
     if (!fallbackUsed) {

@@ -119,7 +119,7 @@ void InvalidateClient(Window* w, const RECT* clientRect, bool erase) {
   if (Empty(r)) return;
   w->update = Union(w->update, r);
   if (erase) w->erase = true;
-  QueueOf(w->thread).wake.notify_all();
+  Touch(QueueOf(w->thread));
 }
 
 void InvalidateSubtree(Window* w, bool erase) {

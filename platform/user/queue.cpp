@@ -100,7 +100,7 @@ Queue& QueueOf(std::thread::id thread) {
 
 void WakeAll() {
   Lock lock(Mutex());
-  for (auto& [id, q] : Queues()) q->wake.notify_all();
+  for (auto& [id, q] : Queues()) Touch(*q);
 }
 
 void DropMessagesOf(HWND hwnd) {
@@ -123,13 +123,20 @@ namespace {
 [[maybe_unused]] const bool started = (EnsureStarted(), true);
 }  // namespace
 
-void WaitForActivity(long long ms) {
+void Touch(Queue& q) {
+  ++q.changes;
+  q.wake.notify_all();
+}
+
+unsigned long long ActivityStamp() {
+  Lock lock(Mutex());
+  return QueueOf(std::this_thread::get_id()).changes;
+}
+
+void WaitForActivity(long long ms, unsigned long long stamp) {
   Lock lock(Mutex());
   Queue& q = QueueOf(std::this_thread::get_id());
-  if (!q.posted.empty() || q.quit) return;
-  InputEvent ev;
-  if (PeekInput(&ev)) return;
-  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)));
+  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)), [&] { return q.changes != stamp; });
 }
 
 }  // namespace selenodia::user
@@ -186,7 +193,7 @@ SELENODIA_API BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   }
   Queue& q = QueueOf(thread);
   q.posted.push_back(MSG{hwnd, msg, wParam, lParam, static_cast<DWORD>(NowMs()), POINT{}});
-  q.wake.notify_all();
+  Touch(q);
   return TRUE;
 }
 
@@ -195,7 +202,7 @@ SELENODIA_API void WINAPI PostQuitMessage(int code) {
   Queue& q = QueueOf(std::this_thread::get_id());
   q.quit = true;
   q.quitCode = code;
-  q.wake.notify_all();
+  Touch(q);
 }
 
 SELENODIA_API BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove) {
@@ -216,9 +223,10 @@ SELENODIA_API BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) 
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return -1;
     }
+    unsigned long long stamp = ActivityStamp();
     if (Peek(msg, hwnd, min, max, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     long long wait = std::min(250LL, selenodia::clock::MillisecondsToNextMinute());
-    WaitForActivity(std::max(1LL, wait));
+    WaitForActivity(std::max(1LL, wait), stamp);
   }
 }
 

@@ -74,3 +74,24 @@ TEST_F(AutomationTest, TheClocksMinuteWakesGetMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AutomationTest, UiMetricChangeReachesEveryWindowAfterTheScreenIsReread) {
+  HWND host = Make(nullptr, 0, 0, 240, 320);
+  HWND item = Make(host, 0, 0, 240, 30);
+  Drain();
+  UINT message = RegisterWindowMessageW(u"SH_UIMETRIC_CHANGE");
+  int widthSeen = 0;
+  Handlers()[item] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == message) widthSeen = GetSystemMetrics(SM_CXSCREEN);
+    return false;
+  };
+  selenodia::device::SetSetting("screen", "480x640");
+  automation::ChangeUiMetrics();
+  EXPECT_EQ(Of(host, message).size(), 1u);
+  EXPECT_EQ(Of(item, message).size(), 1u);
+  EXPECT_EQ(widthSeen, 480);
+}
+
+}  // namespace
