@@ -5,6 +5,7 @@
 //   equal-depth Copy            within 1.5x memcpy
 //   coverage and opacity blends within 6x memcpy (a 480 x 100 area)
 // Items processed are pixels, so the counters read as pixels per second.
+// The program exits 3 when an operation is over its budget.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
