@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "mask_writer.h"
 #include "test_images.h"
@@ -69,7 +70,7 @@ TEST(MaskWriter, EncodersRoundTripArbitraryLevels) {
 
 TEST(MaskWriter, PhaseFramesAreLitOnTheRightToTheirPercentage) {
   const int size = 96;
-  const double disc = M_PI * (size / 2.0) * (size / 2.0);
+  const double disc = std::numbers::pi * (size / 2.0) * (size / 2.0);
   for (int p = 0; p <= 100; ++p) {
     const std::vector<BYTE> lv = MakePhaseLevels(size, p);
     double lit = 0, left = 0, right = 0;
