@@ -85,11 +85,13 @@ struct DibImage {
   bool LoadMaskData(const BYTE* data, DWORD size, std::string* reason = nullptr);
 
   /* Decodes frame `index` of a mask image into the pixels: the coded
-   * upper half, then the lower half mirrored from it. Selecting the frame
-   * already decoded does nothing. Fails for an index out of range (the
-   * current frame stays) and for a malformed frame (coded data running
-   * past the file, output past the half image, a back-reference before
-   * the first byte, a plain level above 127), which leaves currentFrame -1. */
+   * upper half (bytes a frame does not code are 0), then the lower half
+   * mirrored from it; an odd middle row keeps what the frame coded.
+   * Selecting the frame already decoded does nothing. Fails for an index
+   * out of range (the current frame stays) and for a malformed frame
+   * (coded data running past the file, output past the half image, a
+   * back-reference before the first byte, a plain level above 127), which
+   * clears the pixels and leaves currentFrame -1. */
   bool SelectFrame(int index);
 
   /* Reverses the order of the rows in place. */
