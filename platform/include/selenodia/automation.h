@@ -13,7 +13,9 @@
  * the device (SetInteractive), a message box answers its default button
  * and a menu is dismissed. Every menu and message box shown is recorded.
  *
- * All calls are made on the thread that owns the windows.
+ * The calls that only queue input (Press, MoveTo, Release, KeyDown, KeyUp)
+ * may come from any thread, as a display front end's; the others are made
+ * on the thread that owns the windows.
  */
 #ifndef SELENODIA_AUTOMATION_H
 #define SELENODIA_AUTOMATION_H

@@ -95,3 +95,26 @@ TEST_F(AutomationTest, UiMetricChangeReachesEveryWindowAfterTheScreenIsReread) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a person at the device, a message box waits for input instead of
+// answering its default; here the input comes from another thread, as a
+// display front end would feed it.
+TEST_F(AutomationTest, InteractiveMessageBoxWaitsForInput) {
+  HWND owner = Make(nullptr, 0, 0, 240, 320);
+  Drain();
+  automation::SetInteractive(true);
+  std::thread person;
+  automation::OnModalShown([&](HWND) {
+    person = std::thread([] {
+      automation::KeyDown(VK_TAB);  // from the default No to Yes
+      automation::KeyDown(VK_RETURN);
+    });
+  });
+  EXPECT_EQ(MessageBoxW(owner, u"Delete?", u"Selenodia", MB_YESNO | MB_DEFBUTTON2), IDYES);
+  person.join();
+  EXPECT_FALSE(automation::MessageBoxes().at(0).scripted);
+}
+
+}  // namespace
