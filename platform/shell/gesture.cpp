@@ -50,7 +50,7 @@ SELENODIA_API DWORD WINAPI SHRecognizeGesture(SHRGINFO* info) {
       break;
     }
     if (!Interactive()) return 0;
-    WaitForActivity(deadline - NowMs(), stamp);
+    Idle(deadline - NowMs(), stamp);
   }
   if (!held) return 0;
   SwallowStroke();

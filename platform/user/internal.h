@@ -161,6 +161,9 @@ void SetInteractive(bool on);
  * a window is invalidated) or `ms` pass. */
 unsigned long long ActivityStamp();
 void WaitForActivity(long long ms, unsigned long long stamp);
+/* What every waiting loop calls: the front end's wait hook, when one is
+ * set, then WaitForActivity for at most `ms` (and the hook's interval). */
+void Idle(long long ms, unsigned long long stamp);
 
 /* Modal loops (modal.cpp). */
 struct ModalHooks {

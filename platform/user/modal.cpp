@@ -76,7 +76,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
       if (hooks.scripted && hooks.scripted()) continue;
     }
     if (Interactive()) {
-      WaitForActivity(250, stamp);
+      Idle(250, stamp);
       continue;
     }
     if (!fallbackUsed) {

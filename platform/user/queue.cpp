@@ -133,6 +133,33 @@ unsigned long long ActivityStamp() {
   return QueueOf(std::this_thread::get_id()).changes;
 }
 
+namespace {
+struct WaitHook {
+  std::function<void()> hook;
+  long long interval = 0;
+};
+WaitHook& Hook() {
+  static auto* h = new WaitHook;
+  return *h;
+}
+}  // namespace
+
+void Idle(long long ms, unsigned long long stamp) {
+  std::function<void()> hook;
+  long long interval;
+  {
+    Lock lock(Mutex());
+    hook = Hook().hook;
+    interval = Hook().interval;
+  }
+  if (hook) {
+    hook();
+    if (ActivityStamp() != stamp) return;
+    ms = std::min(ms, std::max(1LL, interval));
+  }
+  WaitForActivity(ms, stamp);
+}
+
 void WaitForActivity(long long ms, unsigned long long stamp) {
   Lock lock(Mutex());
   Queue& q = QueueOf(std::this_thread::get_id());
@@ -226,7 +253,7 @@ SELENODIA_API BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) 
     unsigned long long stamp = ActivityStamp();
     if (Peek(msg, hwnd, min, max, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     long long wait = std::min(250LL, selenodia::clock::MillisecondsToNextMinute());
-    WaitForActivity(std::max(1LL, wait), stamp);
+    Idle(std::max(1LL, wait), stamp);
   }
 }
 
@@ -263,3 +290,13 @@ SELENODIA_API DWORD WINAPI GetMessagePos(void) {
   POINT p = QueueOf(std::this_thread::get_id()).lastPos;
   return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
+
+namespace selenodia::automation {
+
+void SetWaitHook(std::function<void()> hook, long long intervalMs) {
+  user::Lock lock(user::Mutex());
+  user::Hook().hook = std::move(hook);
+  user::Hook().interval = intervalMs;
+}
+
+}  // namespace selenodia::automation

@@ -59,6 +59,12 @@ long long HoldTimeMs();
  * boxes then wait for it instead of answering by default. */
 void SetInteractive(bool interactive);
 
+/* Called on the windows' thread whenever a message loop (GetMessageW, a
+ * modal menu or message box, gesture recognition) has nothing to do, and
+ * again at least every `intervalMs` while it waits: a display front end on
+ * that thread reads its events there. Null to stop. */
+void SetWaitHook(std::function<void()> hook, long long intervalMs);
+
 /* ---- Answers ------------------------------------------------------------ */
 
 /* The next message box is answered with this button (IDOK, IDCANCEL,

@@ -118,3 +118,28 @@ TEST_F(AutomationTest, InteractiveMessageBoxWaitsForInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A front end living on the windows' thread feeds input from the wait hook.
+TEST_F(AutomationTest, WaitHookFeedsAWaitingLoop) {
+  HWND w = Make(nullptr, 0, 0, 100, 100);
+  Drain();
+  int calls = 0;
+  automation::SetWaitHook(
+      [&] {
+        if (++calls == 1) {
+          automation::Press(10, 10);
+          automation::Release(10, 10);
+        }
+      },
+      5);
+  MSG msg;
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+  automation::SetWaitHook(nullptr, 0);
+  EXPECT_EQ(msg.hwnd, w);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
