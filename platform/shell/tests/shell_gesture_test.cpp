@@ -21,6 +21,8 @@ struct Seen {
 std::vector<Seen> seen;
 std::vector<DWORD> results;
 DWORD sizeToPass = sizeof(SHRGINFO);
+bool withMenu = false;
+std::vector<UINT> chosen;
 
 LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -34,8 +36,19 @@ LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       results.push_back(SHRecognizeGesture(&info));
       return 0;
     }
+    case WM_CONTEXTMENU: {
+      seen.push_back(Seen{msg, lParam});
+      if (!withMenu) return 0;
+      HMENU menu = CreatePopupMenu();
+      AppendMenuW(menu, MF_STRING, 40001, u"表示切替え");
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_STRING, 40002, u"Run");
+      chosen.push_back(static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD, GET_X_LPARAM(lParam),
+                                                          GET_Y_LPARAM(lParam), hwnd, nullptr)));
+      DestroyMenu(menu);
+      return 0;
+    }
     case WM_LBUTTONUP:
-    case WM_CONTEXTMENU:
     case WM_MOUSEMOVE:
       seen.push_back(Seen{msg, lParam});
       return 0;
@@ -59,6 +72,8 @@ class GestureTest : public ::testing::Test {
     seen.clear();
     results.clear();
     sizeToPass = sizeof(SHRGINFO);
+    withMenu = false;
+    chosen.clear();
   }
   void TearDown() override {
     DestroyWindow(host_);
@@ -163,6 +178,27 @@ TEST_F(GestureTest, HoldsThatCount) {
     automation::Release(30, 120);
     automation::PumpUntilIdle();
   }
+}
+
+// The item's way: the context menu opens at the held point and the rest of
+// the stroke neither reaches the menu nor the item.
+TEST_F(GestureTest, HoldOpensTheMenuThatAScriptAnswers) {
+  withMenu = true;
+  automation::ChooseNextMenuCommand(40002);
+  automation::Hold(30, 120);
+  ASSERT_EQ(chosen, (std::vector<UINT>{40002}));
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_CONTEXTMENU}));
+  std::vector<automation::MenuRecord> menus = automation::Menus();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].at.x, 30);
+  EXPECT_EQ(menus[0].at.y, 120);
+  EXPECT_EQ(menus[0].owner, item_);
+  // Without an answer the menu is dismissed and nothing else happens.
+  seen.clear();
+  automation::Hold(30, 120);
+  EXPECT_EQ(chosen, (std::vector<UINT>{40002, 0}));
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_CONTEXTMENU}));
+  automation::ClearRecords();
 }
 
 TEST_F(GestureTest, TheDevicesRecordSizeIsAccepted) {
