@@ -249,6 +249,14 @@ SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
  * ERROR_BAD_FORMAT (not a device library).
  */
 SELENODIA_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
+#define DONT_RESOLVE_DLL_REFERENCES 0x00000001
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
+/* dwFlags 0 is LoadLibraryW. LOAD_LIBRARY_AS_DATAFILE maps only the
+ * library's resources, read from its file: none of its code runs (no
+ * static objects, no DllMain), GetProcAddressW finds nothing, and each
+ * such load is a module of its own until FreeLibrary. hFile must be NULL;
+ * other flags fail with ERROR_INVALID_PARAMETER. */
+SELENODIA_API HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 SELENODIA_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 /* A named export, or one by ordinal when lpProcName is a MAKEINTRESOURCE
  * value below 65536. NULL with ERROR_PROC_NOT_FOUND when missing. */

@@ -15,7 +15,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,11 @@ struct Module {
   void* dl = nullptr;
   const SelenodiaModuleInfo* info = nullptr;
   int references = 0;
+  // A module loaded as a data file owns its resources, read from the file.
+  std::vector<uint8_t> block;
+  std::vector<SelenodiaResource> entries;
+  SelenodiaResourceTable table{};
+  SelenodiaModuleInfo dataInfo{};
 };
 
 struct Loader {
@@ -121,6 +128,91 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view tail) {
                    std::u16string(tail).c_str()) == 0;
 }
 
+// Little-endian fields of a byte block, bounds-checked.
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint64_t U64(const std::vector<uint8_t>& b, size_t at) { return U32(b, at) | static_cast<uint64_t>(U32(b, at + 4)) << 32; }
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+// The resource block of a 64-bit little-endian ELF file: the bytes of its
+// section SELENODIA_RESOURCE_SECTION. False when the file is no such ELF
+// file (*isElf false) or has no such section; every offset is checked
+// before use.
+bool ReadResourceSection(const fs::path& file, std::vector<uint8_t>* block, bool* isElf) {
+  *isElf = false;
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (ec || size < 64 || size > (256u << 20)) return false;
+  std::vector<uint8_t> elf(size);
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  bool read = std::fread(elf.data(), 1, elf.size(), f) == elf.size();
+  std::fclose(f);
+  if (!read || std::memcmp(elf.data(), "\x7f" "ELF", 4) != 0 || elf[4] != 2 || elf[5] != 1) return false;
+  uint64_t shoff = U64(elf, 0x28);
+  uint16_t shentsize = U16(elf, 0x3A), shnum = U16(elf, 0x3C), shstrndx = U16(elf, 0x3E);
+  if (shentsize < 64 || shstrndx >= shnum || shoff > size || uint64_t(shnum) * shentsize > size - shoff) return false;
+  *isElf = true;
+  auto section = [&](uint16_t i, uint64_t* offset, uint64_t* length) {
+    size_t at = static_cast<size_t>(shoff + uint64_t(i) * shentsize);
+    *offset = U64(elf, at + 0x18);
+    *length = U64(elf, at + 0x20);
+    return *offset <= size && *length <= size - *offset;
+  };
+  uint64_t strOffset, strLength;
+  if (!section(shstrndx, &strOffset, &strLength)) return false;
+  const std::string wanted = SELENODIA_RESOURCE_SECTION;
+  for (uint16_t i = 0; i < shnum; ++i) {
+    uint32_t name = U32(elf, static_cast<size_t>(shoff + uint64_t(i) * shentsize));
+    if (name >= strLength || strLength - name < wanted.size() + 1) continue;
+    if (std::memcmp(elf.data() + strOffset + name, wanted.c_str(), wanted.size() + 1) != 0) continue;
+    uint64_t offset, length;
+    if (!section(i, &offset, &length)) return false;
+    block->assign(elf.begin() + static_cast<long>(offset), elf.begin() + static_cast<long>(offset + length));
+    return true;
+  }
+  return false;
+}
+
+// Builds a data module's resource records from its block; false when the
+// block is malformed (a count, offset, size or name outside it).
+bool ParseResourceBlock(Module* m) {
+  const std::vector<uint8_t>& b = m->block;
+  if (b.size() < 12 || U32(b, 0) != SELENODIA_RESOURCE_MAGIC || U32(b, 4) != 1) return false;
+  uint32_t count = U32(b, 8);
+  if (count > (b.size() - 12) / 28) return false;
+  auto name = [&](uint32_t offset, const char16_t** out) {
+    *out = nullptr;
+    if (offset == 0) return true;
+    if (offset % 2 || offset >= b.size()) return false;
+    for (size_t at = offset; at + 1 < b.size(); at += 2)
+      if (U16(b, at) == 0) {
+        *out = reinterpret_cast<const char16_t*>(b.data() + offset);
+        return true;
+      }
+    return false;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t e = 12 + size_t(i) * 28;
+    SelenodiaResource r{};
+    r.typeId = U32(b, e);
+    r.nameId = U32(b, e + 8);
+    r.language = U32(b, e + 16);
+    uint32_t data = U32(b, e + 20);
+    r.size = U32(b, e + 24);
+    if (data > b.size() || r.size > b.size() - data) return false;
+    if (!name(U32(b, e + 4), &r.typeName) || !name(U32(b, e + 12), &r.nameName)) return false;
+    r.data = b.data() + data;
+    m->entries.push_back(r);
+  }
+  m->table = SelenodiaResourceTable{count, m->entries.data()};
+  m->dataInfo = SelenodiaModuleInfo{SELENODIA_MODULE_ABI, "", 0, nullptr, nullptr, &m->table};
+  m->info = &m->dataInfo;
+  return true;
+}
+
 }  // namespace
 
 namespace selenodia::kernel {
@@ -147,7 +239,7 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
   Loader& l = loader();
   std::lock_guard lock(l.mutex);
   for (auto& [key, m] : l.modules) {
-    if (m->host == canonical) {
+    if (m->dl && m->host == canonical) {
       ++m->references;
       return Handle(key);
     }
@@ -178,6 +270,41 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
   return Handle(m);
 }
 
+HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  if (hFile || (dwFlags != 0 && dwFlags != LOAD_LIBRARY_AS_DATAFILE))
+    return Fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
+  if (dwFlags == 0) return LoadLibraryW(lpLibFileName);
+  if (!lpLibFileName || !*lpLibFileName) return Fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
+  std::u16string devicePath = DeviceName(lpLibFileName);
+  fs::path host;
+  if (!selenodia::kernel::HostPath(devicePath.c_str(), &host)) return Fail(ERROR_ACCESS_DENIED, HMODULE(nullptr));
+  std::error_code ec;
+  if (!fs::is_regular_file(host, ec)) return Fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
+  auto module = std::make_unique<Module>();
+  Module* m = module.get();
+  std::vector<uint8_t> block;
+  bool elf = false;
+  if (ReadResourceSection(host, &block, &elf)) {
+    m->block = std::move(block);
+    if (!ParseResourceBlock(m)) return Fail(ERROR_BAD_FORMAT, HMODULE(nullptr));
+  } else if (!elf) {
+    return Fail(ERROR_BAD_FORMAT, HMODULE(nullptr));
+  } else {
+    // A library without resources: it maps, with nothing to find in it.
+    m->table = SelenodiaResourceTable{0, nullptr};
+    m->dataInfo = SelenodiaModuleInfo{SELENODIA_MODULE_ABI, "", 0, nullptr, nullptr, &m->table};
+    m->info = &m->dataInfo;
+  }
+  m->host = fs::canonical(host, ec);
+  m->devicePath = devicePath;
+  m->references = 1;
+  Loader& l = loader();
+  std::lock_guard lock(l.mutex);
+  m->serial = ++l.serial;
+  l.modules.emplace(m, std::move(module));
+  return Handle(m);
+}
+
 BOOL FreeLibrary(HMODULE hLibModule) {
   Loader& l = loader();
   std::lock_guard lock(l.mutex);
@@ -188,7 +315,7 @@ BOOL FreeLibrary(HMODULE hLibModule) {
   if (m->info->dllMain) m->info->dllMain(m, DLL_PROCESS_DETACH, nullptr);
   void* dl = m->dl;
   l.modules.erase(m);
-  dlclose(dl);
+  if (dl) dlclose(dl);
   return TRUE;
 }
 
@@ -237,6 +364,7 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
   bool path = wanted.find(u'\\') != std::u16string::npos;
   if (!path && wanted.find(u'.') == std::u16string::npos) wanted += u".dll";
   for (auto& [key, m] : l.modules) {
+    if (!m->dl) continue;  // data files are not found by name
     bool match = path ? lstrcmpiW(DeviceName(wanted).c_str(), m->devicePath.c_str()) == 0
                       : EndsWithIgnoringCase(m->devicePath, u"\\" + wanted);
     if (match) return Handle(key);

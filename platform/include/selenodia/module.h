@@ -42,6 +42,18 @@ typedef struct SelenodiaResource {
   uint32_t size;
 } SelenodiaResource;
 
+/* The same resources as one self-contained block, kept in the library
+ * file's section SELENODIA_RESOURCE_SECTION so that the loader can read
+ * them without loading the library (LoadLibraryExW with
+ * LOAD_LIBRARY_AS_DATAFILE). Little-endian 32-bit fields:
+ *   "SRSC" (0x43535253), version 1, count,
+ *   count entries of { typeId, typeNameOffset, nameId, nameNameOffset,
+ *                      language, dataOffset, size },
+ * offsets counted from the start of the block; a name offset of 0 means
+ * the id; names are terminated UTF-16. */
+#define SELENODIA_RESOURCE_SECTION "selenodia_rsrc"
+#define SELENODIA_RESOURCE_MAGIC 0x43535253u
+
 typedef struct SelenodiaResourceTable {
   uint32_t count;
   const SelenodiaResource* entries;

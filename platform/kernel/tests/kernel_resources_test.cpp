@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <functional>
+#include <map>
 #include <vector>
 #include <windows.h>
 
@@ -250,6 +253,65 @@ TEST_F(KernelResources, VersionInfo) {
   EXPECT_EQ(strings[TEXT("FileVersion")], WString(TEXT("1.2.3.4")));
   EXPECT_EQ(strings[TEXT("FileDescription")], WString(TEXT("\u30C6\u30B9\u30C8")));
   EXPECT_EQ(translation, (std::vector<uint16_t>{0x411, 1200}));
+}
+
+TEST_F(KernelResources, DataFileLoadRunsNoCode) {
+  HMODULE data = LoadLibraryExW(TEXT("\\windows\\ATTACH.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_NE(data, module);  // a module of its own
+  WCHAR buf[16];
+  EXPECT_EQ(LoadStringW(data, 101, buf, 16), 5);
+  EXPECT_EQ(WString(buf), WString(TEXT("short")));
+  const void* bytes = nullptr;
+  size_t size = 0;
+  ASSERT_TRUE(selenodia::kernel::FindResourceData(data, RT_VERSION, MAKEINTRESOURCE(1), &bytes, &size));
+  Reader loaded = Resource(RT_VERSION, MAKEINTRESOURCE(1));
+  ASSERT_EQ(size, loaded.size);
+  EXPECT_EQ(std::memcmp(bytes, loaded.base, size), 0);  // the same block as in the loaded library
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddressW(data, TEXT("Answer")), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  WCHAR name[MAX_PATH];
+  GetModuleFileNameW(data, name, MAX_PATH);
+  EXPECT_EQ(WString(name), WString(TEXT("\\windows\\ATTACH.dll")));
+  EXPECT_TRUE(FreeLibrary(data));
+
+  // Plain.dll was never loaded: reading it as data must not map it.
+  fs::path plainHost = device.files() / "Windows" / "Plain.dll";
+  data = LoadLibraryExW(TEXT("Plain.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(dlopen(plainHost.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_EQ(LoadStringW(data, 1, buf, 16), 0);
+  FreeLibrary(data);
+
+  EXPECT_EQ(LoadLibraryExW(TEXT("Plain.dll"), nullptr, DONT_RESOLVE_DLL_REFERENCES), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(KernelResources, DataFileWithDamagedResourcesIsRefused) {
+  std::ifstream in(KERNEL_TEST_ATTACH, std::ios::binary);
+  std::string elf((std::istreambuf_iterator<char>(in)), {});
+  size_t magic = elf.find("SRSC");
+  ASSERT_NE(magic, std::string::npos);
+  struct Case { const char* what; size_t at; uint32_t value; };
+  const Case cases[] = {
+      {"count", magic + 8, 0x00FFFFFF},
+      {"data offset", magic + 12 + 20, 0x7FFFFFF0},
+      {"size", magic + 12 + 24, 0x7FFFFFF0},
+      {"name offset", magic + 12 + 4, 3},
+      {"version", magic + 4, 2},
+  };
+  for (const Case& c : cases) {
+    std::string damaged = elf;
+    std::memcpy(&damaged[c.at], &c.value, 4);
+    device.WriteFile("Windows/Damaged.dll", damaged);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryExW(TEXT("Damaged.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT)) << c.what;
+  }
+  device.WriteFile("Windows/Short.dll", elf.substr(0, 40));
+  EXPECT_EQ(LoadLibraryExW(TEXT("Short.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
 }
 
 TEST(KernelResourceCompiler, RejectsBadSources) {
