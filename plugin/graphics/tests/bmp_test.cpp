@@ -196,3 +196,35 @@ TEST(LoadBitmap, ReloadingReleasesThePreviousImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Valid files with random header bytes changed or the end cut off: each
+// load succeeds or refuses, and whatever loads can be converted whole by
+// the blends. (Run under the sanitizers, this also shows nothing outside
+// the file is read.)
+TEST(LoadBitmap, MangledHeadersLoadOrRefuseCleanly) {
+  int loaded = 0;
+  for (uint32_t seed = 1; seed <= 4000; ++seed) {
+    const std::vector<BYTE> r = Noise(16, seed);
+    const int depths[] = {8, 16, 24, 32};
+    Bmp b = Picture(1 + r[0] % 9, 1 + r[1] % 5, depths[r[2] % 4], seed);
+    if (r[3] & 1) b.infoSize = 124;
+    std::vector<BYTE> file = b.Build();
+    const int changes = 1 + r[4] % 3;
+    for (int i = 0; i < changes; ++i) {
+      const size_t at = r[5 + i] % std::min<size_t>(file.size(), 70);
+      file[at] = r[8 + i] & 1 ? BYTE(r[11 + i]) : BYTE(file[at] ^ (1u << (r[11 + i] % 8)));
+    }
+    if (r[15] % 4 == 0) file.resize(file.size() - r[14] % file.size());
+    DibImage img;
+    if (!img.LoadBitmapData(file.data(), DWORD(file.size()))) continue;
+    ++loaded;
+    DibImage rgb;
+    ASSERT_TRUE(rgb.Create(img.Width(), -img.Height(), 24, 0, nullptr, nullptr)) << seed;
+    ASSERT_TRUE(CopyAll(rgb, img)) << seed;
+  }
+  EXPECT_GT(loaded, 100);  // the mangling leaves many files loadable
+}
+
+}  // namespace

@@ -220,3 +220,37 @@ TEST(SelectFrame, AShortFrameLeavesTheRestEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arbitrary coded bytes in every coding: each frame decodes or fails, and
+// a frame that decodes keeps its lower half the mirror of its upper half.
+// (Run under the sanitizers, this also shows nothing is read or written
+// outside the image and the frame data.)
+TEST(SelectFrame, ArbitraryCodedBytesDecodeOrFailCleanly) {
+  for (uint32_t seed = 1; seed <= 3000; ++seed) {
+    const std::vector<BYTE> r = Noise(80, seed);
+    const int w = 1 + r[0] % 12, h = 1 + r[1] % 9;
+    std::vector<MaskFrame> frames;
+    for (int f = 0; f < 3; ++f) {
+      const size_t n = r[2 + f] % 24;
+      frames.push_back({int(r[5 + f] % 3), std::vector<BYTE>(r.begin() + 8 + f * 24, r.begin() + 8 + f * 24 + n)});
+    }
+    std::vector<BYTE> file = BuildMaskFile(w, h, frames);
+    if (r[79] & 1) file.resize(file.size() - r[78] % 4);  // sometimes cut into the last record
+    DibImage img;
+    if (!img.LoadMaskData(file.data(), DWORD(file.size()))) continue;
+    for (int f : {2, 0, 1}) {
+      if (!img.SelectFrame(f)) {
+        EXPECT_EQ(img.currentFrame, -1);
+        continue;
+      }
+      const int stride = img.Stride();
+      for (int y = 0; y < h / 2; ++y)
+        ASSERT_EQ(0, std::memcmp(img.pixels + y * stride, img.pixels + (h - 1 - y) * stride, size_t(stride)))
+            << "seed " << seed;
+    }
+  }
+}
+
+}  // namespace
