@@ -2,6 +2,8 @@
 // taps, the record, and the modal loop keeping other windows going.
 #include "user_test_support.h"
 
+#include "gdi/gdi.h"
+
 namespace {
 
 using namespace usertest;
@@ -148,6 +150,34 @@ TEST_F(MessageBoxTest, IsDrawnAndKeepsTheLoopGoing) {
   EXPECT_EQ(Of(other, WM_PAINT).size(), 1u);
   RECT u;
   ASSERT_TRUE(GetUpdateRect(owner, &u, FALSE));  // where the box was
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing menus and message boxes leaves no GDI object behind.
+TEST_F(MessageBoxTest, MenusAndBoxesLeakNoGdiObjects) {
+  HWND owner = Make(nullptr, 0, 0, 240, 320);
+  Drain();
+  selenodia::gdi::ObjectCounts before = selenodia::gdi::LiveObjectCounts();
+  automation::AnswerNextMessageBox(IDCANCEL);
+  MessageBoxW(owner, u"Text", u"Selenodia", MB_OKCANCEL | MB_ICONQUESTION);
+  MessageBoxW(owner, u"Error", u"Selenodia", MB_ICONERROR);
+  HMENU m = CreatePopupMenu();
+  AppendMenuW(m, MF_STRING | MF_CHECKED, 1, u"One");
+  AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(m, MF_STRING | MF_GRAYED, 2, u"Two");
+  automation::ChooseNextMenuCommand(1);
+  EXPECT_EQ(TrackPopupMenuEx(m, TPM_RETURNCMD, 10, 10, owner, nullptr), 1);
+  DestroyMenu(m);
+  automation::PumpUntilIdle();
+  selenodia::gdi::ObjectCounts after = selenodia::gdi::LiveObjectCounts();
+  EXPECT_EQ(after.dcs, before.dcs);
+  EXPECT_EQ(after.pens, before.pens);
+  EXPECT_EQ(after.brushes, before.brushes);
+  EXPECT_EQ(after.fonts, before.fonts);
+  EXPECT_EQ(after.bitmaps, before.bitmaps);
 }
 
 }  // namespace
