@@ -68,6 +68,16 @@ TEST_F(KernelFiles, EveryComponentMatchesIgnoringCase) {
   }
 }
 
+TEST_F(KernelFiles, DevicePathOfAHostPath) {
+  using selenodia::kernel::DevicePath;
+  EXPECT_EQ(DevicePath(device.files() / "Program Files" / "Selenodia" / "Default.skn"),
+            std::u16string(u"\\Program Files\\Selenodia\\Default.skn"));
+  EXPECT_EQ(DevicePath(device.files()), std::u16string(u"\\"));
+  EXPECT_EQ(DevicePath(device.files() / "Windows" / ".." / "Temp"), std::u16string(u"\\Temp"));
+  EXPECT_EQ(DevicePath(device.folder() / "registry.db"), std::u16string());
+  EXPECT_EQ(DevicePath(device.files() / ".." / "device.conf"), std::u16string());
+}
+
 TEST_F(KernelFiles, ExactCaseWinsAmongSeveralMatches) {
   device.WriteFile("Temp/a.txt", "lower");
   device.WriteFile("Temp/A.txt", "upper");
