@@ -606,7 +606,8 @@ SELENODIA_API BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y,
 
 /* ---- Message boxes ---------------------------------------------------------- */
 
-/* Shows the text with the caption (null: "Error"), the buttons and icon of
+/* Shows the text with the caption (null: "Error", in the device's
+ * language), the buttons (labelled in that language) and icon of
  * uType, over hWnd, and waits modally for a button: answers IDOK, IDCANCEL,
  * IDYES, IDNO, ... ; 0 for an unknown button set. */
 SELENODIA_API int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);

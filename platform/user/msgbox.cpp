@@ -4,7 +4,8 @@
  * buttons with the default one framed twice. A tap on a button answers it;
  * Return answers the focused button (the default one at first), Tab moves
  * the focus, Escape answers Cancel when there is one (OK in a box with OK
- * alone).
+ * alone). Button texts and the caption used for a null one are in the
+ * device's language, Japanese or English.
  */
 #include <algorithm>
 
@@ -43,17 +44,35 @@ Box* BoxOf(HWND hwnd) {
   return it == Boxes().end() ? nullptr : it->second;
 }
 
+bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
+
+/* The button's text in the device's language (Japanese or English). */
+const char16_t* Label(int id) {
+  bool ja = Japanese();
+  switch (id) {
+    case IDOK: return u"OK";
+    case IDCANCEL: return ja ? u"キャンセル" : u"Cancel";
+    case IDABORT: return ja ? u"中止" : u"Abort";
+    case IDRETRY: return ja ? u"再試行" : u"Retry";
+    case IDIGNORE: return ja ? u"無視" : u"Ignore";
+    case IDYES: return ja ? u"はい" : u"Yes";
+    case IDNO: return ja ? u"いいえ" : u"No";
+    default: return u"";
+  }
+}
+
 bool ButtonSet(UINT type, std::vector<Button>* out) {
-  auto add = [&](int id, const char16_t* label) { out->push_back(Button{id, label, RECT{}}); };
+  std::vector<int> ids;
   switch (type & MB_TYPEMASK) {
-    case MB_OK: add(IDOK, u"OK"); break;
-    case MB_OKCANCEL: add(IDOK, u"OK"); add(IDCANCEL, u"Cancel"); break;
-    case MB_ABORTRETRYIGNORE: add(IDABORT, u"Abort"); add(IDRETRY, u"Retry"); add(IDIGNORE, u"Ignore"); break;
-    case MB_YESNOCANCEL: add(IDYES, u"Yes"); add(IDNO, u"No"); add(IDCANCEL, u"Cancel"); break;
-    case MB_YESNO: add(IDYES, u"Yes"); add(IDNO, u"No"); break;
-    case MB_RETRYCANCEL: add(IDRETRY, u"Retry"); add(IDCANCEL, u"Cancel"); break;
+    case MB_OK: ids = {IDOK}; break;
+    case MB_OKCANCEL: ids = {IDOK, IDCANCEL}; break;
+    case MB_ABORTRETRYIGNORE: ids = {IDABORT, IDRETRY, IDIGNORE}; break;
+    case MB_YESNOCANCEL: ids = {IDYES, IDNO, IDCANCEL}; break;
+    case MB_YESNO: ids = {IDYES, IDNO}; break;
+    case MB_RETRYCANCEL: ids = {IDRETRY, IDCANCEL}; break;
     default: return false;
   }
+  for (int id : ids) out->push_back(Button{id, Label(id), RECT{}});
   return true;
 }
 
@@ -180,7 +199,7 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
     return 0;
   }
   if (owner && !IsWindow(owner)) owner = nullptr;
-  b.caption = caption ? std::u16string(caption) : std::u16string(u"Error");
+  b.caption = caption ? std::u16string(caption) : std::u16string(Japanese() ? u"エラー" : u"Error");
   std::u16string body = text ? std::u16string(text) : std::u16string();
   UINT icon = type & MB_ICONMASK;
   b.icon = (icon == MB_ICONHAND || icon == MB_ICONQUESTION || icon == MB_ICONEXCLAMATION || icon == MB_ICONASTERISK)

@@ -48,13 +48,16 @@ TEST_F(MessageBoxTest, RecordsWhatWasShown) {
   Drain();
   MessageBoxW(owner, u"月齢を実行しますか?", u"Selenodia", MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   MessageBoxW(nullptr, nullptr, nullptr, MB_ICONERROR);
+  selenodia::device::SetSetting("locale", "en-US");
+  MessageBoxW(nullptr, u"", nullptr, MB_OK);
   std::vector<automation::MessageBoxRecord> r = automation::MessageBoxes();
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].owner, owner);
   EXPECT_EQ(r[0].caption, u"Selenodia");
   EXPECT_EQ(r[0].text, u"月齢を実行しますか?");
   EXPECT_EQ(r[0].type, static_cast<unsigned>(MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
-  EXPECT_EQ(r[1].caption, u"Error");
+  EXPECT_EQ(r[1].caption, u"エラー");  // the device is Japanese unless told otherwise
+  EXPECT_EQ(r[2].caption, u"Error");
   EXPECT_EQ(r[1].text, u"");
   EXPECT_EQ(r[1].answer, IDOK);
 }
