@@ -203,7 +203,7 @@ void Paint(HWND hwnd, Tracking& t) {
   RECT client;
   GetClientRect(hwnd, &client);
   FillSolid(dc, client, RGB(255, 255, 255));
-  Frame(dc, client, RGB(0, 0, 0), 1);
+  Frame(dc, client, RGB(0, 0, 0), Scale(1));
   std::vector<Item> items;
   {
     Lock lock(Mutex());

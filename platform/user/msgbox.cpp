@@ -118,7 +118,7 @@ void Paint(HWND hwnd, Box& b) {
   FillSolid(dc, client, RGB(255, 255, 255));
   FillSolid(dc, RECT{0, 0, client.right, b.captionH}, RGB(0, 0, 128));
   DrawTextAt(dc, Scale(6), (b.captionH - b.lineH) / 2, b.caption, RGB(255, 255, 255));
-  Frame(dc, client, RGB(0, 0, 0), 1);
+  Frame(dc, client, RGB(0, 0, 0), Scale(1));
   DrawIcon(dc, b);
   for (size_t i = 0; i < b.lines.size(); ++i)
     DrawTextAt(dc, b.textLeft, b.textTop + static_cast<int>(i) * b.lineH, b.lines[i], RGB(0, 0, 0));
@@ -126,7 +126,7 @@ void Paint(HWND hwnd, Box& b) {
     const Button& btn = b.buttons[i];
     bool pressed = static_cast<int>(i) == b.pressed;
     FillSolid(dc, btn.rect, pressed ? RGB(0, 0, 128) : RGB(224, 224, 224));
-    Frame(dc, btn.rect, RGB(0, 0, 0), static_cast<int>(i) == b.focus ? 2 : 1);
+    Frame(dc, btn.rect, RGB(0, 0, 0), Scale(static_cast<int>(i) == b.focus ? 2 : 1));
     SIZE s = MeasureText(btn.label);
     DrawTextAt(dc, (btn.rect.left + btn.rect.right - s.cx) / 2, (btn.rect.top + btn.rect.bottom - s.cy) / 2, btn.label,
                pressed ? RGB(255, 255, 255) : RGB(0, 0, 0));
