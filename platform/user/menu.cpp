@@ -511,15 +511,16 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
   int width = std::max(textW + 2 * pad + Scale(8) + Scale(14), Scale(80));
   Tracking t;
   t.menu = h;
-  int top = 1;
+  int border = Scale(1);
+  int top = border;
   for (size_t i = 0; i < items.size(); ++i) {
     bool sep = IsSeparator(items[i]);
     int hgt = sep ? sepH : rowH;
     bool selectable = !sep && !(items[i].flags & (MF_GRAYED | MF_DISABLED | MF_POPUP));
-    t.rows.push_back(Row{RECT{1, top, width - 1, top + hgt}, i, selectable});
+    t.rows.push_back(Row{RECT{border, top, width - border, top + hgt}, i, selectable});
     top += hgt;
   }
-  int height = top + 1;
+  int height = top + border;
   int left = x, upper = y;
   if (flags & TPM_CENTERALIGN) left = x - width / 2;
   else if (flags & TPM_RIGHTALIGN) left = x - width;
