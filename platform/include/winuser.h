@@ -465,9 +465,11 @@ SELENODIA_API HWND WINAPI WindowFromPoint(POINT Point);
 
 /* Moves, sizes and restacks; sends WM_WINDOWPOSCHANGING and then
  * WM_WINDOWPOSCHANGED with the window's new place (x, y in the parent's
- * client coordinates, cx, cy, and the flags given). Unless SWP_NOREDRAW,
- * a moved or resized window is invalidated whole and what it uncovers in
- * the windows below is invalidated. */
+ * client coordinates, cx, cy, and the flags given). Unless SWP_NOREDRAW, a
+ * moved or restacked window is invalidated whole, a resized one where it
+ * grew (whole with CS_HREDRAW or CS_VREDRAW), and what it uncovers in the
+ * windows below is invalidated. Open device contexts of the window follow
+ * it. */
 SELENODIA_API BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                                        UINT uFlags);
 SELENODIA_API BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);

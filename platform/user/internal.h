@@ -99,6 +99,10 @@ void InvalidateScreenBelow(const RECT& screenRect, const Window* below);
 /* Invalidates, in every window after `above` in painting order, what lies
  * inside the screen rectangle: they were drawn over. */
 void InvalidateScreenAbove(const RECT& screenRect, const Window* above);
+/* Moves the open device contexts of windows that moved, were resized or
+ * hidden, so they keep drawing at their window's place (nothing for a
+ * window that is gone or hidden). */
+void FollowWindows();
 /* The first window of this thread, in painting order, that needs WM_PAINT. */
 HWND NextPaintWindow(HWND filter);
 

@@ -48,7 +48,9 @@ RECT Offset(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.r
 /* Screen contexts handed out, with the window and the screen area drawn. */
 struct OpenDc {
   HWND hwnd;
-  RECT area;
+  RECT area;        // screen coordinates
+  bool clipped;     // to `clientClip` (a BeginPaint context)
+  RECT clientClip;
 };
 std::unordered_map<HDC, OpenDc>& OpenDcs() {
   static auto* m = new std::unordered_map<HDC, OpenDc>;
@@ -70,28 +72,37 @@ void InvalidateScreenArea(const RECT& screenRect, const Window* from, bool befor
   }
 }
 
+/* Where a context of the window draws: its origin and clipping rectangle
+ * on the screen; false for a bad window. */
+bool Geometry(HWND hwnd, const RECT* clientClip, POINT* origin, RECT* clip) {
+  *origin = POINT{0, 0};
+  *clip = RECT{};
+  if (!hwnd) {
+    *clip = RECT{0, 0, ScreenWidth(), ScreenHeight()};
+    return true;
+  }
+  Window* w = Find(hwnd);
+  if (!w) return false;
+  RECT s = ScreenRect(w);
+  *origin = POINT{s.left, s.top};
+  RECT vis;
+  if (VisibleScreenRect(w, &vis)) {
+    *clip = vis;
+    if (clientClip && !Intersect(clip, vis, Offset(*clientClip, s.left, s.top))) *clip = RECT{};
+  }
+  return true;
+}
+
 HDC MakeDc(HWND hwnd, const RECT* clientClip) {
   Lock lock(Mutex());
-  POINT origin{0, 0};
-  RECT clip{};
-  if (hwnd) {
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
-    RECT s = ScreenRect(w);
-    origin = POINT{s.left, s.top};
-    RECT vis;
-    if (VisibleScreenRect(w, &vis)) {
-      clip = vis;
-      if (clientClip && !Intersect(&clip, vis, Offset(*clientClip, s.left, s.top))) clip = RECT{};
-    }
-  } else {
-    clip = RECT{0, 0, ScreenWidth(), ScreenHeight()};
+  POINT origin;
+  RECT clip;
+  if (!Geometry(hwnd, clientClip, &origin, &clip)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
   }
   HDC dc = gdi::CreateScreenDC(origin, clip);
-  if (dc) OpenDcs()[dc] = OpenDc{hwnd, clip};
+  if (dc) OpenDcs()[dc] = OpenDc{hwnd, clip, clientClip != nullptr, clientClip ? *clientClip : RECT{}};
   return dc;
 }
 
@@ -111,6 +122,17 @@ bool FreeDc(HDC dc, HWND* hwnd) {
 }
 
 }  // namespace
+
+void FollowWindows() {
+  for (auto& [dc, open] : OpenDcs()) {
+    if (!open.hwnd) continue;
+    POINT origin;
+    RECT clip;
+    if (!Geometry(open.hwnd, open.clipped ? &open.clientClip : nullptr, &origin, &clip)) clip = RECT{};
+    open.area = clip;
+    gdi::SetScreenDCGeometry(dc, origin, clip);
+  }
+}
 
 void InvalidateClient(Window* w, const RECT* clientRect, bool erase) {
   RECT client = ClientRect(w);

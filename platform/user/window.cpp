@@ -510,6 +510,10 @@ SELENODIA_API BOOL WINAPI DestroyWindow(HWND hwnd) {
     if (std::vector<HWND>* list = SiblingList(w))
       list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
   }
+  {
+    Lock lock(Mutex());
+    FollowWindows();  // contexts still open draw nowhere now
+  }
   for (HWND d : doomed) {
     selenodia::registry::ForgetWindow(d);
     Lock lock(Mutex());
@@ -632,6 +636,7 @@ SELENODIA_API BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
       w->style &= ~WS_VISIBLE;
       if (GetFocus() == hwnd) SetFocusWindow(nullptr);
     }
+    FollowWindows();
     wp = WINDOWPOS{hwnd, nullptr, static_cast<int>(w->rect.left), static_cast<int>(w->rect.top),
                    static_cast<int>(w->rect.right - w->rect.left), static_cast<int>(w->rect.bottom - w->rect.top),
                    static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
@@ -812,6 +817,7 @@ SELENODIA_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND after, int x, int y, int 
         }
       }
     }
+    FollowWindows();
     wp.hwndInsertAfter = after;
     wp.x = newRect.left;
     wp.y = newRect.top;

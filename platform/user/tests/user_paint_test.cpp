@@ -244,3 +244,29 @@ TEST_F(PaintTest, WindowContextsAreGivenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A context held while its window moves keeps drawing at the window's place.
+TEST_F(PaintTest, AnOpenContextFollowsItsWindow) {
+  HWND w = Make(nullptr, 0, 0, 20, 20);
+  Drain();
+  HDC dc = GetDC(w);
+  SetWindowPos(w, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+  HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{0, 0, 20, 20};
+  FillRect(dc, &r, b);
+  EXPECT_EQ(PixelAt(100, 100), static_cast<uint32_t>(RGB(255, 0, 0)));
+  EXPECT_EQ(PixelAt(119, 119), static_cast<uint32_t>(RGB(255, 0, 0)));
+  EXPECT_NE(PixelAt(5, 5), static_cast<uint32_t>(RGB(255, 0, 0)));
+  // Once the window is hidden its context draws nothing.
+  ShowWindow(w, SW_HIDE);
+  HBRUSH g = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &r, g);
+  EXPECT_EQ(PixelAt(100, 100), static_cast<uint32_t>(RGB(255, 0, 0)));
+  DeleteObject(b);
+  DeleteObject(g);
+  ReleaseDC(w, dc);
+}
+
+}  // namespace
