@@ -96,8 +96,9 @@ void InvalidateSubtree(Window* w, bool erase);
 /* Invalidates, in every window before `below` in painting order (all
  * windows when null), what lies inside the screen rectangle. */
 void InvalidateScreenBelow(const RECT& screenRect, const Window* below);
-/* Invalidates, in every window after `above` in painting order, what lies
- * inside the screen rectangle: they were drawn over. */
+/* Invalidates, in every window after `above` in painting order (all
+ * windows when null), what lies inside the screen rectangle: they were
+ * drawn over. */
 void InvalidateScreenAbove(const RECT& screenRect, const Window* above);
 /* Moves the open device contexts of windows that moved, were resized or
  * hidden, so they keep drawing at their window's place (nothing for a

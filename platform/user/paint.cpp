@@ -116,7 +116,7 @@ bool FreeDc(HDC dc, HWND* hwnd) {
     area = it->second.area;
     OpenDcs().erase(it);
     gdi::DeleteScreenDC(dc);
-    if (!Empty(area)) InvalidateScreenArea(area, *hwnd ? Find(*hwnd) : nullptr, false);
+    if (!Empty(area)) InvalidateScreenAbove(area, *hwnd ? Find(*hwnd) : nullptr);
   }
   return true;
 }
