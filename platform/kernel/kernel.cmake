@@ -52,5 +52,6 @@ endif()
 # The installed SDK, used as a third party uses it.
 if(SELENODIA_TESTS)
   add_test(NAME kernel_sdk_install
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/sdk/sdk_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_LIST_DIR}/tests/sdk)
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/sdk/sdk_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_LIST_DIR}/tests/sdk
+            "${CMAKE_GENERATOR}")
 endif()
