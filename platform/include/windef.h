@@ -256,6 +256,8 @@ typedef struct _SECURITY_ATTRIBUTES {
   BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-typedef INT_PTR(CALLBACK* FARPROC)(void);
+/* The address of an exported function. Callers cast it to the function's
+ * real type; it is void(void) so that such a cast is not a warning. */
+typedef void(CALLBACK* FARPROC)(void);
 
 #endif /* SELENODIA_WINDEF_H */
