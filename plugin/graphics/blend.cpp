@@ -223,13 +223,22 @@ bool Clip(const DibImage& dst, const DibImage& src, int& dx, int& dy, int& w, in
   return true;
 }
 
+/* One operation: the images' check, the depth pair and the clipping, then
+ * the row function on every row. BlendCoverage clips before it looks at
+ * the depths, so an empty rectangle succeeds whatever the destination;
+ * the others refuse an unhandled pair first. */
 bool Run(Op op, DibImage& dst, int dx, int dy, int w, int h, const DibImage& src, int sx, int sy,
          const RowArgs& args) {
   if (!Usable(dst) || !Usable(src)) return false;
   const int dd = dst.Depth(), sd = src.Depth();
   const RowFn row = Find(op, dd, sd);
-  if (!row) return false;
-  if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
+  if (op == Op::Coverage) {
+    if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
+    if (!row) return false;
+  } else {
+    if (!row) return false;
+    if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
+  }
   const size_t dStride = size_t(dst.Stride()), sStride = size_t(src.Stride());
   BYTE* d = dst.pixels + size_t(dy) * dStride + size_t(dx) * (dd / 8);
   const BYTE* s = src.pixels + size_t(sy) * sStride + size_t(sx) * (sd / 8);

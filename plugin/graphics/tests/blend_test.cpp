@@ -208,6 +208,12 @@ TEST(BlendCoverage, HandlesExactlyTheListedDepthPairs) {
       RandomImage(dst, 2, 2, d, 1);
       RandomImage(src, 2, 2, s, 2);
       EXPECT_EQ(BlendCoverage(dst, 0, 0, 2, 2, src, 0, 0), d == 16 || d == 24) << d << " <- " << s;
+      // The rectangle is clipped before the depths are looked at: nothing
+      // to draw is success even for a destination it cannot draw into.
+      const std::vector<BYTE> before = PixelBytes(dst);
+      EXPECT_TRUE(BlendCoverage(dst, 2, 0, 2, 2, src, 0, 0)) << d << " <- " << s << ", empty";
+      EXPECT_TRUE(BlendCoverage(dst, 0, 0, 0, 2, src, 0, 0)) << d << " <- " << s << ", empty";
+      EXPECT_EQ(PixelBytes(dst), before);
     }
 }
 
