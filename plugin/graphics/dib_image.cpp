@@ -45,9 +45,6 @@ bool AdoptBitmap(DibImage& img, BYTE* block, DWORD offBits, DWORD bfSize, std::s
   };
   const DWORD biSize = Get32(h);
   if (biSize < DWORD(kInfoSize)) return fail("info header size " + Num(biSize) + " below 40");
-  if (biSize > headerSize)
-    return fail("info header size " + Num(biSize) + " reaches past the pixel data offset " +
-                Num(offBits));
   const WORD planes = Get16(h + 12);
   if (planes != 1) return fail("planes " + Num(planes) + " not 1");
   const int depth = Get16(h + 14);
@@ -85,8 +82,9 @@ bool AdoptBitmap(DibImage& img, BYTE* block, DWORD offBits, DWORD bfSize, std::s
   if (depth == 8) {
     // The blends read 256 entries at offset 40: a palette stored elsewhere
     // (longer info headers) or shorter than that is moved into a new block.
+    // An info header reaching past bfOffBits leaves no room for a palette.
     DWORD entries = (clrUsed >= 1 && clrUsed <= 256) ? clrUsed : 256;
-    const DWORD available = (headerSize - biSize) / 4;
+    const DWORD available = headerSize > biSize ? (headerSize - biSize) / 4 : 0;
     if (entries > available) entries = available;
     if (biSize != DWORD(kInfoSize) || entries < 256) {
       finalHeader = kInfoSize + 1024;
@@ -417,26 +415,31 @@ bool DibImage::SelectFrame(int index) {
   const DWORD stride = DWORD(Stride());
   const int h = Height();
   const DWORD half = stride * DWORD(h) / 2;
+  const DWORD whole = stride * DWORD(h);
   DWORD written = 0;
   bool ok = length <= available;
   if (ok) {
+    // A frame normally codes the upper half; output beyond it (up to the
+    // end of the image) is kept where the mirror does not overwrite it,
+    // that is in the second half of an odd height's middle row.
     const BYTE* data = rec + kRecordHead;
     switch (rec[2]) {
       case 0: ok = DecodePlain(pixels, half, data, length, &written); break;
-      case 1: ok = DecodeRuns(pixels, half, data, length, &written); break;
-      case 2: ok = DecodeBackReferences(pixels, half, data, length, &written); break;
+      case 1: ok = DecodeRuns(pixels, whole, data, length, &written); break;
+      case 2: ok = DecodeBackReferences(pixels, whole, data, length, &written); break;
       default: ok = false; break;
     }
   }
   if (!ok) {
     // A half-decoded frame would show a mix of two phases; show none.
-    std::memset(pixels, 0, size_t(stride) * DWORD(h));
+    std::memset(pixels, 0, whole);
     currentFrame = -1;
     return false;
   }
-  // A frame shorter than the half image leaves the rest empty, whatever
-  // frame was decoded before.
-  std::memset(pixels + written, 0, half - written);
+  // A frame shorter than the image leaves the rest empty, whatever frame
+  // was decoded before; rows below the middle come from the mirror.
+  const DWORD kept = DWORD((h + 1) / 2) * stride;
+  if (written < kept) std::memset(pixels + written, 0, kept - written);
   for (int top = 0, bottom = h - 1; bottom > top; ++top, --bottom)
     std::memcpy(pixels + size_t(bottom) * stride, pixels + size_t(top) * stride, stride);
   currentFrame = index;

@@ -86,10 +86,11 @@ struct DibImage {
 
   /* Decodes frame `index` of a mask image into the pixels: the coded
    * upper half (bytes a frame does not code are 0), then the lower half
-   * mirrored from it; an odd middle row keeps what the frame coded.
+   * mirrored from it; an odd middle row keeps what the frame coded (a run
+   * or back-reference frame may code past the half, into that row).
    * Selecting the frame already decoded does nothing. Fails for an index
    * out of range (the current frame stays) and for a malformed frame
-   * (coded data running past the file, output past the half image, a
+   * (coded data running past the file, output past the image, a
    * back-reference before the first byte, a plain level above 127), which
    * clears the pixels and leaves currentFrame -1. */
   bool SelectFrame(int index);

@@ -78,8 +78,6 @@ TEST(LoadBitmap, RefusesVariantsOutsideTheSubsetWithAReason) {
        "not below bfSize"},
       {"bfOffBits inside the info header", nullptr, [](File& f) { Put32(f, 10, 40); },
        "inside the info header"},
-      {"info header longer than bfOffBits", nullptr, [](File& f) { Put32(f, 14, 41); },
-       "past the pixel data offset"},
       {"pixels one byte past bfSize", nullptr, [](File& f) { Put32(f, 2, uint32_t(f.size() - 1)); },
        "pixel data past end"},
       {"width 0", nullptr, [](File& f) { Put32(f, 18, 0); }, "width 0"},
@@ -173,6 +171,24 @@ TEST(LoadBitmap, PalettesOfLongInfoHeadersAndShortPalettesAreMovedToOffset40) {
     const Bgr entry200 = c.entries > 200 ? Bgr{210, 220, 230} : Bgr{0, 0, 0};
     EXPECT_EQ(Colours(img), (std::vector<Bgr>{{10, 20, 30}, {12, 22, 32}, {11, 21, 31}, entry200}))
         << c.what;
+  }
+}
+
+TEST(LoadBitmap, AnInfoHeaderReachingPastBfOffBitsStillLoads) {
+  // biSize only has to be 40 or more; the pixels are where bfOffBits says.
+  for (int depth : {8, 24, 32}) {
+    Bmp b = Picture(3, 2, depth, 12);
+    b.palette.clear();
+    std::vector<BYTE> file = b.Build();
+    Put32(file, 14, 124);
+    DibImage img;
+    std::string why;
+    ASSERT_TRUE(Load(img, file, &why)) << depth << ": " << why;
+    EXPECT_EQ(PixelBytes(img), b.rows) << depth;
+    if (depth == 8) {  // no room for a palette: every entry black
+      EXPECT_EQ(img.headerSize, 1064u);
+      EXPECT_EQ(std::vector<BYTE>(img.header + 40, img.header + 1064), std::vector<BYTE>(1024, 0));
+    }
   }
 }
 

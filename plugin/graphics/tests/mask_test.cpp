@@ -153,6 +153,38 @@ TEST(SelectFrame, MirrorsTheUpperHalfAndKeepsAnOddMiddleRow) {
   EXPECT_EQ(Head(even, 16), (std::vector<int>{2, 4, 6, 8, 10, 12, 14, 16, 10, 12, 14, 16, 2, 4, 6, 8}));
 }
 
+TEST(SelectFrame, OutputPastTheHalfStaysInsideTheImage) {
+  struct Case {
+    const char* what;
+    int height;
+    int coding;
+    std::vector<BYTE> data;
+    std::vector<int> want;  // the whole 4 x height image
+  };
+  const Case cases[] = {
+      // 4 x 2: the copy runs into row 1, which the mirror then overwrites.
+      {"even height, copy to the end", 2, kMaskBackReferences, {0x81, 0x82, 0x43, 0x81},
+       {2, 4, 2, 4, 2, 4, 2, 4}},
+      // 4 x 3: the half ends in the middle row; its second half keeps
+      // what the frame coded, the last row mirrors the first.
+      {"odd height, run through the middle row", 3, kMaskRuns, {0x81, 0x44, 0x85},
+       {2, 2, 2, 2, 2, 2, 2, 10, 2, 2, 2, 2}},
+      {"odd height, run to the end", 3, kMaskRuns, {0x85, 0x49},
+       {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    DibImage img;
+    ASSERT_TRUE(Load(img, File(4, c.height, {{kMaskPlain, {0, 0}}, {c.coding, c.data}})));
+    ASSERT_TRUE(img.SelectFrame(1)) << c.what;
+    EXPECT_EQ(img.currentFrame, 1) << c.what;
+    EXPECT_EQ(Head(img, c.want.size()), c.want) << c.what;
+    // A later frame that codes only its half clears what the longer one
+    // left in the middle row.
+    ASSERT_TRUE(img.SelectFrame(0)) << c.what;
+    EXPECT_EQ(Head(img, c.want.size()), std::vector<int>(c.want.size(), 0)) << c.what;
+  }
+}
+
 TEST(SelectFrame, CachesTheCurrentFrameAndRefusesIndicesOutOfRange) {
   DibImage img;
   ASSERT_TRUE(Load(img, File(4, 2, {{kMaskPlain, {1, 1, 1, 1}}, {kMaskPlain, {9, 9, 9, 9}}})));
@@ -178,11 +210,11 @@ TEST(SelectFrame, MalformedFramesFailWithoutTouchingMemoryOutsideTheImage) {
     std::vector<BYTE> data;
   };
   const Case cases[] = {
-      {"run longer than the half", kMaskRuns, {0x85, 0x43}},
-      {"literal past the half", kMaskRuns, {0x81, 0x81, 0x81, 0x81, 0x81}},
+      {"run longer than the image", kMaskRuns, {0x85, 0x47}},
+      {"literal past the image", kMaskRuns, {0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81}},
       {"long run without its second byte", kMaskRuns, {0x85, 0x00}},
       {"copy before the first byte", kMaskBackReferences, {0x81, 0x40, 0x81}},
-      {"copy past the half", kMaskBackReferences, {0x81, 0x41, 0x80}},
+      {"copy past the image", kMaskBackReferences, {0x81, 0x45, 0x80}},
       {"copy without its distance", kMaskBackReferences, {0x81, 0x40}},
       {"long copy without its second byte", kMaskBackReferences, {0x81, 0x00}},
       {"far distance without its second byte", kMaskBackReferences, {0x81, 0x40, 0x00}},
