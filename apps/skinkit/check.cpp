@@ -4,9 +4,9 @@
 // then "Default.skn" in the plug-in's folder, then the user's skin) and
 // prints every key with its effective value and where that value came
 // from, then whether each file the item would open exists. The plug-in's
-// folder is that of the DLL value of the Today item key, else
-// \Program Files\Selenodia; the user's skin is SKIN.skn (a device path),
-// else the SkinFile setting, else none.
+// folder is that of the DLL value of the Today item key, resolved as the
+// loader resolves it, else \Program Files\Selenodia; the user's skin is
+// SKIN.skn (a device path), else the SkinFile setting, else none.
 //
 // Exit codes: 0 the skin loads; 1 the user's skin cannot be read (the item
 // would ignore it); 2 bad arguments.
@@ -40,10 +40,17 @@ WideString PluginFolder() {
   const LONG result = RegQueryValueExW(key, TEXT("DLL"), NULL, &type, reinterpret_cast<LPBYTE>(path), &size);
   RegCloseKey(key);
   if (result != ERROR_SUCCESS || type != REG_SZ) return kDefaultFolder;
-  const WideString dll(path);
+  // The Today host hands the value to LoadLibraryW, so the plug-in's file
+  // name is the path the loader makes of it: '/' read as a backslash, a bare
+  // name found in \Windows, a relative path taken from the root.
+  WideString dll(path);
+  if (dll.empty()) return kDefaultFolder;
+  for (WCHAR& c : dll)
+    if (c == TEXT('/')) c = TEXT('\\');
   const size_t slash = dll.rfind(TEXT('\\'));
-  if (slash == WideString::npos) return kDefaultFolder;
-  return dll.substr(0, slash + 1);
+  if (slash == WideString::npos) return TEXT("\\Windows\\");
+  if (dll[0] != TEXT('\\')) dll.insert(dll.begin(), TEXT('\\'));
+  return dll.substr(0, dll.rfind(TEXT('\\')) + 1);
 }
 
 const char* LayerName(SkinLayer layer, bool json) {

@@ -112,6 +112,25 @@ TEST_F(CheckFixture, FolderAndSkinComeFromTheRegistry) {
   EXPECT_HAS(other.out, R"("Time.DigitFile": {"value": "\\Apps\\Sel\\DefDigit.bmp", "source": "builtin", )");
 }
 
+TEST_F(CheckFixture, PluginFolderIsWhereTheLoaderFindsTheDll) {
+  // The DLL value as the Today host passes it to LoadLibraryW.
+  struct {
+    const char16_t* dll;
+    const char* imageFile;
+  } const cases[] = {
+      {u"Selenodia.dll", R"(\\Windows\\DefMoon.bmp)"},
+      {u"Apps/Sel/Selenodia.dll", R"(\\Apps\\Sel\\DefMoon.bmp)"},
+      {u"Apps\\Sel\\Selenodia.dll", R"(\\Apps\\Sel\\DefMoon.bmp)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.imageFile);
+    SetString(HKEY_LOCAL_MACHINE, TEXT("Software\\Microsoft\\Today\\Items\\Selenodia"), TEXT("DLL"), c.dll);
+    const CheckRun run = Check("--json");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_HAS(run.out, std::string(R"("Moon.ImageFile": {"value": ")") + c.imageFile + "\"");
+  }
+}
+
 TEST_F(CheckFixture, DefaultsAndLimitsFollowTheDevicesDpi) {
   selenodia::device::SetSetting("dpi", "192");
   device.WriteFile("Program Files/Selenodia/Default.skn", "[Panel]\nTopMargin=100\n");
