@@ -26,6 +26,11 @@
 //                                      century
 //   LOCALE_SLONGDATE                   ICU's full date pattern (with the day
 //                                      name where the language shows one)
+//   Where the platform's own defaults are known to differ from what ICU's
+//   patterns map to, the platform's pictures win (kPlatformPictures):
+//   ja-JP long date "yyyy'年'M'月'd'日'" (no day name), its era calendar
+//   "gg y'年'M'月'd'日'" and "gg y/M/d", and the en-US long date
+//   "dddd, MMMM dd, yyyy".
 //   LOCALE_STIMEFORMAT                 ICU's medium time pattern (hours,
 //                                      minutes, seconds)
 //   LOCALE_ITIME                       "1" when the time format's hour is H
@@ -216,6 +221,20 @@ std::u16string ConvertPattern(const icu::UnicodeString& pattern, bool time, bool
   return out;
 }
 
+// Default date pictures of the platform that differ from the mapped ICU
+// patterns, by ICU locale and platform calendar; null keeps ICU's.
+struct PlatformPictures {
+  const char* icu;
+  int calendarId;
+  const char16_t* shortDate;
+  const char16_t* longDate;
+};
+constexpr PlatformPictures kPlatformPictures[] = {
+    {"ja_JP", CAL_GREGORIAN, nullptr, u"yyyy'年'M'月'd'日'"},
+    {"ja_JP", CAL_JAPAN, u"gg y/M/d", u"gg y'年'M'月'd'日'"},
+    {"en_US", CAL_GREGORIAN, nullptr, u"dddd, MMMM dd, yyyy"},
+};
+
 icu::UnicodeString RawPattern(icu::DateFormat* format) {
   icu::UnicodeString pattern;
   if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format)) simple->toPattern(pattern);
@@ -276,6 +295,11 @@ std::shared_ptr<const CalendarData> BuildCalendar(const std::string& icu, int id
   std::unique_ptr<icu::DateFormat> fullFormat(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, loc));
   if (shortFormat) cal->shortDate = ConvertPattern(RawPattern(shortFormat.get()), false, cal->eraYears, true);
   if (fullFormat) cal->longDate = ConvertPattern(RawPattern(fullFormat.get()), false, cal->eraYears, false);
+  for (const PlatformPictures& p : kPlatformPictures) {
+    if (icu != p.icu || std::strcmp(IcuCalendarName(p.calendarId), name) != 0) continue;
+    if (p.shortDate) cal->shortDate = p.shortDate;
+    if (p.longDate) cal->longDate = p.longDate;
+  }
   return cal;
 }
 

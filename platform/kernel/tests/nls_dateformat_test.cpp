@@ -46,17 +46,17 @@ TEST_F(DateFormat, LocaleLongAndShortDates) {
     DWORD flags;
     const char* expected;
   } cases[] = {
-      {LOCALE_USER_DEFAULT, DATE_LONGDATE, "2010年1月1日金曜日"},
+      {LOCALE_USER_DEFAULT, DATE_LONGDATE, "2010年1月1日"},  // the platform's: no day name
       {LOCALE_USER_DEFAULT, DATE_SHORTDATE, "2010/01/01"},
       {LOCALE_USER_DEFAULT, 0, "2010/01/01"},  // no flag and no picture: the short date
-      {0x0409, DATE_LONGDATE, "Friday, January 1, 2010"},
+      {0x0409, DATE_LONGDATE, "Friday, January 01, 2010"},
       {0x0409, DATE_SHORTDATE, "1/1/2010"},
       {0x0407, DATE_LONGDATE, "Freitag, 1. Januar 2010"},
       {0x0407, DATE_SHORTDATE, "01.01.2010"},
       {0x040C, DATE_LONGDATE, "vendredi 1 janvier 2010"},
-      {0x0411, DATE_LONGDATE | DATE_USE_ALT_CALENDAR, "平成22年1月1日金曜日"},
-      {0x0411, DATE_SHORTDATE | DATE_USE_ALT_CALENDAR, "平成22/1/1"},
-      {0x0409, DATE_LONGDATE | DATE_USE_ALT_CALENDAR, "Friday, January 1, 2010"},  // no optional calendar
+      {0x0411, DATE_LONGDATE | DATE_USE_ALT_CALENDAR, "平成 22年1月1日"},
+      {0x0411, DATE_SHORTDATE | DATE_USE_ALT_CALENDAR, "平成 22/1/1"},
+      {0x0409, DATE_LONGDATE | DATE_USE_ALT_CALENDAR, "Friday, January 01, 2010"},  // no optional calendar
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, Date(c.lcid, c.flags, newYear, nullptr)) << std::hex << c.lcid << " flags " << c.flags;
@@ -113,13 +113,14 @@ TEST_F(DateFormat, PictureFields) {
 }
 
 TEST_F(DateFormat, DateOverridesAndCalendarType) {
-  SetOverride(u"SLDte", u"yyyy'年'M'月'd'日'");
+  SetOverride(u"SLDte", u"yyyy'年'M'月'd'日'(ddd)");
   SetOverride(u"SSDte", u"yy/M/d");
-  EXPECT_EQ("2010年1月1日", Date(LOCALE_USER_DEFAULT, DATE_LONGDATE, Day(2010, 1, 1), nullptr));
+  EXPECT_EQ("2010年1月1日(金)", Date(LOCALE_USER_DEFAULT, DATE_LONGDATE, Day(2010, 1, 1), nullptr));
+  EXPECT_EQ("2010年1月1日", Date(LOCALE_USER_DEFAULT, DATE_LONGDATE | LOCALE_NOUSEROVERRIDE, Day(2010, 1, 1), nullptr));
   EXPECT_EQ("10/1/1", Date(LOCALE_USER_DEFAULT, DATE_SHORTDATE, Day(2010, 1, 1), nullptr));
   EXPECT_EQ("2010/01/01", Date(LOCALE_USER_DEFAULT, DATE_SHORTDATE | LOCALE_NOUSEROVERRIDE, Day(2010, 1, 1), nullptr));
   // The alternative calendar takes its own pictures, not the overrides.
-  EXPECT_EQ("平成22年1月1日金曜日",
+  EXPECT_EQ("平成 22年1月1日",
             Date(LOCALE_USER_DEFAULT, DATE_LONGDATE | DATE_USE_ALT_CALENDAR, Day(2010, 1, 1), nullptr));
   // ICaln switches the user's calendar itself.
   SetOverride(u"ICaln", u"3");

@@ -56,8 +56,9 @@ TEST_F(LocaleInfo, ValuesFromLocaleData) {
       {0x0411, LOCALE_SSHORTDATE, u"yyyy/MM/dd"},
       {0x0409, LOCALE_SSHORTDATE, u"M/d/yyyy"},
       {0x0407, LOCALE_SSHORTDATE, u"dd.MM.yyyy"},
-      {0x0411, LOCALE_SLONGDATE, u"yyyy'年'M'月'd'日'dddd"},
-      {0x0409, LOCALE_SLONGDATE, u"dddd, MMMM d, yyyy"},
+      // The platform's own long dates where ICU's full patterns differ.
+      {0x0411, LOCALE_SLONGDATE, u"yyyy'年'M'月'd'日'"},
+      {0x0409, LOCALE_SLONGDATE, u"dddd, MMMM dd, yyyy"},
       {0x0407, LOCALE_SLONGDATE, u"dddd, d. MMMM yyyy"},
       {0x0411, LOCALE_SDATE, u"/"},
       {0x0407, LOCALE_SDATE, u"."},
@@ -202,6 +203,15 @@ TEST_F(LocaleInfo, OtherOverrides) {
   }
   SetOverride(u"SDec", u"");
   EXPECT_EQ(u".", Info(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL));
+}
+
+TEST_F(LocaleInfo, EraCalendarTakesItsOwnDatePictures) {
+  // With the Japanese era calendar as the user's calendar and no date
+  // overrides, the date pictures are that calendar's.
+  SetOverride(u"ICaln", u"3");
+  EXPECT_EQ(U8(u"gg y'年'M'月'd'日'"), U8(Info(LOCALE_USER_DEFAULT, LOCALE_SLONGDATE)));
+  EXPECT_EQ(U8(u"gg y/M/d"), U8(Info(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE)));
+  EXPECT_EQ(U8(u"yyyy'年'M'月'd'日'"), U8(Info(LOCALE_USER_DEFAULT, LOCALE_SLONGDATE | LOCALE_NOUSEROVERRIDE)));
 }
 
 TEST_F(LocaleInfo, OverrideOfAnotherTypeIsIgnored) {
