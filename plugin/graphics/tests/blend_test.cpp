@@ -327,3 +327,107 @@ TEST(SetAlphaFromLevels, MirrorReadsTheClippedSourceSpanBackwards) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blends against a pixel-by-pixel model of their rules, on images
+// that mix transparent, opaque and partial pixels, at widths and offsets
+// that leave every possible tail of an unrolled row.
+
+/* Source pixels of any depth: random, with about a third made fully
+ * transparent (black, alpha 0) and a third fully opaque (a channel or the
+ * alpha at 255), in short runs. */
+void MixedImage(DibImage& img, int w, int h, int depth, uint32_t seed) {
+  std::vector<BYTE> pal = Noise(1024, seed ^ 0x55);
+  for (int i = 0; i < 256; ++i) {
+    if (i % 3 == 0) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = 0;
+    if (i % 3 == 1) pal[4 * i + i % 3] = 255;
+  }
+  ASSERT_TRUE(img.Create(w, -h, depth, 0, nullptr, depth == 8 ? pal.data() : nullptr));
+  const std::vector<BYTE> r = Noise(size_t(img.Stride()) * h + 64, seed);
+  const int bpp = depth / 8;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      BYTE* p = At(img, x, y);
+      const BYTE* n = r.data() + size_t(y) * img.Stride() + size_t(x) * bpp;
+      std::memcpy(p, n, size_t(bpp));
+      const int kind = (x / 3 + y + int(n[bpp] & 1)) % 3;  // runs of about 3 pixels
+      if (depth == 8) continue;                           // the palette decides
+      if (depth == 32) {
+        p[3] = kind == 0 ? 0 : kind == 1 ? 255 : p[3];
+      } else if (kind == 0) {
+        std::memset(p, 0, size_t(bpp));
+      } else if (kind == 1) {
+        if (depth == 16) p[1] |= 0xF8;  // red 31
+        else p[n[0] % 3] = 255;
+      }
+    }
+}
+
+struct Channels {
+  int b, g, r, a;
+};
+Channels Read(DibImage& img, int x, int y) {
+  const BYTE* p = At(img, x, y);
+  if (img.Depth() == 8) {
+    const BYTE* e = img.header + 40 + 4 * p[0];
+    return {e[0], e[1], e[2], 255};
+  }
+  const Bgr c = ColourAt(img, x, y);
+  return {c.b, c.g, c.r, img.Depth() == 32 ? p[3] : 255};
+}
+
+int Product(int a, int x) { return BlendTable[size_t(a) * 256 + size_t(x)]; }
+
+/* The model: BlendOpacity when opacity >= 0, otherwise BlendCoverage. */
+void Model(DibImage& dst, int dx, int dy, int w, int h, DibImage& src, int sx, int sy, int opacity) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Channels s = Read(src, sx + x, sy + y), d = Read(dst, dx + x, dy + y);
+      Bgr out;
+      if (opacity >= 0) {
+        out = {Product(opacity, s.b) + Product(255 - opacity, d.b), Product(opacity, s.g) + Product(255 - opacity, d.g),
+               Product(opacity, s.r) + Product(255 - opacity, d.r)};
+      } else {
+        const int k = src.Depth() == 32 ? s.a : std::max(s.r, std::max(s.g, s.b));
+        if (k == 0) continue;
+        if (k == 255) {
+          if (dst.Depth() == 16 && src.Depth() == 16) {
+            std::memcpy(At(dst, dx + x, dy + y), At(src, sx + x, sy + y), 2);
+            continue;
+          }
+          out = {s.b, s.g, s.r};
+        } else if (src.Depth() == 32) {
+          out = {Product(k, s.b) + Product(255 - k, d.b), Product(k, s.g) + Product(255 - k, d.g),
+                 Product(k, s.r) + Product(255 - k, d.r)};
+        } else {
+          out = {s.b + Product(255 - k, d.b), s.g + Product(255 - k, d.g), s.r + Product(255 - k, d.r)};
+        }
+      }
+      SetColour(dst, dx + x, dy + y, out);
+    }
+}
+
+TEST(Blends, MatchTheirPixelModelAtEveryWidth) {
+  struct Pair {
+    int dst, src, opacity;  // opacity -1: BlendCoverage
+  };
+  const Pair pairs[] = {{24, 24, 84}, {24, 24, 1},  {24, 24, 254}, {16, 16, 84}, {16, 16, 200},
+                        {16, 8, -1},  {16, 16, -1}, {16, 24, -1},  {16, 32, -1}, {24, 8, -1},
+                        {24, 16, -1}, {24, 24, -1}, {24, 32, -1}};
+  for (const Pair& p : pairs)
+    for (int w = 1; w <= 37; w += (w < 20 ? 1 : 8)) {
+      DibImage got, want, src;
+      RandomImage(got, w + 3, 4, p.dst, uint32_t(w));
+      RandomImage(want, w + 3, 4, p.dst, uint32_t(w));
+      MixedImage(src, w + 5, 5, p.src, uint32_t(w * 7 + p.src));
+      const bool ok = p.opacity >= 0 ? BlendOpacity(got, 1, 1, w, 3, src, 2, 1, p.opacity)
+                                     : BlendCoverage(got, 1, 1, w, 3, src, 2, 1);
+      ASSERT_TRUE(ok);
+      Model(want, 1, 1, w, 3, src, 2, 1, p.opacity);
+      ASSERT_EQ(PixelBytes(got), PixelBytes(want))
+          << p.dst << " <- " << p.src << " opacity " << p.opacity << " width " << w;
+    }
+}
+
+}  // namespace
