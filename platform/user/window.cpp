@@ -778,6 +778,11 @@ SELENODIA_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND after, int x, int y, int 
     bool sized = (newRect.right - newRect.left) != (oldRect.right - oldRect.left) ||
                  (newRect.bottom - newRect.top) != (oldRect.bottom - oldRect.top);
     w->rect = newRect;
+    if (sized) {
+      // What was invalid outside the new client area is gone with it.
+      RECT client{0, 0, newRect.right - newRect.left, newRect.bottom - newRect.top};
+      if (!Intersect(&w->update, w->update, client)) w->erase = false;
+    }
     bool restacked = false;
     if (!(flags & SWP_NOZORDER)) {
       Restack(w, wp.hwndInsertAfter);

@@ -140,6 +140,33 @@ TEST_F(PaintTest, ResizingInvalidatesWhatIsNewAndNoRedrawNothing) {
   EXPECT_FALSE(GetUpdateRect(top, &u, FALSE));
 }
 
+TEST_F(PaintTest, ShrinkingClipsWhatIsStillInvalid) {
+  HWND top = Make(nullptr, 0, 0, 240, 320);
+  HWND item = Make(top, 0, 0, 240, 80);
+  Drain();
+  RECT lower{10, 40, 200, 80};
+  InvalidateRect(item, &lower, TRUE);
+  SetWindowPos(item, nullptr, 0, 0, 120, 60, SWP_NOMOVE | SWP_NOZORDER);
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(item, &u, FALSE));
+  EXPECT_RECT(u, 10, 40, 120, 60);
+  ValidateRect(top, nullptr);  // the parent repainting would cover the item again
+  automation::PumpUntilIdle();
+  std::vector<Logged> paints = Of(item, WM_PAINT);
+  ASSERT_EQ(paints.size(), 1u);
+  EXPECT_RECT(paints[0].paint, 10, 40, 120, 60);
+  // Shrunk to nothing, nothing is left to paint and no erase is pending.
+  InvalidateRect(item, nullptr, TRUE);
+  Log().clear();
+  SetWindowPos(item, nullptr, 0, 0, 240, 0, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_FALSE(GetUpdateRect(item, &u, FALSE));
+  SetWindowPos(item, nullptr, 0, 0, 240, 10, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+  ValidateRect(top, nullptr);
+  automation::PumpUntilIdle();
+  EXPECT_TRUE(Of(item, WM_PAINT).empty());
+  EXPECT_TRUE(Of(item, WM_ERASEBKGND).empty());
+}
+
 // Fills the whole client area with one colour on every paint.
 Handler FillWith(COLORREF color) {
   return [color](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
