@@ -363,6 +363,8 @@ SELENODIA_API_CXX WCHAR* wcsncpy(WCHAR* dst, const WCHAR* src, size_t n);
 SELENODIA_API_CXX WCHAR* wcscat(WCHAR* dst, const WCHAR* src);
 SELENODIA_API_CXX int wcscmp(const WCHAR* a, const WCHAR* b);
 SELENODIA_API_CXX int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n);
+/* Case-insensitive as the C runtime's: both units folded with towlower,
+ * so "_" sorts before "a" (lstrcmpiW folds to upper case instead). */
 SELENODIA_API_CXX int _wcsicmp(const WCHAR* a, const WCHAR* b);
 SELENODIA_API_CXX int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n);
 SELENODIA_API_CXX const WCHAR* wcschr(const WCHAR* s, WCHAR c);

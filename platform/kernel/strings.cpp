@@ -40,6 +40,10 @@ int Compare(const WCHAR* a, const WCHAR* b, size_t n, Fold fold) {
 
 WCHAR Same(WCHAR c) { return c; }
 WCHAR Upper(WCHAR c) { return towupper(c); }
+// The C runtime's case-insensitive compares fold to lower case, which
+// orders the ASCII characters between 'Z' and 'a' ("[\\]^_`") before
+// the letters.
+WCHAR Lower(WCHAR c) { return towlower(c); }
 
 // Null pointers sort before every string.
 bool NullOrder(const void* a, const void* b, int* result) {
@@ -228,8 +232,8 @@ WCHAR* wcsncpy(WCHAR* dst, const WCHAR* src, size_t n) {
 WCHAR* wcscat(WCHAR* dst, const WCHAR* src) { return lstrcatW(dst, src); }
 int wcscmp(const WCHAR* a, const WCHAR* b) { return Compare(a, b, SIZE_MAX, Same); }
 int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n) { return Compare(a, b, n, Same); }
-int _wcsicmp(const WCHAR* a, const WCHAR* b) { return Compare(a, b, SIZE_MAX, Upper); }
-int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n) { return Compare(a, b, n, Upper); }
+int _wcsicmp(const WCHAR* a, const WCHAR* b) { return Compare(a, b, SIZE_MAX, Lower); }
+int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n) { return Compare(a, b, n, Lower); }
 const WCHAR* wcschr(const WCHAR* s, WCHAR c) {
   for (;; ++s) {
     if (*s == c) return s;

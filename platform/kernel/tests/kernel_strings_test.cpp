@@ -94,6 +94,12 @@ TEST(KernelStrings, Compare) {
     EXPECT_EQ(lstrcmpiW(c.a, c.b), c.cmpi);
   }
   EXPECT_EQ(_wcsnicmp(TEXT("abcX"), TEXT("ABCy"), 3), 0);
+  // The C runtime folds to lower case, so '_' (between 'Z' and 'a') sorts
+  // before the letters there, and after them in lstrcmpiW's upper case.
+  EXPECT_EQ(_wcsicmp(TEXT("_x"), TEXT("Ax")), -1);
+  EXPECT_EQ(_wcsnicmp(TEXT("B_"), TEXT("ba"), 2), -1);
+  EXPECT_EQ(_wcsicmp(TEXT("Default.SKN"), TEXT("default.skn")), 0);
+  EXPECT_EQ(lstrcmpiW(TEXT("_x"), TEXT("Ax")), 1);
   EXPECT_NE(wcsncmp(TEXT("abcX"), TEXT("abcy"), 4), 0);
   const WCHAR* path = TEXT("\\a\\b.dll");
   EXPECT_EQ(wcsrchr(path, u'\\'), path + 2);
