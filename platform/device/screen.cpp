@@ -28,6 +28,7 @@ struct State {
   int height = 320;
   int depth = 16;
   int dpi = 96;
+  int fontPoints = 9;
   size_t stride = 0;
   std::vector<uint8_t> pixels;
   unsigned long long version = 0;
@@ -62,6 +63,8 @@ void Make(State& s) {
   s.depth = ParseInt(device::Setting("depth", "16"), &depth) && depth == 24 ? 24 : 16;
   int dpi = 96;
   s.dpi = ParseInt(device::Setting("dpi", "96"), &dpi) && dpi >= 24 && dpi <= 960 ? dpi : 96;
+  int points = 9;
+  s.fontPoints = ParseInt(device::Setting("fontsize", "9"), &points) && points >= 6 && points <= 36 ? points : 9;
   s.stride = (static_cast<size_t>(s.width) * (s.depth / 8) + 3) & ~static_cast<size_t>(3);
   s.pixels.assign(s.stride * s.height, 0);
   s.made = true;
@@ -95,6 +98,11 @@ int Depth() {
 int Dpi() {
   std::lock_guard lock(gdi::internal::Lock());
   return Current().dpi;
+}
+
+int FontPoints() {
+  std::lock_guard lock(gdi::internal::Lock());
+  return Current().fontPoints;
 }
 
 bool Landscape() {

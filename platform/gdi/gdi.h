@@ -32,8 +32,9 @@ void DeleteScreenDC(HDC hdc);
  * for anything but a screen context. */
 bool SetScreenDCGeometry(HDC hdc, POINT origin, const RECT& clip);
 
-/* The character height in pixels of the system font: 9 points at the
- * screen's dpi (12 at 96 dpi, 24 at 192 dpi). */
+/* The character height in pixels of the system font: the user's text size
+ * (9 points unless the device says otherwise) at the screen's dpi, rounded
+ * (12 at 96 dpi, 24 at 192 dpi for 9 points). */
 int SystemFontPixelHeight();
 
 /* Live objects by kind; stock objects are not counted. */

@@ -257,7 +257,7 @@ bool SetScreenDCGeometry(HDC hdc, POINT origin, const RECT& clip) {
 
 int SystemFontPixelHeight() {
   int dpi = screen::Dpi();
-  return (9 * dpi + 36) / 72;
+  return (screen::FontPoints() * dpi + 36) / 72;
 }
 
 ObjectCounts LiveObjectCounts() {

@@ -5,7 +5,9 @@
  * The screen is one pixel surface whose size, depth and dpi come from the
  * device settings "screen" ("WIDTHxHEIGHT", default 240x320), "depth" ("16"
  * default, or "24") and "dpi" (default 96). Windows draw into it through
- * their device contexts. The surface is made on first use and made again,
+ * their device contexts. The user's text size, "fontsize" (points, 6 to 36,
+ * default 9), is read with them: it is the system font's size and what the
+ * shell reports as the user interface font size. The surface is made on first use and made again,
  * cleared, when the device in use changes or Reload() is called; a
  * malformed setting gives the default.
  *
@@ -27,6 +29,8 @@ int Width();
 int Height();
 int Depth();  // 16 or 24
 int Dpi();
+/* The user's text size in points (the "fontsize" setting). */
+int FontPoints();
 /* Landscape when the screen is less high than wide. */
 bool Landscape();
 

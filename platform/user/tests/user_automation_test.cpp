@@ -2,6 +2,8 @@
 // GetMessageW woken by another thread's post or by the clock's new minute.
 #include "user_test_support.h"
 
+#include <aygshell.h>
+
 #include <regext.h>
 
 #include <thread>
@@ -83,15 +85,21 @@ TEST_F(AutomationTest, UiMetricChangeReachesEveryWindowAfterTheScreenIsReread) {
   Drain();
   UINT message = RegisterWindowMessageW(u"SH_UIMETRIC_CHANGE");
   int widthSeen = 0;
+  DWORD fontSeen = 0;
   Handlers()[item] = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
-    if (m == message) widthSeen = GetSystemMetrics(SM_CXSCREEN);
+    if (m == message) {
+      widthSeen = GetSystemMetrics(SM_CXSCREEN);
+      SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &fontSeen, sizeof fontSeen, nullptr);
+    }
     return false;
   };
   selenodia::device::SetSetting("screen", "480x640");
+  selenodia::device::SetSetting("fontsize", "12");
   automation::ChangeUiMetrics();
   EXPECT_EQ(Of(host, message).size(), 1u);
   EXPECT_EQ(Of(item, message).size(), 1u);
   EXPECT_EQ(widthSeen, 480);
+  EXPECT_EQ(fontSeen, 16u);  // 12 points at 96 dpi: the user made the text larger
 }
 
 }  // namespace
