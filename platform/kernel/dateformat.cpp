@@ -173,7 +173,9 @@ int GetDateFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCWSTR
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const DWORD known = DATE_SHORTDATE | DATE_LONGDATE | DATE_USE_ALT_CALENDAR | LOCALE_NOUSEROVERRIDE;
+  // LOCALE_USE_CP_ACP only concerns the ANSI form of the call; it is accepted.
+  const DWORD known =
+      DATE_SHORTDATE | DATE_LONGDATE | DATE_USE_ALT_CALENDAR | LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP;
   if ((dwFlags & ~known) != 0 || ((dwFlags & DATE_SHORTDATE) && (dwFlags & DATE_LONGDATE)) ||
       (lpFormat && (dwFlags & (DATE_SHORTDATE | DATE_LONGDATE)))) {
     SetLastError(ERROR_INVALID_FLAGS);
@@ -233,7 +235,7 @@ int GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCWSTR
     return 0;
   }
   const DWORD known = TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT |
-                      LOCALE_NOUSEROVERRIDE;
+                      LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP;
   if ((dwFlags & ~known) != 0) {
     SetLastError(ERROR_INVALID_FLAGS);
     return 0;

@@ -154,6 +154,9 @@ TEST_F(DateFormat, FlagAndDateErrors) {
     EXPECT_EQ(0, GetDateFormatW(c.lcid, c.flags, &c.date, c.picture, buf, 64)) << c.flags;
     EXPECT_EQ(c.error, GetLastError()) << std::hex << c.lcid << " flags " << c.flags << " month " << c.date.wMonth;
   }
+  // LOCALE_USE_CP_ACP is a valid flag of both calls.
+  EXPECT_EQ("2010/01/01", Date(0x0411, DATE_SHORTDATE | LOCALE_USE_CP_ACP, good, nullptr));
+  EXPECT_EQ("0:00:00", Time(0x0411, LOCALE_USE_CP_ACP, good, nullptr));
   // Leap day and the time fields: only the date is read.
   SYSTEMTIME leap = nls_test::At(2012, 2, 29, 99, 99, 99);
   EXPECT_EQ("2012/02/29", Date(0x0411, 0, leap, nullptr));
