@@ -2,10 +2,10 @@
 // decimals, which a reordered sum, a folded constant, a fused multiply-add or
 // a slightly wrong small series term would all pass. Here every value at a
 // handful of instants (one in each Delta T range) is compared bit for bit
-// with values computed once by a separate, straightforward evaluation of the
-// same formulas and tables, written as hex floats. They assume the host's
-// usual C library: another implementation of sin, cos, atan2, asin, acos or
-// pow may differ in the last bit.
+// with the hex floats that bit_exact_values.py beside this file prints: a
+// second, plain evaluation of the same formulas and tables in Python. Both
+// use the host's C library; another implementation of sin, cos, atan2, asin,
+// acos or pow may differ in the last bit.
 #include <gtest/gtest.h>
 
 #include "astro.h"
