@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -112,12 +113,29 @@ std::u16string ValueLine(const ValueData& v) {
   return out + line + u"\r\n";
 }
 
-LONG ExportKey(Store* store, KeyId root, std::vector<std::u16string>& parts, KeyId key, std::u16string* out) {
-  *out += u'[' + JoinPath(root, parts) + u"]\r\n";
+// A name the format cannot carry: a line break would split its line.
+bool BreaksLine(std::u16string_view name) { return name.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+// Writes a key and its subtree. ERROR_INVALID_DATA, with `badName` set, for a
+// key or value name that no ".reg" line can hold.
+LONG ExportKey(Store* store, KeyId root, std::vector<std::u16string>& parts, KeyId key, std::u16string* out,
+               std::u16string* badName) {
+  std::u16string path = JoinPath(root, parts);
+  if (std::any_of(parts.begin(), parts.end(), [](const std::u16string& p) { return BreaksLine(p); })) {
+    *badName = path;
+    return ERROR_INVALID_DATA;
+  }
+  *out += u'[' + path + u"]\r\n";
   std::vector<ValueData> values;
   LONG rc = store->ListValues(key, &values);
   if (rc != ERROR_SUCCESS) return rc;
-  for (const auto& v : values) *out += ValueLine(v);
+  for (const auto& v : values) {
+    if (BreaksLine(v.name)) {
+      *badName = path + u'\\' + v.name;
+      return ERROR_INVALID_DATA;
+    }
+    *out += ValueLine(v);
+  }
   *out += u"\r\n";
   std::vector<std::u16string> names;
   std::vector<KeyId> ids;
@@ -125,7 +143,7 @@ LONG ExportKey(Store* store, KeyId root, std::vector<std::u16string>& parts, Key
   if (rc != ERROR_SUCCESS) return rc;
   for (size_t i = 0; i < names.size(); ++i) {
     parts.push_back(names[i]);
-    rc = ExportKey(store, root, parts, ids[i], out);
+    rc = ExportKey(store, root, parts, ids[i], out, badName);
     parts.pop_back();
     if (rc != ERROR_SUCCESS) return rc;
   }
@@ -323,7 +341,9 @@ bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string*
     };
     if (line.front() == u'[') {
       if (line.back() != u']') return fail("a key line must end with ]");
-      std::u16string_view path = Trim(line.substr(1, line.size() - 2));
+      // Only the start is trimmed: a key name may end in spaces.
+      std::u16string_view path = line.substr(1, line.size() - 2);
+      while (!path.empty() && (path.front() == u' ' || path.front() == u'\t')) path.remove_prefix(1);
       bool remove = !path.empty() && path.front() == u'-';
       if (remove) path.remove_prefix(1);
       if (ParseFullPath(path, &root, &parts) != ERROR_SUCCESS)
@@ -444,7 +464,18 @@ bool ExportRegFile(std::u16string_view keyPath, std::string* out, std::string* e
     }
     for (KeyId root : roots) {
       if (keyPath.empty()) key = root;
-      LONG rc = ExportKey(store, root, parts, key, &textOut);
+      std::u16string badName;
+      LONG rc = ExportKey(store, root, parts, key, &textOut, &badName);
+      if (rc == ERROR_INVALID_DATA) {
+        std::u16string shown;
+        for (char16_t c : badName) {
+          if (c == u'\r') shown += u"\\r";
+          else if (c == u'\n') shown += u"\\n";
+          else shown += c;
+        }
+        *error = "\"" + text::Utf8(shown) + "\" has a line break in its name, which a .reg file cannot hold";
+        return false;
+      }
       if (rc != ERROR_SUCCESS) {
         *error = "the registry cannot be read (error " + std::to_string(rc) + ")";
         return false;

@@ -10,6 +10,7 @@
  * REG_BINARY and hex(n): for every other type or any value whose bytes the
  * plain forms cannot carry exactly (so export then import gives back the
  * same bytes); long hex lists are wrapped with ",\" as the editor wraps them.
+ * A key or value name with a line break has no such line: export refuses it.
  *
  * Import reads that format from UTF-16LE (with its byte order mark) or
  * UTF-8 (with or without one), also accepts "[-key]" (delete a key with its
@@ -32,7 +33,8 @@ std::filesystem::path DatabasePath();
 /* Exports `keyPath` ("HKEY_LOCAL_MACHINE\Software\X", short root names
  * allowed) with its whole subtree, or every root when `keyPath` is empty,
  * into `out` as UTF-16LE bytes. False with a one-line `error` when the key
- * does not exist or the registry cannot be read. */
+ * does not exist, a name in it holds a line break, or the registry cannot be
+ * read. */
 bool ExportRegFile(std::u16string_view keyPath, std::string* out, std::string* error);
 
 /* Imports ".reg" bytes. False with a one-line `error` (naming the line)

@@ -71,6 +71,8 @@ TEST_F(RegistryFile, ExportThenImportGivesBackEveryValueExactly) {
   HKEY child = Create(key, u"Child\\Grandchild");
   ASSERT_EQ(Set(child, u"Deep", REG_DWORD, Dword(3)), ERROR_SUCCESS);
   RegCloseKey(child);
+  // Key names keep spaces at either end.
+  for (const char16_t* padded : {u" Lead", u"Trail ", u" Both  "}) RegCloseKey(Create(key, padded));
   RegCloseKey(key);
 
   std::string exported, error;
@@ -91,6 +93,14 @@ TEST_F(RegistryFile, ExportThenImportGivesBackEveryValueExactly) {
   ASSERT_EQ(RegOpenKeyExW(key, u"Child\\Grandchild", 0, 0, &child), ERROR_SUCCESS);
   EXPECT_EQ(Get(child, u"Deep").bytes, Dword(3));
   RegCloseKey(child);
+  std::vector<WString> subkeys;
+  WCHAR name[64];
+  DWORD length = 64;
+  for (DWORD i = 0; RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i) {
+    subkeys.emplace_back(name);
+    length = 64;
+  }
+  EXPECT_EQ(subkeys, (std::vector<WString>{u" Both  ", u" Lead", u"Child", u"Trail "}));
   RegCloseKey(key);
 
   // A second export of what was imported is the same file.
@@ -234,6 +244,41 @@ TEST_F(RegistryFile, ABadFileChangesNothing) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Made", 0, 0, &probe), ERROR_FILE_NOT_FOUND);
   }
   RegCloseKey(key);
+}
+
+TEST_F(RegistryFile, ExportRefusesNamesWithLineBreaks) {
+  // A line break in a name would split its line and the file would not
+  // import; export says so instead of writing such a file.
+  struct Case {
+    const char* what;
+    const char16_t* key;
+    const char16_t* value;
+    const char* shown;
+  } cases[] = {
+      {"value name with LF", u"Software\\Kestu", u"a\nb", "Software\\Kestu\\a\\nb"},
+      {"value name with CR", u"Software\\Kestu", u"a\rb", "Software\\Kestu\\a\\rb"},
+      {"key name with LF", u"Software\\Kestu\\x\ny", u"v", "Software\\Kestu\\x\\ny"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HKEY key = Create(HKEY_CURRENT_USER, c.key);
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(Set(key, c.value, REG_DWORD, Dword(1)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    for (const char16_t* from : {u"HKCU\\Software\\Kestu", u"HKCU\\Software", u""}) {
+      std::string out, error;
+      EXPECT_FALSE(registry::ExportRegFile(from, &out, &error)) << text::Utf8(from);
+      EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+      EXPECT_NE(error.find("line break"), std::string::npos) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    }
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Kestu"), ERROR_SUCCESS);
+  }
+  // The key of the export itself counts too.
+  RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\x\ny\\Inner"));
+  std::string out, error;
+  EXPECT_FALSE(registry::ExportRegFile(u"HKCU\\Software\\x\ny\\Inner", &out, &error));
+  EXPECT_NE(error.find("line break"), std::string::npos) << error;
 }
 
 TEST_F(RegistryFile, ExportOfAMissingKeyFails) {
