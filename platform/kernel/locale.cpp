@@ -27,10 +27,11 @@
 //   LOCALE_SLONGDATE                   ICU's full date pattern (with the day
 //                                      name where the language shows one)
 //   Where the platform's own defaults are known to differ from what ICU's
-//   patterns map to, the platform's pictures win (kPlatformPictures):
-//   ja-JP long date "yyyy'年'M'月'd'日'" (no day name), its era calendar
-//   "gg y'年'M'月'd'日'" and "gg y/M/d", and the en-US long date
-//   "dddd, MMMM dd, yyyy".
+//   data maps to, the platform's values win (kPlatformCalendars): ja-JP
+//   long date "yyyy'年'M'月'd'日'" (no day name), its era calendar's
+//   "gg y'年'M'月'd'日'" and "gg y/M/d", and its abbreviated month names
+//   "1" to "12" (ICU: "1月"); the en-US long date "dddd, MMMM dd, yyyy" and
+//   its era "A.D." (ICU: "AD").
 //   LOCALE_STIMEFORMAT                 ICU's medium time pattern (hours,
 //                                      minutes, seconds)
 //   LOCALE_ITIME                       "1" when the time format's hour is H
@@ -221,18 +222,20 @@ std::u16string ConvertPattern(const icu::UnicodeString& pattern, bool time, bool
   return out;
 }
 
-// Default date pictures of the platform that differ from the mapped ICU
-// patterns, by ICU locale and platform calendar; null keeps ICU's.
-struct PlatformPictures {
+// Default values of the platform that differ from ICU's, by ICU locale and
+// platform calendar; null (false) keeps ICU's.
+struct PlatformCalendar {
   const char* icu;
   int calendarId;
   const char16_t* shortDate;
   const char16_t* longDate;
+  bool numericAbbrevMonths;  // abbreviated month names are "1" to "12"
+  const char16_t* commonEra;  // name of the Gregorian era of today's years
 };
-constexpr PlatformPictures kPlatformPictures[] = {
-    {"ja_JP", CAL_GREGORIAN, nullptr, u"yyyy'年'M'月'd'日'"},
-    {"ja_JP", CAL_JAPAN, u"gg y/M/d", u"gg y'年'M'月'd'日'"},
-    {"en_US", CAL_GREGORIAN, nullptr, u"dddd, MMMM dd, yyyy"},
+constexpr PlatformCalendar kPlatformCalendars[] = {
+    {"ja_JP", CAL_GREGORIAN, nullptr, u"yyyy'年'M'月'd'日'", true, nullptr},
+    {"ja_JP", CAL_JAPAN, u"gg y/M/d", u"gg y'年'M'月'd'日'", true, nullptr},
+    {"en_US", CAL_GREGORIAN, nullptr, u"dddd, MMMM dd, yyyy", false, u"A.D."},
 };
 
 icu::UnicodeString RawPattern(icu::DateFormat* format) {
@@ -295,10 +298,16 @@ std::shared_ptr<const CalendarData> BuildCalendar(const std::string& icu, int id
   std::unique_ptr<icu::DateFormat> fullFormat(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, loc));
   if (shortFormat) cal->shortDate = ConvertPattern(RawPattern(shortFormat.get()), false, cal->eraYears, true);
   if (fullFormat) cal->longDate = ConvertPattern(RawPattern(fullFormat.get()), false, cal->eraYears, false);
-  for (const PlatformPictures& p : kPlatformPictures) {
+  for (const PlatformCalendar& p : kPlatformCalendars) {
     if (icu != p.icu || std::strcmp(IcuCalendarName(p.calendarId), name) != 0) continue;
     if (p.shortDate) cal->shortDate = p.shortDate;
     if (p.longDate) cal->longDate = p.longDate;
+    if (p.numericAbbrevMonths) {
+      static const char16_t* const kNumbers[12] = {u"1", u"2", u"3", u"4",  u"5",  u"6",
+                                                   u"7", u"8", u"9", u"10", u"11", u"12"};
+      for (int m = 0; m < 12; ++m) cal->abbrevMonths[m] = cal->abbrevGenitiveMonths[m] = kNumbers[m];
+    }
+    if (p.commonEra && cal->eras.size() > 1) cal->eras[1] = p.commonEra;  // ICU: 0 BC, 1 AD
   }
   return cal;
 }

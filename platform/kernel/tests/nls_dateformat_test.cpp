@@ -94,7 +94,7 @@ TEST_F(DateFormat, PictureFields) {
       {0x0409, u"ddddd", "Saturday"},
       {0x0409, u"M MM MMM MMMM", "3 03 Mar March"},
       {0x0409, u"y yy yyyy", "9 09 2009"},
-      {0x0409, u"gg", "AD"},
+      {0x0409, u"gg", "A.D."},  // the platform's era name
       {0x0409, u"'d' is d", "d is 7"},
       {0x0409, u"''d''", "'7'"},
       {0x0409, u"'it''s' d", "it's 7"},
@@ -102,6 +102,8 @@ TEST_F(DateFormat, PictureFields) {
       {0x0409, u"[d/M] x", "[7/3] x"},
       {0x0409, u"", ""},
       {0x0411, u"ddd dddd", "土 土曜日"},
+      {0x0411, u"MMM/MMMM", "3/3月"},  // the platform's abbreviated months are numbers
+      {0x0411, u"ggyyyy", "西暦2009"},
       {0x0407, u"dddd, d. MMM", "Samstag, 7. März"},
       // Genitive month names where a day number is shown, the nominative
       // otherwise.

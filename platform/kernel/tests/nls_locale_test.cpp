@@ -81,6 +81,8 @@ TEST_F(LocaleInfo, ValuesFromLocaleData) {
       {0x0411, LOCALE_SMONTHNAME12, u"12月"},
       {0x0409, LOCALE_SMONTHNAME9, u"September"},
       {0x0409, LOCALE_SABBREVMONTHNAME12, u"Dec"},
+      {0x0411, LOCALE_SABBREVMONTHNAME1, u"1"},
+      {0x0411, LOCALE_SABBREVMONTHNAME12, u"12"},
       {0x0407, LOCALE_SMONTHNAME3, u"März"},
       {0x0419, LOCALE_SMONTHNAME1, u"январь"},  // nominative; dates use the genitive
       {0x0411, LOCALE_ILANGUAGE, u"0411"},
