@@ -28,9 +28,11 @@ struct RowArgs {
   const BYTE* srcRow;   // BlendTable row of the opacity (BlendOpacity)
   const BYTE* dstRow;   // BlendTable row of 255 - opacity (BlendOpacity)
   bool mirror;          // SetAlphaFromLevels reads the source row backwards
-  // BlendOpacity 16 <- 16: the weighted expansions of every 5- and 6-bit
-  // value, for the source and for the destination.
-  BYTE s5[32], d5[32], s6[64], d6[64];
+  // BlendOpacity 16 <- 16: the blended and reduced channel for every pair
+  // of source and destination values, 5-bit (index s << 5 | d) and 6-bit
+  // (index s << 6 | d), made once per call from the rows above.
+  const BYTE* pairs5;
+  const BYTE* pairs6;
 };
 
 using RowFn = void (*)(BYTE* d, const BYTE* s, int w, const RowArgs& a);
@@ -93,15 +95,17 @@ void Opacity24From24(BYTE* __restrict d, const BYTE* __restrict s, int w, const 
   for (BYTE* end = d + size_t(w) * 3; d != end; ++d, ++s) *d = BYTE(ts[*s] + td[*d]);
 }
 
-/* BlendOpacity 16 <- 16: expand both, blend, reduce; the weighted
- * expansions come from the small tables made once per call. */
+/* BlendOpacity 16 <- 16: expand both, blend, reduce, one lookup per
+ * channel in the pair tables. */
 void Opacity16From16(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
+  const BYTE* p5 = a.pairs5;
+  const BYTE* p6 = a.pairs6;
   for (BYTE* end = d + size_t(w) * 2; d != end; d += 2, s += 2) {
     const unsigned sw = unsigned(s[0]) | (unsigned(s[1]) << 8);
     const unsigned dw = unsigned(d[0]) | (unsigned(d[1]) << 8);
-    const unsigned out = (unsigned(Reduce5[a.s5[sw >> 11] + a.d5[dw >> 11]]) << 11) |
-                         (unsigned(Reduce6[a.s6[(sw >> 5) & 63] + a.d6[(dw >> 5) & 63]]) << 5) |
-                         Reduce5[a.s5[sw & 31] + a.d5[dw & 31]];
+    const unsigned out = (unsigned(p5[((sw >> 6) & 0x3E0) | (dw >> 11)]) << 11) |
+                         (unsigned(p6[(sw & 0x7E0) << 1 | ((dw >> 5) & 63)]) << 5) |
+                         p5[((sw & 31) << 5) | (dw & 31)];
     d[0] = BYTE(out);
     d[1] = BYTE(out >> 8);
   }
@@ -268,8 +272,19 @@ bool BlendOpacity(DibImage& dst, int dx, int dy, int width, int height, const Di
   RowArgs a{};
   a.srcRow = kProducts + (opacity << 8);
   a.dstRow = kProducts + ((255 - opacity) << 8);
-  for (int i = 0; i < 32; ++i) a.s5[i] = a.srcRow[Expand5[i]], a.d5[i] = a.dstRow[Expand5[i]];
-  for (int i = 0; i < 64; ++i) a.s6[i] = a.srcRow[Expand6[i]], a.d6[i] = a.dstRow[Expand6[i]];
+  BYTE pairs5[32 * 32], pairs6[64 * 64];
+  if (dst.Depth() == 16 && src.Depth() == 16) {
+    for (int i = 0; i < 32; ++i) {
+      const unsigned si = a.srcRow[Expand5[i]];
+      for (int j = 0; j < 32; ++j) pairs5[i * 32 + j] = Reduce5[si + a.dstRow[Expand5[j]]];
+    }
+    for (int i = 0; i < 64; ++i) {
+      const unsigned si = a.srcRow[Expand6[i]];
+      for (int j = 0; j < 64; ++j) pairs6[i * 64 + j] = Reduce6[si + a.dstRow[Expand6[j]]];
+    }
+    a.pairs5 = pairs5;
+    a.pairs6 = pairs6;
+  }
   return Run(Op::Opacity, dst, dx, dy, width, height, src, sx, sy, a);
 }
 
