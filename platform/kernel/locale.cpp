@@ -31,7 +31,8 @@
 //   long date "yyyy'年'M'月'd'日'" (no day name), its era calendar's
 //   "gg y'年'M'月'd'日'" and "gg y/M/d", and its abbreviated month names
 //   "1" to "12" (ICU: "1月"); the en-US long date "dddd, MMMM dd, yyyy" and
-//   its era "A.D." (ICU: "AD").
+//   its era "A.D." (ICU: "AD"); the de-DE abbreviated names without a
+//   period ("Mrz", "So"; ICU: "März", "So.").
 //   LOCALE_STIMEFORMAT                 ICU's medium time pattern (hours,
 //                                      minutes, seconds)
 //   LOCALE_ITIME                       "1" when the time format's hour is H
@@ -223,19 +224,26 @@ std::u16string ConvertPattern(const icu::UnicodeString& pattern, bool time, bool
 }
 
 // Default values of the platform that differ from ICU's, by ICU locale and
-// platform calendar; null (false) keeps ICU's.
+// platform calendar; null keeps ICU's.
 struct PlatformCalendar {
   const char* icu;
   int calendarId;
   const char16_t* shortDate;
   const char16_t* longDate;
-  bool numericAbbrevMonths;  // abbreviated month names are "1" to "12"
-  const char16_t* commonEra;  // name of the Gregorian era of today's years
+  const char16_t* const* abbrevMonths;  // 12, January first
+  const char16_t* const* abbrevDays;    // 7, Sunday first
+  const char16_t* commonEra;            // name of the Gregorian era of today's years
 };
+constexpr const char16_t* kNumberedMonths[12] = {u"1", u"2", u"3", u"4",  u"5",  u"6",
+                                                 u"7", u"8", u"9", u"10", u"11", u"12"};
+constexpr const char16_t* kGermanMonths[12] = {u"Jan", u"Feb", u"Mrz", u"Apr", u"Mai", u"Jun",
+                                               u"Jul", u"Aug", u"Sep", u"Okt", u"Nov", u"Dez"};
+constexpr const char16_t* kGermanDays[7] = {u"So", u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa"};
 constexpr PlatformCalendar kPlatformCalendars[] = {
-    {"ja_JP", CAL_GREGORIAN, nullptr, u"yyyy'年'M'月'd'日'", true, nullptr},
-    {"ja_JP", CAL_JAPAN, u"gg y/M/d", u"gg y'年'M'月'd'日'", true, nullptr},
-    {"en_US", CAL_GREGORIAN, nullptr, u"dddd, MMMM dd, yyyy", false, u"A.D."},
+    {"ja_JP", CAL_GREGORIAN, nullptr, u"yyyy'年'M'月'd'日'", kNumberedMonths, nullptr, nullptr},
+    {"ja_JP", CAL_JAPAN, u"gg y/M/d", u"gg y'年'M'月'd'日'", kNumberedMonths, nullptr, nullptr},
+    {"en_US", CAL_GREGORIAN, nullptr, u"dddd, MMMM dd, yyyy", nullptr, nullptr, u"A.D."},
+    {"de_DE", CAL_GREGORIAN, nullptr, nullptr, kGermanMonths, kGermanDays, nullptr},
 };
 
 icu::UnicodeString RawPattern(icu::DateFormat* format) {
@@ -302,11 +310,10 @@ std::shared_ptr<const CalendarData> BuildCalendar(const std::string& icu, int id
     if (icu != p.icu || std::strcmp(IcuCalendarName(p.calendarId), name) != 0) continue;
     if (p.shortDate) cal->shortDate = p.shortDate;
     if (p.longDate) cal->longDate = p.longDate;
-    if (p.numericAbbrevMonths) {
-      static const char16_t* const kNumbers[12] = {u"1", u"2", u"3", u"4",  u"5",  u"6",
-                                                   u"7", u"8", u"9", u"10", u"11", u"12"};
-      for (int m = 0; m < 12; ++m) cal->abbrevMonths[m] = cal->abbrevGenitiveMonths[m] = kNumbers[m];
-    }
+    if (p.abbrevMonths)
+      for (int m = 0; m < 12; ++m) cal->abbrevMonths[m] = cal->abbrevGenitiveMonths[m] = p.abbrevMonths[m];
+    if (p.abbrevDays)
+      for (int d = 0; d < 7; ++d) cal->abbrevDays[d] = p.abbrevDays[d];
     if (p.commonEra && cal->eras.size() > 1) cal->eras[1] = p.commonEra;  // ICU: 0 BC, 1 AD
   }
   return cal;

@@ -104,7 +104,8 @@ TEST_F(DateFormat, PictureFields) {
       {0x0411, u"ddd dddd", "土 土曜日"},
       {0x0411, u"MMM/MMMM", "3/3月"},  // the platform's abbreviated months are numbers
       {0x0411, u"ggyyyy", "西暦2009"},
-      {0x0407, u"dddd, d. MMM", "Samstag, 7. März"},
+      {0x0407, u"dddd, d. MMM", "Samstag, 7. Mrz"},
+      {0x0407, u"ddd MMM", "Sa Mrz"},
       // Genitive month names where a day number is shown, the nominative
       // otherwise.
       {0x0419, u"d MMMM yyyy", "7 марта 2009"},

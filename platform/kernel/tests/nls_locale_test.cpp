@@ -84,6 +84,8 @@ TEST_F(LocaleInfo, ValuesFromLocaleData) {
       {0x0411, LOCALE_SABBREVMONTHNAME1, u"1"},
       {0x0411, LOCALE_SABBREVMONTHNAME12, u"12"},
       {0x0407, LOCALE_SMONTHNAME3, u"März"},
+      {0x0407, LOCALE_SABBREVMONTHNAME3, u"Mrz"},
+      {0x0407, LOCALE_SABBREVDAYNAME1, u"Mo"},
       {0x0419, LOCALE_SMONTHNAME1, u"январь"},  // nominative; dates use the genitive
       {0x0411, LOCALE_ILANGUAGE, u"0411"},
       {0x0411, LOCALE_SISO639LANGNAME, u"ja"},
