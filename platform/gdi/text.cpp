@@ -325,8 +325,11 @@ void BlendGlyph(const Surface& s, const RECT& clip, const Glyph& g, int64_t gx, 
     if (y < clip.top || y >= clip.bottom) continue;
     uint8_t* row = s.Row(static_cast<int>(y));
     const uint8_t* cov = g.coverage.data() + static_cast<size_t>(r) * g.width;
-    int c0 = static_cast<int>(std::max<int64_t>(0, clip.left - gx));
-    int c1 = static_cast<int>(std::min<int64_t>(g.width, clip.right - gx));
+    // Computed in 64 bits: a glyph far outside the surface is more than
+    // the int range away from the clip.
+    int64_t from = std::max<int64_t>(0, clip.left - gx), to = std::min<int64_t>(g.width, clip.right - gx);
+    if (from >= to) continue;
+    int c0 = static_cast<int>(from), c1 = static_cast<int>(to);
     for (int c = c0; c < c1; ++c) {
       int a = cov[c];
       if (a == 0) continue;

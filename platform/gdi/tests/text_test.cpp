@@ -208,6 +208,13 @@ TEST(GdiText, ClippedToTheRectangleAndToTheSurface) {
   Draw(none.dc(), 70, 25, TA_LEFT, text);
   Draw(none.dc(), INT32_MAX, INT32_MIN, TA_RIGHT | TA_BOTTOM, text);
   EXPECT_GT(none.Ink(kWhite), 0);
+  // Far to the left, more than the int range away from the surface.
+  Dib far(80, 30, 24);
+  far.Fill(0xFF);
+  Selected f5(far.dc(), MakeFont(-16));
+  Draw(far.dc(), INT32_MIN, 2, TA_LEFT, text);
+  Draw(far.dc(), INT32_MIN, INT32_MAX, TA_LEFT | TA_BOTTOM, text);
+  EXPECT_EQ(far.Ink(kWhite), 0);
 }
 
 TEST(GdiText, BackgroundModes) {
