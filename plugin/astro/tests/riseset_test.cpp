@@ -136,6 +136,30 @@ TEST(RiseSet, WindowEdges) {
   }
 }
 
+// A window whose start was searched out so that the iteration for this
+// sunrise settles on d = 1.0 exactly: the event at the following midnight
+// still counts. One step of the start earlier, d is 7e-12 above 1 and the
+// event belongs to the next day; one step later it lies inside.
+TEST(RiseSet, RiseExactlyAtTheWindowsEnd) {
+  const double latitude = 31.098098999999998, longitude = 138.412454;
+  const double dayStart = 0x1.af45d03841ab6p+15;  // 2010-01-06 21:45:37 UT
+  struct Case {
+    double dayStart;
+    bool found;
+  } cases[] = {
+      {dayStart, true},
+      {std::nextafter(dayStart, 0.0), false},
+      {std::nextafter(dayStart, 1e6), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dayStart - dayStart);
+    const SkyEvent e = FindEvent(Body::Sun, EventKind::Rise, c.dayStart, latitude, longitude);
+    EXPECT_EQ(bool(e.found), c.found);
+  }
+  const SkyEvent e = FindEvent(Body::Sun, EventKind::Rise, dayStart, latitude, longitude);
+  EXPECT_EQ(e.instant, dayStart + 1.0);
+}
+
 TEST(RiseSet, SearchThatCannotSettleGivesUp) {
   SkyEvent e = {Body::Sun, EventKind::Rise, false, 5.0};
   int passes = 0;
