@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "astro.h"
 
@@ -141,6 +142,35 @@ TEST(TimeScales, DeltaTJoinsAtRangeBoundaries) {
   // The ranges' values themselves, far from any boundary.
   EXPECT_NEAR(DeltaT(MjdFromCivil(1970, 1, 1, 0, 0, 0)), 40.2, 1e-9);
   EXPECT_NEAR(DeltaT(MjdFromCivil(2100, 1, 1, 0, 0, 0)), 202.7, 1e-9);
+}
+
+// Inputs no calendar has: a month outside 0..12 counts 0 days from 1 March
+// (no read past the month table), and an instant with no 32-bit day number
+// (NaN, infinities, beyond 2^31 days) is taken as day 0.
+TEST(TimeScales, OutOfRangeInputsStayDefined) {
+  struct MonthCase {
+    int month;
+    double sameAs;
+  } months[] = {
+      {13, MjdFromCivil(2010, 3, 1, 6, 0, 0)},     // a March-based year's day 0
+      {65535, MjdFromCivil(2010, 3, 1, 6, 0, 0)},  // a SYSTEMTIME's largest wMonth
+      {-1, MjdFromCivil(2009, 3, 1, 6, 0, 0)},     // like month 0: the year before
+      {0, MjdFromCivil(2009, 3, 1, 6, 0, 0)},
+  };
+  for (const MonthCase& c : months) {
+    EXPECT_EQ(MjdFromCivil(2010, c.month, 1, 6, 0, 0), c.sameAs) << c.month;
+  }
+
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double mjd : {std::nan(""), inf, -inf, 1e300, 3e9, -3e9}) {
+    SCOPED_TRACE(mjd);
+    const SYSTEMTIME st = CivilFromMjd(mjd);
+    EXPECT_EQ(st.wYear, 1858);
+    EXPECT_EQ(st.wMonth, 11);
+    EXPECT_EQ(st.wDay, 17);
+    EXPECT_EQ(st.wDayOfWeek, 3);
+    EXPECT_EQ(DeltaT(mjd), DeltaT(0.0));
+  }
 }
 
 TEST(TimeScales, JulianYearsAtJ2000) {
