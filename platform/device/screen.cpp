@@ -10,7 +10,6 @@
 
 #include "selenodia/screen.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -62,11 +61,8 @@ void Make(State& s) {
   }
   int depth = 16;
   s.depth = ParseInt(device::Setting("depth", "16"), &depth) && depth == 24 ? 24 : 16;
-  // A VGA screen (480 pixels or more each way) is a 192-dpi device unless
-  // the device says otherwise.
-  int standardDpi = std::min(s.width, s.height) >= 480 ? 192 : 96;
-  int dpi = standardDpi;
-  s.dpi = ParseInt(device::Setting("dpi"), &dpi) && dpi >= 24 && dpi <= 960 ? dpi : standardDpi;
+  int dpi = 96;
+  s.dpi = ParseInt(device::Setting("dpi", "96"), &dpi) && dpi >= 24 && dpi <= 960 ? dpi : 96;
   int points = 9;
   s.fontPoints = ParseInt(device::Setting("fontsize", "9"), &points) && points >= 6 && points <= 36 ? points : 9;
   s.stride = (static_cast<size_t>(s.width) * (s.depth / 8) + 3) & ~static_cast<size_t>(3);

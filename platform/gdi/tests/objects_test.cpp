@@ -297,12 +297,6 @@ TEST(GdiDevice, CapabilitiesFollowTheDeviceSettings) {
       {"320x240", "24", "128", 320, 240, 24, 128, 16},
       {"junk", "32", "-5", 240, 320, 16, 96, 12},
       {"0x100", "", "", 240, 320, 16, 96, 12},
-      // Without a dpi a VGA screen is a 192-dpi device; one that says 96 stays so.
-      {"480x640", "16", "", 480, 640, 16, 192, 24},
-      {"640x480", "24", "junk", 640, 480, 24, 192, 24},
-      {"480x640", "16", "96", 480, 640, 16, 96, 12},
-      {"480x480", "", "", 480, 480, 16, 192, 24},
-      {"320x480", "", "", 320, 480, 16, 96, 12},
   };
   for (const Case& c : cases) {
     selenodia::device::SetSetting("screen", c.screen);

@@ -4,8 +4,7 @@
  *
  * The screen is one pixel surface whose size, depth and dpi come from the
  * device settings "screen" ("WIDTHxHEIGHT", default 240x320), "depth" ("16"
- * default, or "24") and "dpi" (default 96, or 192 for a VGA screen, one of
- * 480 pixels or more each way). Windows draw into it through
+ * default, or "24") and "dpi" (default 96). Windows draw into it through
  * their device contexts. The user's text size, "fontsize" (points, 6 to 36,
  * default 9), is read with them: it is the system font's size and what the
  * shell reports as the user interface font size. The surface is made on first use and made again,

@@ -99,7 +99,7 @@ TEST_F(AutomationTest, UiMetricChangeReachesEveryWindowAfterTheScreenIsReread) {
   EXPECT_EQ(Of(host, message).size(), 1u);
   EXPECT_EQ(Of(item, message).size(), 1u);
   EXPECT_EQ(widthSeen, 480);
-  EXPECT_EQ(fontSeen, 32u);  // 12 points at the VGA screen's 192 dpi
+  EXPECT_EQ(fontSeen, 16u);  // 12 points at 96 dpi: the user made the text larger
 }
 
 }  // namespace
