@@ -67,6 +67,74 @@ struct Reset {
   }
 };
 
+// Names are stored as UTF-8, except that an unpaired surrogate is written
+// as the three bytes of its own code point (as UTF-8 would write any other
+// BMP character), so that every UTF-16 name, valid or not, is kept exactly
+// and two different names never share a row.
+std::string StoredName(std::u16string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The inverse of StoredName. Bytes it never writes (a database edited by
+// hand) fall back to the platform's lenient UTF-8 reading.
+std::u16string LoadedName(const std::string& bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  auto tail = [&](size_t i) { return i < bytes.size() && (at(i) & 0xC0) == 0x80; };
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char b = at(i);
+    char32_t c;
+    size_t n;
+    if (b < 0x80) {
+      c = b, n = 1;
+    } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && tail(i + 1)) {
+      c = ((b & 0x1F) << 6) | (at(i + 1) & 0x3F), n = 2;
+    } else if ((b & 0xF0) == 0xE0 && tail(i + 1) && tail(i + 2)) {
+      c = ((b & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F), n = 3;
+      if (c < 0x800) return text::Utf16(bytes);
+    } else if ((b & 0xF8) == 0xF0 && tail(i + 1) && tail(i + 2) && tail(i + 3)) {
+      c = ((b & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F), n = 4;
+      if (c < 0x10000 || c > 0x10FFFF) return text::Utf16(bytes);
+    } else {
+      return text::Utf16(bytes);
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::recursive_mutex& Lock() {
@@ -92,7 +160,7 @@ std::string Fold(std::u16string_view name) {
       out += static_cast<char16_t>(u);
     }
   }
-  return text::Utf8(out);
+  return StoredName(out);
 }
 
 LONG SplitPath(std::u16string_view path, std::vector<std::u16string>* parts) {
@@ -302,7 +370,7 @@ bool Store::KeyInfo(KeyId key, std::u16string* name, KeyId* parent) {
   Reset r{s};
   sqlite3_bind_int64(s, 1, key);
   if (sqlite3_step(s) != SQLITE_ROW) return false;
-  if (name) *name = text::Utf16(Text(s, 0));
+  if (name) *name = LoadedName(Text(s, 0));
   if (parent) *parent = sqlite3_column_int64(s, 1);
   return true;
 }
@@ -346,7 +414,7 @@ LONG Store::CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bo
   if (!s) return ERROR_REGISTRY_IO_FAILED;
   Reset r{s};
   sqlite3_bind_int64(s, 1, parent);
-  BindText(s, 2, text::Utf8(name));
+  BindText(s, 2, StoredName(name));
   BindText(s, 3, Fold(name));
   int rc = sqlite3_step(s);
   if (rc != SQLITE_DONE) {
@@ -367,7 +435,7 @@ LONG Store::GetValue(KeyId key, std::u16string_view name, ValueData* value) {
     BindText(s, 2, Fold(name));
     int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
-      value->name = text::Utf16(Text(s, 0));
+      value->name = LoadedName(Text(s, 0));
       value->type = static_cast<DWORD>(sqlite3_column_int64(s, 1));
       value->bytes = Blob(s, 2);
       return ERROR_SUCCESS;
@@ -386,7 +454,7 @@ LONG Store::SetValue(KeyId key, std::u16string_view name, DWORD type, std::strin
   if (!s) return ERROR_REGISTRY_IO_FAILED;
   Reset r{s};
   sqlite3_bind_int64(s, 1, key);
-  BindText(s, 2, text::Utf8(name));
+  BindText(s, 2, StoredName(name));
   BindText(s, 3, Fold(name));
   sqlite3_bind_int64(s, 4, type);
   BindBlob(s, 5, bytes);
@@ -443,7 +511,7 @@ LONG Store::ListSubkeys(KeyId key, std::vector<std::u16string>* names, std::vect
   sqlite3_bind_int64(s, 1, key);
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    names->push_back(text::Utf16(Text(s, 0)));
+    names->push_back(LoadedName(Text(s, 0)));
     if (ids) ids->push_back(sqlite3_column_int64(s, 1));
   }
   return rc == SQLITE_DONE ? ERROR_SUCCESS : ErrorFromSqlite(rc);
@@ -459,7 +527,7 @@ LONG Store::ListValues(KeyId key, std::vector<ValueData>* values) {
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     ValueData v;
-    v.name = text::Utf16(Text(s, 0));
+    v.name = LoadedName(Text(s, 0));
     v.type = static_cast<DWORD>(sqlite3_column_int64(s, 1));
     v.bytes = Blob(s, 2);
     values->push_back(std::move(v));

@@ -70,6 +70,39 @@ TEST_F(RegistryApi, ValueNamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
   RegCloseKey(key);
 }
 
+TEST_F(RegistryApi, EveryUtf16NameIsKeptExactly) {
+  // Names are UTF-16 units, valid or not: unpaired surrogates are names of
+  // their own, distinct from each other and from U+FFFD.
+  const WString names[] = {u"\xD800", u"\xDC00", u"\xFFFD", u"a\xDBFF", u"\xDC00\xD800", u"\xD83C\xDF19"};
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\T");
+  DWORD n = 0;
+  for (const WString& name : names) {
+    ASSERT_EQ(Set(key, name, REG_DWORD, Dword(n)), ERROR_SUCCESS);
+    RegCloseKey(Create(key, name));
+    ++n;
+  }
+  n = 0;
+  for (const WString& name : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Get(key, name).bytes, Dword(n));
+    WCHAR got[16];
+    DWORD length = 16;
+    ASSERT_EQ(RegEnumValueW(key, n, got, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(WString(got, length), name);
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(key, name.c_str(), 0, 0, &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+    ++n;
+  }
+  DWORD values = 0, subKeys = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, std::size(names));
+  EXPECT_EQ(subKeys, std::size(names));
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryApi, QueryFollowsTheSizeRules) {
   HKEY key = Create(HKEY_CURRENT_USER, u"Software\\T");
   ASSERT_EQ(Set(key, u"S", REG_SZ, Sz(u"abcd")), ERROR_SUCCESS);  // 10 bytes
