@@ -131,7 +131,7 @@ void AdvanceClock(long long milliseconds);
  * keeps making WM_PAINT) and at WM_QUIT, which stays queued. */
 size_t PumpUntilIdle(size_t limit = 100000);
 
-/* Re-reads the screen settings (size, depth, dpi), then posts the
+/* Re-reads the screen settings (size, depth, dpi, text size), then posts the
  * registered message SH_UIMETRIC_CHANGE to every window, as the shell tells
  * applications that the user interface metrics changed, and pumps. */
 void ChangeUiMetrics();
