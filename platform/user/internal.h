@@ -173,8 +173,9 @@ void Idle(long long ms, unsigned long long stamp);
 /* Modal loops (modal.cpp). */
 struct ModalHooks {
   std::function<bool()> done;
-  /* Turns a scripted answer into input; false when there is none. */
-  std::function<bool()> scripted;
+  /* Turns a scripted answer into input for the modal window `self`; false
+   * when there is none. */
+  std::function<bool(HWND self)> scripted;
   /* Pushes the input that answers by default (headless). */
   std::function<void()> fallback;
 };
@@ -182,6 +183,35 @@ struct ModalHooks {
  * thread goes to `self` meanwhile. */
 void RunModal(HWND self, const ModalHooks& hooks);
 HWND ModalWindow();
+
+/* A topmost popup window that asks one modal question (a popup menu, a
+ * message box). */
+struct ModalPopup {
+  const WCHAR* className;  // registered with `proc` on first use
+  WNDPROC proc;
+  const WCHAR* title;
+  RECT place;  // screen coordinates
+  HWND owner;
+  int show;  // the ShowWindow command
+};
+/* Creates the popup, ties `state` to it for PopupState while it is up,
+ * shows it and runs the modal loop with `hooks`; then unties and destroys
+ * it. False, with nothing run, when the window could not be made. */
+bool RunModalPopup(const ModalPopup& popup, void* state, const ModalHooks& hooks);
+/* The state tied to a popup by RunModalPopup; null once it is untied. */
+void* PopupState(HWND hwnd);
+/* Taps the middle of `client` (client coordinates of hwnd). */
+void TapClientCentre(HWND hwnd, const RECT& client);
+/* The index of the first element whose `rect` (client coordinates) holds
+ * p, or -1. */
+template <class T>
+int IndexAt(const std::vector<T>& items, POINT p) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const RECT& r = items[i].rect;
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 /* Menu template parsing (menu.cpp), exposed for tests. */
 HMENU ParseMenuTemplate(const void* data, size_t size);

@@ -167,24 +167,9 @@ struct Tracking {
   UINT chosen = 0;
 };
 
-std::unordered_map<HWND, Tracking*>& Tracks() {
-  static auto* m = new std::unordered_map<HWND, Tracking*>;
-  return *m;
-}
+Tracking* TrackOf(HWND hwnd) { return static_cast<Tracking*>(PopupState(hwnd)); }
 
-Tracking* TrackOf(HWND hwnd) {
-  Lock lock(Mutex());
-  auto it = Tracks().find(hwnd);
-  return it == Tracks().end() ? nullptr : it->second;
-}
-
-int RowAt(const Tracking& t, POINT p) {
-  for (size_t i = 0; i < t.rows.size(); ++i) {
-    const RECT& r = t.rows[i].rect;
-    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return static_cast<int>(i);
-  }
-  return -1;
-}
+int RowAt(const Tracking& t, POINT p) { return IndexAt(t.rows, p); }
 
 void Choose(HWND hwnd, Tracking& t, int row) {
   if (row < 0 || !t.rows[static_cast<size_t>(row)].selectable) return;
@@ -296,16 +281,6 @@ LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 const WCHAR kMenuClass[] = u"#32768";
-
-void EnsureMenuClass() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = MenuProc;
-    wc.lpszClassName = kMenuClass;
-    RegisterClassW(&wc);
-  });
-}
 
 }  // namespace
 
@@ -529,20 +504,10 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
   left = std::max(0, std::min(left, ScreenWidth() - width));
   upper = std::max(0, std::min(upper, ScreenHeight() - height));
 
-  EnsureMenuClass();
-  HWND popup = CreateWindowExW(WS_EX_TOPMOST, kMenuClass, nullptr, WS_POPUP, left, upper, width, height, owner,
-                               nullptr, nullptr, nullptr);
-  if (!popup) return FALSE;
-  {
-    Lock lock(Mutex());
-    Tracks()[popup] = &t;
-  }
-  ShowWindow(popup, SW_SHOWNOACTIVATE);
-
   bool scripted = false, mismatch = false;
   ModalHooks hooks;
   hooks.done = [&] { return t.done; };
-  hooks.scripted = [&] {
+  hooks.scripted = [&](HWND self) {
     bool dismiss;
     UINT command;
     if (!TakeMenuAnswer(&dismiss, &command)) return false;
@@ -550,9 +515,7 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
     if (!dismiss) {
       for (const Row& row : t.rows) {
         if (row.selectable && items[row.index].id == command) {
-          RECT r;
-          GetWindowRect(popup, &r);
-          PushTap(POINT{r.left + (row.rect.left + row.rect.right) / 2, r.top + (row.rect.top + row.rect.bottom) / 2});
+          TapClientCentre(self, row.rect);
           return true;
         }
       }
@@ -562,13 +525,10 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
     return true;
   };
   hooks.fallback = [] { PushKeyPress(VK_ESCAPE); };
-  RunModal(popup, hooks);
+  ModalPopup popup{kMenuClass, MenuProc, nullptr, RECT{left, upper, left + width, upper + height}, owner,
+                    SW_SHOWNOACTIVATE};
+  if (!RunModalPopup(popup, &t, hooks)) return FALSE;
 
-  {
-    Lock lock(Mutex());
-    Tracks().erase(popup);
-  }
-  if (IsWindow(popup)) DestroyWindow(popup);
   UINT chosen = t.done ? t.chosen : 0;
   UpdateMenuRecord(recordIndex, [&](selenodia::automation::MenuRecord& r) {
     r.chosen = chosen;

@@ -7,6 +7,10 @@
  * otherwise it pushes the input that answers by default (the default
  * button, dismissing the menu). WM_QUIT ends the loop and is posted again
  * for the outer loop.
+ *
+ * RunModalPopup wraps the loop for a popup window: it makes the window,
+ * ties the caller's state to it for the window procedure, and tears it
+ * down again once the question is answered.
  */
 #include <algorithm>
 
@@ -73,7 +77,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
     }
     if (!scriptTried) {
       scriptTried = true;
-      if (hooks.scripted && hooks.scripted()) continue;
+      if (hooks.scripted && hooks.scripted(self)) continue;
     }
     if (Interactive()) {
       Idle(250, stamp);
@@ -92,6 +96,58 @@ void RunModal(HWND self, const ModalHooks& hooks) {
     v.erase(std::remove(v.begin(), v.end(), self), v.end());
   }
   if (quit) PostQuitMessage(quitCode);
+}
+
+namespace {
+
+std::unordered_map<HWND, void*>& Popups() {
+  static auto* m = new std::unordered_map<HWND, void*>;
+  return *m;
+}
+
+void EnsurePopupClass(const WCHAR* name, WNDPROC proc) {
+  static auto* registered = new std::vector<std::u16string>;
+  Lock lock(Mutex());
+  if (std::find(registered->begin(), registered->end(), name) != registered->end()) return;
+  registered->push_back(name);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
+}
+
+}  // namespace
+
+void* PopupState(HWND hwnd) {
+  Lock lock(Mutex());
+  auto it = Popups().find(hwnd);
+  return it == Popups().end() ? nullptr : it->second;
+}
+
+void TapClientCentre(HWND hwnd, const RECT& client) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  PushTap(POINT{r.left + (client.left + client.right) / 2, r.top + (client.top + client.bottom) / 2});
+}
+
+bool RunModalPopup(const ModalPopup& popup, void* state, const ModalHooks& hooks) {
+  EnsurePopupClass(popup.className, popup.proc);
+  const RECT& at = popup.place;
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, popup.className, popup.title, WS_POPUP, at.left, at.top,
+                              at.right - at.left, at.bottom - at.top, popup.owner, nullptr, nullptr, nullptr);
+  if (!hwnd) return false;
+  {
+    Lock lock(Mutex());
+    Popups()[hwnd] = state;
+  }
+  ShowWindow(hwnd, popup.show);
+  RunModal(hwnd, hooks);
+  {
+    Lock lock(Mutex());
+    Popups().erase(hwnd);
+  }
+  if (IsWindow(hwnd)) DestroyWindow(hwnd);
+  return true;
 }
 
 }  // namespace selenodia::user

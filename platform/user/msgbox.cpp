@@ -33,16 +33,7 @@ struct Box {
   int captionH = 0, lineH = 0, textLeft = 0, textTop = 0, iconSize = 0;
 };
 
-std::unordered_map<HWND, Box*>& Boxes() {
-  static auto* m = new std::unordered_map<HWND, Box*>;
-  return *m;
-}
-
-Box* BoxOf(HWND hwnd) {
-  Lock lock(Mutex());
-  auto it = Boxes().find(hwnd);
-  return it == Boxes().end() ? nullptr : it->second;
-}
+Box* BoxOf(HWND hwnd) { return static_cast<Box*>(PopupState(hwnd)); }
 
 bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
 
@@ -76,13 +67,7 @@ bool ButtonSet(UINT type, std::vector<Button>* out) {
   return true;
 }
 
-int ButtonAt(const Box& b, POINT p) {
-  for (size_t i = 0; i < b.buttons.size(); ++i) {
-    const RECT& r = b.buttons[i].rect;
-    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return static_cast<int>(i);
-  }
-  return -1;
-}
+int ButtonAt(const Box& b, POINT p) { return IndexAt(b.buttons, p); }
 
 void Answer(Box& b, int index) {
   if (index < 0 || static_cast<size_t>(index) >= b.buttons.size()) return;
@@ -175,16 +160,6 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 const WCHAR kBoxClass[] = u"#32770MessageBox";
 
-void EnsureBoxClass() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = BoxProc;
-    wc.lpszClassName = kBoxClass;
-    RegisterClassW(&wc);
-  });
-}
-
 }  // namespace
 
 }  // namespace selenodia::user
@@ -249,28 +224,16 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
   int left = (screenW - width) / 2;
   int top = std::max(0, (screenH - height) / 2);
 
-  EnsureBoxClass();
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kBoxClass, b.caption.c_str(), WS_POPUP, left, top, width, height, owner,
-                              nullptr, nullptr, nullptr);
-  if (!hwnd) return 0;
-  {
-    Lock lock(Mutex());
-    Boxes()[hwnd] = &b;
-  }
-  ShowWindow(hwnd, SW_SHOW);
-
   bool scripted = false, mismatch = false;
   ModalHooks hooks;
   hooks.done = [&] { return b.done; };
-  hooks.scripted = [&] {
+  hooks.scripted = [&](HWND self) {
     int button;
     if (!TakeMessageBoxAnswer(&button)) return false;
     scripted = true;
     for (const Button& btn : b.buttons) {
       if (btn.id == button) {
-        RECT r;
-        GetWindowRect(hwnd, &r);
-        PushTap(POINT{r.left + (btn.rect.left + btn.rect.right) / 2, r.top + (btn.rect.top + btn.rect.bottom) / 2});
+        TapClientCentre(self, btn.rect);
         return true;
       }
     }
@@ -279,13 +242,9 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
     return true;
   };
   hooks.fallback = [] { PushKeyPress(VK_RETURN); };
-  RunModal(hwnd, hooks);
+  ModalPopup popup{kBoxClass, BoxProc, b.caption.c_str(), RECT{left, top, left + width, top + height}, owner, SW_SHOW};
+  if (!RunModalPopup(popup, &b, hooks)) return 0;
 
-  {
-    Lock lock(Mutex());
-    Boxes().erase(hwnd);
-  }
-  if (IsWindow(hwnd)) DestroyWindow(hwnd);
   int answer = b.done ? b.answer : b.buttons[def].id;
   UpdateMessageBoxRecord(recordIndex, [&](selenodia::automation::MessageBoxRecord& r) {
     r.answer = answer;
