@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "selenodia/text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -300,33 +302,16 @@ struct Token {
   int line = 0;
 };
 
+// Strict UTF-8 reading: a resource script with malformed text is an error
+// at its place, never text with replacement characters.
 std::u16string Utf16(const std::string& s, const std::string& where) {
   std::u16string out;
   for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
     char32_t c;
     size_t len;
-    if (b < 0x80) { c = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; len = 4; }
-    else throw Error(where + "text is not UTF-8");
-    if (i + len > s.size()) throw Error(where + "text is not UTF-8");
-    for (size_t k = 1; k < len; ++k) {
-      unsigned char cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) throw Error(where + "text is not UTF-8");
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF))
+    if (!selenodia::text::DecodeUtf8(s, i, &c, &len) || selenodia::text::IsSurrogate(c))
       throw Error(where + "text is not UTF-8");
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
+    selenodia::text::AppendUtf16(&out, c);
     i += len;
   }
   return out;

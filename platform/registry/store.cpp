@@ -74,28 +74,7 @@ struct Reset {
 std::string StoredName(std::u16string_view name) {
   std::string out;
   out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    char32_t c = name[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (size_t i = 0; i < name.size();) text::AppendUtf8(&out, text::NextCodePoint(name, &i));
   return out;
 }
 
@@ -104,32 +83,11 @@ std::string StoredName(std::u16string_view name) {
 std::u16string LoadedName(const std::string& bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  auto tail = [&](size_t i) { return i < bytes.size() && (at(i) & 0xC0) == 0x80; };
   for (size_t i = 0; i < bytes.size();) {
-    unsigned char b = at(i);
     char32_t c;
     size_t n;
-    if (b < 0x80) {
-      c = b, n = 1;
-    } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && tail(i + 1)) {
-      c = ((b & 0x1F) << 6) | (at(i + 1) & 0x3F), n = 2;
-    } else if ((b & 0xF0) == 0xE0 && tail(i + 1) && tail(i + 2)) {
-      c = ((b & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F), n = 3;
-      if (c < 0x800) return text::Utf16(bytes);
-    } else if ((b & 0xF8) == 0xF0 && tail(i + 1) && tail(i + 2) && tail(i + 3)) {
-      c = ((b & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) | (at(i + 3) & 0x3F), n = 4;
-      if (c < 0x10000 || c > 0x10FFFF) return text::Utf16(bytes);
-    } else {
-      return text::Utf16(bytes);
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
+    if (!text::DecodeUtf8(bytes, i, &c, &n)) return text::Utf16(bytes);
+    text::AppendUtf16(&out, c);
     i += n;
   }
   return out;
@@ -145,21 +103,8 @@ std::recursive_mutex& Lock() {
 std::string Fold(std::u16string_view name) {
   std::u16string out;
   out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    UChar32 c = name[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-      ++i;
-    }
-    UChar32 u = u_toupper(c);
-    if (u >= 0x10000) {
-      u -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (u >> 10));
-      out += static_cast<char16_t>(0xDC00 + (u & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(u);
-    }
-  }
+  for (size_t i = 0; i < name.size();)
+    text::AppendUtf16(&out, static_cast<char32_t>(u_toupper(static_cast<UChar32>(text::NextCodePoint(name, &i)))));
   return StoredName(out);
 }
 
