@@ -7,34 +7,16 @@
 // reader's reason.
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "command.h"
-#include "graphics.h"
-#include "selenodia/png.h"
-#include "selenodia/text.h"
+#include "dib_file.h"
 
 namespace {
 
-bool LoadImage(DibImage& img, const std::string& path, std::string* reason) {
-  if (!path.empty() && path[0] == '\\')
-    return img.LoadBitmapFile(selenodia::text::Utf16(path).c_str(), reason);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *reason = "cannot open the file";
-    return false;
-  }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() > 0xFFFFFFFFu) {
-    *reason = "file too large";
-    return false;
-  }
-  return img.LoadBitmapData(reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), reason);
-}
+constexpr char kName[] = "image";
+constexpr char kUsage[] = "FILE.bmp -o OUT.png";
 
 /* The image as tightly packed RGBA rows. */
 std::vector<uint8_t> Rgba(const DibImage& img) {
@@ -64,45 +46,28 @@ std::vector<uint8_t> Rgba(const DibImage& img) {
 }
 
 int RunImage(int argc, char** argv) {
-  std::string input, output;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
-      output = argv[++i];
-    } else if (!std::strcmp(argv[i], "--help")) {
-      std::printf("usage: selenodia-skinkit image FILE.bmp -o OUT.png\n");
-      return 0;
-    } else if (argv[i][0] == '-' && argv[i][1]) {
-      std::fprintf(stderr, "selenodia-skinkit image: unknown option '%s'\n", argv[i]);
-      return 2;
-    } else if (input.empty()) {
-      input = argv[i];
-    } else {
-      std::fprintf(stderr, "selenodia-skinkit image: more than one input file\n");
-      return 2;
-    }
-  }
-  if (input.empty() || output.empty()) {
+  skinkit::FileArguments args{kName, kUsage, {}, {}};
+  for (int i = 1; i < argc; ++i)
+    if (int rc = args.Take(argc, argv, &i); rc >= 0) return rc;
+  const std::string& input = args.input;
+  if (input.empty() || args.output.empty()) {
     std::fprintf(stderr, "selenodia-skinkit image: needs FILE.bmp and -o OUT.png\n");
     return 2;
   }
   DibImage img;
   std::string reason;
-  if (!LoadImage(img, input, &reason)) {
+  if (!skinkit::LoadDib(img, input, &DibImage::LoadBitmapFile, &DibImage::LoadBitmapData, &reason)) {
     std::fprintf(stderr, "selenodia-skinkit image: %s: %s\n", input.c_str(), reason.c_str());
     return 1;
   }
   const std::vector<uint8_t> rgba = Rgba(img);
-  std::string error;
-  if (!selenodia::png::Write(output, img.Width(), img.Height(), selenodia::png::Format::Rgba, rgba.data(),
-                             size_t(img.Width()) * 4, &error)) {
-    std::fprintf(stderr, "selenodia-skinkit image: %s\n", error.c_str());
+  if (!skinkit::WritePng(kName, args.output, img.Width(), img.Height(), selenodia::png::Format::Rgba, rgba.data(),
+                         size_t(img.Width()) * 4))
     return 1;
-  }
   std::printf("%s: %dx%d, %d bits\n", input.c_str(), img.Width(), img.Height(), img.Depth());
   return 0;
 }
 
-const SkinkitCommand command{"image", "FILE.bmp -o OUT.png",
-                             "load a BMP with the item's reader and write it as an RGBA PNG", RunImage};
+const SkinkitCommand command{kName, kUsage, "load a BMP with the item's reader and write it as an RGBA PNG", RunImage};
 
 }  // namespace

@@ -9,33 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "command.h"
-#include "graphics.h"
-#include "selenodia/png.h"
-#include "selenodia/text.h"
+#include "dib_file.h"
 
 namespace {
 
-bool LoadMask(DibImage& img, const std::string& path, std::string* reason) {
-  if (!path.empty() && path[0] == '\\')
-    return img.LoadMaskFile(selenodia::text::Utf16(path).c_str(), reason);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *reason = "cannot open the file";
-    return false;
-  }
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() > 0xFFFFFFFFu) {
-    *reason = "file too large";
-    return false;
-  }
-  return img.LoadMaskData(reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), reason);
-}
+constexpr char kName[] = "mask";
+constexpr char kUsage[] = "FILE.mask (--frame N -o OUT.png | --info)";
 
 const char* CodingName(int coding) {
   switch (coding) {
@@ -47,13 +29,11 @@ const char* CodingName(int coding) {
 }
 
 int RunMask(int argc, char** argv) {
-  std::string input, output;
+  skinkit::FileArguments args{kName, kUsage, {}, {}};
   long frame = -1;
   bool info = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
-      output = argv[++i];
-    } else if (!std::strcmp(argv[i], "--frame") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--frame") && i + 1 < argc) {
       char* end = nullptr;
       frame = std::strtol(argv[++i], &end, 10);
       if (!*argv[i] || *end || frame < 0 || frame > 254) {
@@ -62,26 +42,18 @@ int RunMask(int argc, char** argv) {
       }
     } else if (!std::strcmp(argv[i], "--info")) {
       info = true;
-    } else if (!std::strcmp(argv[i], "--help")) {
-      std::printf("usage: selenodia-skinkit mask FILE.mask (--frame N -o OUT.png | --info)\n");
-      return 0;
-    } else if (argv[i][0] == '-' && argv[i][1]) {
-      std::fprintf(stderr, "selenodia-skinkit mask: unknown option '%s'\n", argv[i]);
-      return 2;
-    } else if (input.empty()) {
-      input = argv[i];
-    } else {
-      std::fprintf(stderr, "selenodia-skinkit mask: more than one input file\n");
-      return 2;
+    } else if (int rc = args.Take(argc, argv, &i); rc >= 0) {
+      return rc;
     }
   }
-  if (input.empty() || (!info && (frame < 0 || output.empty()))) {
+  const std::string& input = args.input;
+  if (input.empty() || (!info && (frame < 0 || args.output.empty()))) {
     std::fprintf(stderr, "selenodia-skinkit mask: needs FILE.mask and either --frame N -o OUT.png or --info\n");
     return 2;
   }
   DibImage mask;
   std::string reason;
-  if (!LoadMask(mask, input, &reason)) {
+  if (!skinkit::LoadDib(mask, input, &DibImage::LoadMaskFile, &DibImage::LoadMaskData, &reason)) {
     std::fprintf(stderr, "selenodia-skinkit mask: %s: %s\n", input.c_str(), reason.c_str());
     return 1;
   }
@@ -102,17 +74,13 @@ int RunMask(int argc, char** argv) {
       std::fprintf(stderr, "selenodia-skinkit mask: %s: frame %ld is malformed\n", input.c_str(), frame);
       return 1;
     }
-    std::string error;
-    if (!selenodia::png::Write(output, mask.Width(), mask.Height(), selenodia::png::Format::Grey, mask.pixels,
-                               size_t(mask.Stride()), &error)) {
-      std::fprintf(stderr, "selenodia-skinkit mask: %s\n", error.c_str());
+    if (!skinkit::WritePng(kName, args.output, mask.Width(), mask.Height(), selenodia::png::Format::Grey,
+                           mask.pixels, size_t(mask.Stride())))
       return 1;
-    }
   }
   return 0;
 }
 
-const SkinkitCommand command{"mask", "FILE.mask (--frame N -o OUT.png | --info)",
-                             "write one frame of a mask as a grey PNG, or list its frames", RunMask};
+const SkinkitCommand command{kName, kUsage, "write one frame of a mask as a grey PNG, or list its frames", RunMask};
 
 }  // namespace
