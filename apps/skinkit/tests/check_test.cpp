@@ -4,23 +4,15 @@
 
 #include <windows.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "run_skinkit.h"
 #include "selenodia/device.h"
 #include "temp_device.h"
 
 namespace {
 
-struct CheckRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using CheckRun = skinkit::test::Run;
 
 void SetString(HKEY root, const WCHAR* path, const WCHAR* name, const std::u16string& text) {
   HKEY key = NULL;
@@ -35,22 +27,7 @@ struct CheckFixture : ::testing::Test {
   selenodia::test::TempDevice device;
 
   CheckRun Check(const std::string& arguments) {
-    const std::string errPath = (device.folder() / "stderr.txt").string();
-    const std::string command = std::string("'") + SKINKIT_PROGRAM + "' --device '" + device.folder().string() +
-                                "' check " + arguments + " 2>'" + errPath + "'";
-    CheckRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errPath);
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
+    return skinkit::test::RunSkinkit(device.folder(), "check " + arguments);
   }
 };
 

@@ -2,51 +2,27 @@
 // checked against the item's own readers.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "graphics.h"
 #include "mask_writer.h"
+#include "run_skinkit.h"
 #include "selenodia/png.h"
 #include "temp_device.h"
 
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = skinkit::test::Run;
 
 struct SkinkitImage : ::testing::Test {
   selenodia::test::TempDevice device;
 
   std::string Path(const std::string& name) { return (device.folder() / name).string(); }
 
-  Outcome Skinkit(const std::string& arguments) {
-    const std::string errPath = Path("stderr.txt");
-    const std::string command = std::string("'") + SKINKIT_PROGRAM + "' --device '" + device.folder().string() +
-                                "' " + arguments + " 2>'" + errPath + "'";
-    Outcome run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errPath);
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
-    return run;
-  }
+  Outcome Skinkit(const std::string& arguments) { return skinkit::test::RunSkinkit(device.folder(), arguments); }
 
   void Write(const std::string& name, const std::vector<BYTE>& bytes) {
     std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
