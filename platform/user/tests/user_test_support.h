@@ -42,21 +42,13 @@ inline std::map<HWND, Handler>& Handlers() {
 inline LRESULT CALLBACK LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Logged entry{hwnd, msg, wParam, lParam};
   if (msg == WM_WINDOWPOSCHANGED && lParam) entry.pos = *reinterpret_cast<WINDOWPOS*>(lParam);
+  // WM_PAINT is logged once painted (with rcPaint), everything else on arrival.
+  if (msg != WM_PAINT) Log().push_back(entry);
   auto it = Handlers().find(hwnd);
   if (it != Handlers().end()) {
     LRESULT r = 0;
     Handler h = it->second;
-    if (msg != WM_PAINT) Log().push_back(entry);
     if (h(hwnd, msg, wParam, lParam, &r)) return r;
-    if (msg == WM_PAINT) {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      entry.paint = ps.rcPaint;
-      Log().push_back(entry);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
@@ -66,7 +58,6 @@ inline LRESULT CALLBACK LoggingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     EndPaint(hwnd, &ps);
     return 0;
   }
-  Log().push_back(entry);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
