@@ -28,21 +28,38 @@ void BM_Sin150(benchmark::State& st) {
 }
 BENCHMARK(BM_Sin150);
 
-// One UpdatePhase a minute after the last, with no new Moon in between.
-void BM_UpdatePhaseWithinLunation(benchmark::State& st) {
-  AstroState state(kTokyoLatitude, kTokyoLongitude);
-  state.SetTime(kStart);
-  EnsurePhase(state);
-  int minutes = 0;
-  for (auto _ : st) {
-    if (++minutes == kMinutesBeforeRestart) {
+// The item's state at kStart with its phase known, moved on a minute each
+// iteration. Every kMinutesBeforeRestart minutes it goes back to kStart,
+// outside the timing, so no new Moon is ever crossed.
+class MinuteSteps {
+ public:
+  MinuteSteps() { Restart(); }
+  AstroState& state() { return state_; }
+  void Next(benchmark::State& st) {
+    if (++minutes_ == kMinutesBeforeRestart) {
       st.PauseTiming();
-      minutes = 1;
-      state.SetTime(kStart);
-      EnsurePhase(state);
+      minutes_ = 1;
+      Restart();
       st.ResumeTiming();
     }
-    state.SetTime(kStart + minutes * kMinute);
+    state_.SetTime(kStart + minutes_ * kMinute);
+  }
+
+ private:
+  void Restart() {
+    state_.SetTime(kStart);
+    EnsurePhase(state_);
+  }
+  AstroState state_{kTokyoLatitude, kTokyoLongitude};
+  int minutes_ = 0;
+};
+
+// One UpdatePhase a minute after the last, with no new Moon in between.
+void BM_UpdatePhaseWithinLunation(benchmark::State& st) {
+  MinuteSteps steps;
+  AstroState& state = steps.state();
+  for (auto _ : st) {
+    steps.Next(st);
     UpdatePhase(state);
     benchmark::DoNotOptimize(state.litFraction);
   }
@@ -80,19 +97,10 @@ BENCHMARK(BM_RiseSetPage)->Unit(benchmark::kMicrosecond);
 // What one minute tick costs the item's state: the new instant, the phase
 // and both altitudes.
 void BM_MinuteTick(benchmark::State& st) {
-  AstroState state(kTokyoLatitude, kTokyoLongitude);
-  state.SetTime(kStart);
-  EnsurePhase(state);
-  int minutes = 0;
+  MinuteSteps steps;
+  AstroState& state = steps.state();
   for (auto _ : st) {
-    if (++minutes == kMinutesBeforeRestart) {
-      st.PauseTiming();
-      minutes = 1;
-      state.SetTime(kStart);
-      EnsurePhase(state);
-      st.ResumeTiming();
-    }
-    state.SetTime(kStart + minutes * kMinute);
+    steps.Next(st);
     EnsurePhase(state);
     benchmark::DoNotOptimize(state.SunAltitude());
     benchmark::DoNotOptimize(state.MoonAltitude());
