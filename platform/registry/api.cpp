@@ -171,15 +171,9 @@ SELENODIA_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
   if (rc != ERROR_SUCCESS) return rc;
   // Most opens find the key: look first without taking the write lock.
   KeyId found = id;
-  bool exists = true;
-  for (const auto& part : parts) {
-    rc = store->FindChild(found, part, &found);
-    if (rc == ERROR_FILE_NOT_FOUND) {
-      exists = false;
-      break;
-    }
-    if (rc != ERROR_SUCCESS) return rc;
-  }
+  rc = store->WalkPath(id, parts, &found);
+  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return rc;
+  bool exists = rc == ERROR_SUCCESS;
   if (exists && (!parts.empty() || store->KeyExists(id))) {
     *result = NewHandle(found);
     if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
@@ -211,10 +205,8 @@ SELENODIA_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY 
   rc = ResolveHandle(key, &store, &id);
   if (rc != ERROR_SUCCESS) return rc;
   if (parts.empty() && !store->KeyExists(id)) return ERROR_KEY_DELETED;
-  for (const auto& part : parts) {
-    rc = store->FindChild(id, part, &id);
-    if (rc != ERROR_SUCCESS) return rc;
-  }
+  rc = store->WalkPath(id, parts, &id);
+  if (rc != ERROR_SUCCESS) return rc;
   *result = NewHandle(id);
   return ERROR_SUCCESS;
 }
@@ -259,10 +251,8 @@ SELENODIA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (rc != ERROR_SUCCESS) return rc;
   return Write(key, [&](Store* store, KeyId id) {
     KeyId target = id;
-    for (const auto& part : parts) {
-      LONG found = store->FindChild(target, part, &target);
-      if (found != ERROR_SUCCESS) return found;
-    }
+    LONG found = store->WalkPath(id, parts, &target);
+    if (found != ERROR_SUCCESS) return found;
     KeyId parent = 0;
     if (!store->KeyInfo(target, nullptr, &parent)) return static_cast<LONG>(ERROR_KEY_DELETED);
     if (parent == 0) return static_cast<LONG>(ERROR_ACCESS_DENIED);

@@ -340,12 +340,18 @@ LONG Store::FindChild(KeyId parent, std::u16string_view name, KeyId* child) {
   return KeyExists(parent) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
 }
 
-bool Store::FindPath(KeyId root, const std::vector<std::u16string>& parts, KeyId* key) {
-  KeyId k = root;
-  for (const auto& part : parts)
-    if (FindChild(k, part, &k) != ERROR_SUCCESS) return false;
+LONG Store::WalkPath(KeyId from, const std::vector<std::u16string>& parts, KeyId* key) {
+  KeyId k = from;
+  for (const auto& part : parts) {
+    LONG rc = FindChild(k, part, &k);
+    if (rc != ERROR_SUCCESS) return rc;
+  }
   *key = k;
-  return true;
+  return ERROR_SUCCESS;
+}
+
+bool Store::FindPath(KeyId root, const std::vector<std::u16string>& parts, KeyId* key) {
+  return WalkPath(root, parts, key) == ERROR_SUCCESS;
 }
 
 LONG Store::CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created) {

@@ -69,6 +69,9 @@ class Store {
   LONG FindChild(KeyId parent, std::u16string_view name, KeyId* child);
   LONG CreateChild(KeyId parent, std::u16string_view name, KeyId* child, bool* created);
   bool KeyExists(KeyId key);
+  // Looks a path of keys up below `from`, setting *key only on success:
+  // else FindChild's error for the first part it could not find.
+  LONG WalkPath(KeyId from, const std::vector<std::u16string>& parts, KeyId* key);
   // Looks a whole path up from a root; false when some key is missing.
   bool FindPath(KeyId root, const std::vector<std::u16string>& parts, KeyId* key);
   // The key's name and its parent (0 for roots).
