@@ -683,31 +683,30 @@ namespace {
 void FollowScreen(Window* w) {
   if (w && w->handle == S().desktop) w->rect = RECT{0, 0, ScreenWidth(), ScreenHeight()};
 }
+
+/* Answers of(window) in *rect; ERROR_INVALID_WINDOW_HANDLE for a bad
+ * window or a null rect. */
+template <class Of>
+BOOL AnswerRect(HWND hwnd, LPRECT rect, Of of) {
+  Lock lock(Mutex());
+  Window* w = Find(hwnd);
+  FollowScreen(w);
+  if (!w || !rect) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  *rect = of(w);
+  return TRUE;
+}
 }  // namespace
 
 SELENODIA_API BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
-  Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  FollowScreen(w);
-  if (!w || !rect) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-  return TRUE;
+  return AnswerRect(hwnd, rect, [](const Window* w) {
+    return RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  });
 }
 
-SELENODIA_API BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
-  Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  FollowScreen(w);
-  if (!w || !rect) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  *rect = ScreenRect(w);
-  return TRUE;
-}
+SELENODIA_API BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) { return AnswerRect(hwnd, rect, ScreenRect); }
 
 SELENODIA_API BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
   Lock lock(Mutex());
