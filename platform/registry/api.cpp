@@ -158,28 +158,40 @@ bool KeyPath(Store* store, KeyId key, KeyId* root, std::vector<std::u16string>* 
 
 using namespace selenodia::registry;
 
+namespace {
+
+// Looks up the existing key `subKey` names below `key`, with Lock() held:
+// the store, the handle's own key (*base), the path's parts and the key
+// they lead to (*found). ERROR_FILE_NOT_FOUND only when the handle and the
+// path are sound and some part of it is missing; ERROR_KEY_DELETED for an
+// empty path to a deleted key.
+LONG FindKey(HKEY key, LPCWSTR subKey, Store** store, KeyId* base, std::vector<std::u16string>* parts,
+             KeyId* found) {
+  LONG rc = SplitPath(Name(subKey), parts);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = ResolveHandle(key, store, base);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (parts->empty() && !(*store)->KeyExists(*base)) return ERROR_KEY_DELETED;
+  return (*store)->WalkPath(*base, *parts, found);
+}
+
+}  // namespace
+
 SELENODIA_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                                    PHKEY result, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  std::vector<std::u16string> parts;
-  LONG rc = SplitPath(Name(subKey), &parts);
-  if (rc != ERROR_SUCCESS) return rc;
   std::lock_guard lock(Lock());
   Store* store = nullptr;
-  KeyId id = 0;
-  rc = ResolveHandle(key, &store, &id);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyId id = 0, found = 0;
+  std::vector<std::u16string> parts;
   // Most opens find the key: look first without taking the write lock.
-  KeyId found = id;
-  rc = store->WalkPath(id, parts, &found);
-  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return rc;
-  bool exists = rc == ERROR_SUCCESS;
-  if (exists && (!parts.empty() || store->KeyExists(id))) {
+  LONG rc = FindKey(key, subKey, &store, &id, &parts, &found);
+  if (rc == ERROR_SUCCESS) {
     *result = NewHandle(found);
     if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
   }
-  if (exists) return ERROR_KEY_DELETED;
+  if (rc != ERROR_FILE_NOT_FOUND) return rc;
   Store::Transaction t(store, true);
   if (!t.ok()) return ERROR_REGISTRY_IO_FAILED;
   bool created = false;
@@ -196,18 +208,13 @@ SELENODIA_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
 
 SELENODIA_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
-  std::vector<std::u16string> parts;
-  LONG rc = SplitPath(Name(subKey), &parts);
-  if (rc != ERROR_SUCCESS) return rc;
   std::lock_guard lock(Lock());
   Store* store = nullptr;
-  KeyId id = 0;
-  rc = ResolveHandle(key, &store, &id);
+  KeyId id = 0, found = 0;
+  std::vector<std::u16string> parts;
+  LONG rc = FindKey(key, subKey, &store, &id, &parts, &found);
   if (rc != ERROR_SUCCESS) return rc;
-  if (parts.empty() && !store->KeyExists(id)) return ERROR_KEY_DELETED;
-  rc = store->WalkPath(id, parts, &id);
-  if (rc != ERROR_SUCCESS) return rc;
-  *result = NewHandle(id);
+  *result = NewHandle(found);
   return ERROR_SUCCESS;
 }
 
