@@ -122,6 +122,17 @@ std::u16string DeviceName(std::u16string path) {
   return path;
 }
 
+// Finds the host file of the library `name` names: *devicePath as
+// DeviceName gives it. 0, or the error to fail the load with.
+DWORD FindLibraryFile(LPCWSTR name, std::u16string* devicePath, fs::path* host) {
+  if (!name || !*name) return ERROR_INVALID_PARAMETER;
+  *devicePath = DeviceName(name);
+  if (!selenodia::kernel::HostPath(devicePath->c_str(), host)) return ERROR_ACCESS_DENIED;
+  std::error_code ec;
+  if (!fs::is_regular_file(*host, ec)) return ERROR_MOD_NOT_FOUND;
+  return 0;
+}
+
 bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view tail) {
   if (tail.size() > text.size()) return false;
   return lstrcmpiW(std::u16string(text.substr(text.size() - tail.size())).c_str(),
@@ -227,12 +238,10 @@ const SelenodiaModuleInfo* ModuleInfo(HMODULE module) {
 }  // namespace selenodia::kernel
 
 HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
-  if (!lpLibFileName || !*lpLibFileName) return Fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
-  std::u16string devicePath = DeviceName(lpLibFileName);
+  std::u16string devicePath;
   fs::path host;
-  if (!selenodia::kernel::HostPath(devicePath.c_str(), &host)) return Fail(ERROR_ACCESS_DENIED, HMODULE(nullptr));
+  if (DWORD error = FindLibraryFile(lpLibFileName, &devicePath, &host)) return Fail(error, HMODULE(nullptr));
   std::error_code ec;
-  if (!fs::is_regular_file(host, ec)) return Fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
   fs::path canonical = fs::canonical(host, ec);
   if (ec) return Fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
 
@@ -274,12 +283,9 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
   if (hFile || (dwFlags != 0 && dwFlags != LOAD_LIBRARY_AS_DATAFILE))
     return Fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
   if (dwFlags == 0) return LoadLibraryW(lpLibFileName);
-  if (!lpLibFileName || !*lpLibFileName) return Fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
-  std::u16string devicePath = DeviceName(lpLibFileName);
+  std::u16string devicePath;
   fs::path host;
-  if (!selenodia::kernel::HostPath(devicePath.c_str(), &host)) return Fail(ERROR_ACCESS_DENIED, HMODULE(nullptr));
-  std::error_code ec;
-  if (!fs::is_regular_file(host, ec)) return Fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
+  if (DWORD error = FindLibraryFile(lpLibFileName, &devicePath, &host)) return Fail(error, HMODULE(nullptr));
   auto module = std::make_unique<Module>();
   Module* m = module.get();
   std::vector<uint8_t> block;
@@ -295,6 +301,7 @@ HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
     m->dataInfo = SelenodiaModuleInfo{SELENODIA_MODULE_ABI, "", 0, nullptr, nullptr, &m->table};
     m->info = &m->dataInfo;
   }
+  std::error_code ec;
   m->host = fs::canonical(host, ec);
   m->devicePath = devicePath;
   m->references = 1;
