@@ -288,27 +288,42 @@ SELENODIA_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int b
   return DrawShape(hdc, left, top, right, bottom, width, height);
 }
 
+namespace {
+/* One device pixel of a DC: its surface, row and column. */
+struct Pixel {
+  Dc* dc = nullptr;
+  Target t;
+  uint8_t* row = nullptr;
+  int column = 0;
+};
+
+/* The DC's device pixel for logical (x, y), with Lock() held. False for a
+ * bad DC or a pixel outside the surface or the clip. */
+bool DevicePixel(HDC hdc, int x, int y, Pixel* p) {
+  p->dc = FindDc(hdc);
+  if (!p->dc || !TargetOf(p->dc, &p->t)) return false;
+  RECT r = DeviceRect(p->t, x, y, static_cast<int64_t>(x) + 1, static_cast<int64_t>(y) + 1);
+  if (Empty(r)) return false;
+  p->row = p->t.surface.Row(r.top);
+  p->column = r.left;
+  return true;
+}
+}  // namespace
+
 SELENODIA_API COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   std::lock_guard lock(Lock());
-  Dc* dc = FindDc(hdc);
-  Target t;
-  if (!dc || !TargetOf(dc, &t)) return CLR_INVALID;
-  RECT r = DeviceRect(t, x, y, static_cast<int64_t>(x) + 1, static_cast<int64_t>(y) + 1);
-  if (Empty(r)) return CLR_INVALID;
-  uint8_t* row = t.surface.Row(r.top);
-  Store(t.surface, row, r.left, Encode(t.surface, color & 0xFFFFFF));
-  Touched(dc);
-  return Decode(t.surface, row, r.left);
+  Pixel p;
+  if (!DevicePixel(hdc, x, y, &p)) return CLR_INVALID;
+  Store(p.t.surface, p.row, p.column, Encode(p.t.surface, color & 0xFFFFFF));
+  Touched(p.dc);
+  return Decode(p.t.surface, p.row, p.column);
 }
 
 SELENODIA_API COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
   std::lock_guard lock(Lock());
-  Dc* dc = FindDc(hdc);
-  Target t;
-  if (!dc || !TargetOf(dc, &t)) return CLR_INVALID;
-  RECT r = DeviceRect(t, x, y, static_cast<int64_t>(x) + 1, static_cast<int64_t>(y) + 1);
-  if (Empty(r)) return CLR_INVALID;
-  return Decode(t.surface, t.surface.Row(r.top), r.left);
+  Pixel p;
+  if (!DevicePixel(hdc, x, y, &p)) return CLR_INVALID;
+  return Decode(p.t.surface, p.row, p.column);
 }
 
 SELENODIA_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1,
