@@ -407,26 +407,27 @@ SELENODIA_API BOOL WINAPI RemoveMenu(HMENU h, UINT position, UINT flags) {
   return RemoveItem(h, position, flags, false);
 }
 
-SELENODIA_API DWORD WINAPI EnableMenuItem(HMENU h, UINT which, UINT enable) {
+namespace {
+/* Sets the item's `mask` flags to those of `flags` (MF_BYPOSITION there
+ * says how `which` names it); answers the old ones, or -1 for no item. */
+DWORD SetItemFlags(HMENU h, UINT which, UINT flags, UINT mask) {
   Lock lock(Mutex());
   Menu* m;
   size_t index;
-  if (!Locate(h, which, enable & MF_BYPOSITION, &m, &index)) return static_cast<DWORD>(-1);
+  if (!Locate(h, which, flags & MF_BYPOSITION, &m, &index)) return static_cast<DWORD>(-1);
   Item& it = m->items[index];
-  DWORD old = it.flags & (MF_GRAYED | MF_DISABLED);
-  it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
+  DWORD old = it.flags & mask;
+  it.flags = (it.flags & ~mask) | (flags & mask);
   return old;
+}
+}  // namespace
+
+SELENODIA_API DWORD WINAPI EnableMenuItem(HMENU h, UINT which, UINT enable) {
+  return SetItemFlags(h, which, enable, MF_GRAYED | MF_DISABLED);
 }
 
 SELENODIA_API DWORD WINAPI CheckMenuItem(HMENU h, UINT which, UINT check) {
-  Lock lock(Mutex());
-  Menu* m;
-  size_t index;
-  if (!Locate(h, which, check & MF_BYPOSITION, &m, &index)) return static_cast<DWORD>(-1);
-  Item& it = m->items[index];
-  DWORD old = it.flags & MF_CHECKED;
-  it.flags = (it.flags & ~MF_CHECKED) | (check & MF_CHECKED);
-  return old;
+  return SetItemFlags(h, which, check, MF_CHECKED);
 }
 
 SELENODIA_API int WINAPI GetMenuStringW(HMENU h, UINT which, LPWSTR out, int max, UINT flags) {
