@@ -12,7 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev
   libpng-dev
   libsdl2-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-ipafont-gothic fonts-dejavu-core
 )
 
