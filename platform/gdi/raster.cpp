@@ -174,7 +174,7 @@ class Corner {
  public:
   Corner(int64_t ew, int64_t eh)
       : a_(ew - 1), b_(eh - 1), b1_(b_ & 1), last_(a_ / 2), qmax_((b_ - b1_) / 2) {
-    qlast_ = First(0, qmax_ + 1, [this](int64_t q) { return Inner(q) == last_ && Inward(last_, q); });
+    qlast_ = std::min(qmax_, First(0, qmax_ + 1, [this](int64_t q) { return Inner(q) == last_ && Inward(last_, q); }));
   }
   /* Rows of the rectangle's top that the corner shapes (from row 0). */
   int64_t Rows() const { return qmax_ + 1; }
@@ -188,7 +188,11 @@ class Corner {
       *begin = *fill = last_ + 1;
       return;
     }
-    *begin = q == 0 ? 0 : Inner(q - 1) + (Inward(Inner(q - 1), q - 1) ? 1 : 0);
+    *begin = 0;
+    if (q > 0) {
+      int64_t previous = Inner(q - 1);
+      *begin = previous + (Inward(previous, q - 1) ? 1 : 0);
+    }
     *fill = Inner(q) + 1;
   }
 
