@@ -122,6 +122,26 @@ TEST_F(TodayTest, TitleBarIsTheDevicesHeightAtTheScreensDpi) {
   }
 }
 
+TEST_F(TodayTest, ANewScreenSizeMovesTheWindowsAndRedrawsTheBackground) {
+  AddItem("A", {{"Height", 20}, {"Color", RGB(1, 100, 1)}});
+  Host host;
+  ASSERT_TRUE(host.Start(nullptr));
+  host.Settle();
+  selenodia::device::SetSetting("screen", "320x240");
+  selenodia::automation::ChangeUiMetrics();
+  host.Settle();
+  RECT today{};
+  GetWindowRect(host.TodayWindow(), &today);
+  int title = selenodia::today::TitleBarHeight();
+  EXPECT_EQ(today.right, 320);
+  EXPECT_EQ(today.bottom, 240);
+  EXPECT_EQ(ItemRect(host, 0).right, 320);
+  EXPECT_NE(host.BackgroundPixel(319, 240 - title - 1), 0xFFFFFFFFu);
+  EXPECT_EQ(host.BackgroundPixel(0, 240 - title), 0xFFFFFFFFu);
+  EXPECT_EQ(selenodia::screen::PixelAt(319, 239), host.BackgroundPixel(319, 240 - title - 1));
+  EXPECT_EQ(selenodia::screen::PixelAt(319, title + 5), RGB(1, 100, 1));
+}
+
 TEST_F(TodayTest, KeysMoveTheSelectionAndEnterSendsTheAction) {
   AddItem("A", {{"Order", 1}});
   AddItem("B", {{"Order", 2}, {"Refuse", 1}});
