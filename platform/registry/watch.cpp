@@ -60,7 +60,8 @@ void Retarget(Watch& w) {
   w.descriptor = inotify_add_watch(w.inotify, w.folder.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
 }
 
-// Reads the pending events; true when one names the database or its log.
+// Reads every pending event (the descriptor does not block); true when one
+// names the database or its log.
 bool Relevant(Watch& w) {
   alignas(inotify_event) char buffer[4096];
   bool relevant = false;
@@ -76,7 +77,6 @@ bool Relevant(Watch& w) {
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
-    if (n < static_cast<ssize_t>(sizeof buffer - sizeof(inotify_event) - 256)) break;
   }
   return relevant;
 }
