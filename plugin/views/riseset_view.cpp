@@ -72,6 +72,16 @@ void PlaceRiseSetLabels(LONG left, LONG right, LONG labelWidth, LONG gap, LONG* 
   if (*first <= low) *first = low;
 }
 
+RiseSetColumns FitRiseSetColumns(LONG width, LONG iconSize, LONG labelWidth, LONG spacing, LONG pitchGap) {
+  const LONG minimumColumn = spacing + (5 * labelWidth + 1) / 2 + pitchGap;
+  const LONG available = width - iconSize - spacing;
+  LONG count = (pitchGap + available) / (pitchGap + minimumColumn);
+  if (count < 1) count = 1;
+  if (count > kRiseSetDays) count = kRiseSetDays;
+  const LONG pitch = (pitchGap + available) / count;
+  return {count, pitch - pitchGap, count * pitch - pitchGap + iconSize + spacing};
+}
+
 RiseSetView::RiseSetView(TodayItem* owner)
     : SkinView(owner),
       dirty(false),
@@ -129,14 +139,10 @@ void RiseSetView::Layout(const RECT& rect, int hAlign, int vAlign) {
   GetTextExtentExPointW(dc, kLabelSample, 5, 0, NULL, NULL, &extent);
   labelWidth = extent.cx > 1 ? extent.cx : 1;
 
-  const LONG minimumColumn = px.x2 + (5 * labelWidth + 1) / 2 + px.x3;
-  const LONG available = width - iconSize - px.x2;
-  columnCount = (px.x3 + available) / (px.x3 + minimumColumn);
-  if (columnCount < 1) columnCount = 1;
-  if (columnCount > kRiseSetDays) columnCount = kRiseSetDays;
-  const LONG pitch = (px.x3 + available) / columnCount;
-  columnWidth = pitch - px.x3;
-  width = columnCount * pitch - px.x3 + iconSize + px.x2;
+  const RiseSetColumns columns = FitRiseSetColumns(width, iconSize, labelWidth, px.x2, px.x3);
+  columnCount = columns.count;
+  columnWidth = columns.columnWidth;
+  width = columns.cellWidth;
 
   x = PlaceHorizontally(rect, hAlign);
   y = PlaceVertically(rect, vAlign);

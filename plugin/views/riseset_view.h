@@ -73,6 +73,17 @@ class RiseSetView : public SkinView {
                const DayEvents& day) const;
 };
 
+/* The day columns of a cell `width` wide: as many as leave each room for
+ * two and a half labels `labelWidth` wide (1 to 5), with the icon of
+ * `iconSize` and a spacing of `spacing` before the first bar and `pitchGap`
+ * between bars; the cell then shrinks to the columns. */
+struct RiseSetColumns {
+  LONG count;
+  LONG columnWidth;
+  LONG cellWidth;
+};
+RiseSetColumns FitRiseSetColumns(LONG width, LONG iconSize, LONG labelWidth, LONG spacing, LONG pitchGap);
+
 /* Centres of one or two labels `labelWidth` wide over a bar from `left` to
  * `right`: each is kept between left + labelWidth / 2 and right -
  * labelWidth / 2; two labels closer than labelWidth + `gap` are pushed
