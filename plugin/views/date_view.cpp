@@ -67,14 +67,8 @@ bool DateView::Tick(bool force) {
   return true;
 }
 
-bool DateView::Paint(bool force) {
-  if (!force && !dirty) return false;
+int DateView::FormatDate(WCHAR (&text)[256]) const {
   const SkinSettings& skin = owner->skin;
-  HDC dc = owner->memoryDc;
-  HGDIOBJ previous = NULL;
-  HFONT font = SelectDateFont(this, &previous);
-  Copy(owner->composeBuffer, x, y, width, height, owner->backgroundBuffer, x, y);
-
   DWORD flags = DATE_LONGDATE;
   const WCHAR* picture = NULL;
   const WCHAR* skinPicture = skin.dateFormat.empty() ? NULL : skin.dateFormat.c_str();
@@ -94,8 +88,19 @@ bool DateView::Paint(bool force) {
     default:
       break;
   }
+  return GetDateFormatW(LOCALE_USER_DEFAULT, flags, &shownDate, picture, text, 256);
+}
+
+bool DateView::Paint(bool force) {
+  if (!force && !dirty) return false;
+  const SkinSettings& skin = owner->skin;
+  HDC dc = owner->memoryDc;
+  HGDIOBJ previous = NULL;
+  HFONT font = SelectDateFont(this, &previous);
+  Copy(owner->composeBuffer, x, y, width, height, owner->backgroundBuffer, x, y);
+
   WCHAR text[256];
-  const int length = GetDateFormatW(LOCALE_USER_DEFAULT, flags, &shownDate, picture, text, 256);
+  const int length = FormatDate(text);
   if (length > 1) {
     SetTextColor(dc, ViewTextColor(this, owner->selected != 0, skin.dateUseThemeColor,
                                    skin.dateNormalColor, skin.dateHighlightColor));

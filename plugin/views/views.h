@@ -94,6 +94,13 @@ class DateView : public SkinView {
   bool Tick(bool force) override;
   bool Paint(bool force) override;
 
+  /* `shownDate` in the style of the skin's date type: the locale's long
+   * date (0 and any unknown type), its short date (1), the skin's picture
+   * (2) or the picture in the alternative calendar (3), an empty picture
+   * passing none. The GetDateFormatW count, terminator included (0 when
+   * it fails). */
+  int FormatDate(WCHAR (&text)[256]) const;
+
   LONG internalLeading;  /* tmInternalLeading of the date font */
   LONG hAlign;
   bool dirty;

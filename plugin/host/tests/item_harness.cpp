@@ -194,6 +194,40 @@ HWND CreateItemWindow(TodayItem* item, HWND parent, int top, int width, int heig
   return window;
 }
 
+void PrepareBareItem(TodayItem& item, HWND parent) {
+  item.window = CreateItemWindow(&item, parent, 0, GetSystemMetrics(SM_CXSCREEN), 0);
+  HDC dc = GetDC(item.window);
+  item.memoryDc = CreateCompatibleDC(dc);
+  ReleaseDC(item.window, dc);
+  item.originalBitmap = static_cast<HBITMAP>(GetCurrentObject(item.memoryDc, OBJ_BITMAP));
+  item.skin.LoadSkinFiles(TEXT("\\Windows\\"), WideString(), SkinMetrics::ForDpi(96, 96));
+}
+
+LiveItem::LiveItem() : item(new TodayItem) {
+  shellReady = CreateEventW(NULL, TRUE, TRUE, TEXT("SYSTEM/ShellAPIReady"));
+  window = CreateItemWindow(item, today.window, 0, GetSystemMetrics(SM_CXSCREEN), 0);
+}
+
+LiveItem::~LiveItem() {
+  delete item;
+  CloseHandle(shellReady);
+}
+
+void LiveItem::Load() {
+  item->LoadLocation(window);
+  ApplyHeight();
+}
+
+void LiveItem::ApplyHeight() {
+  SetWindowPos(window, NULL, 0, 0, GetSystemMetrics(SM_CXSCREEN), item->cachedHeight,
+               SWP_NOZORDER | SWP_NOMOVE);
+  Pump();
+}
+
+void LiveItem::Validate() const { ValidateRect(window, NULL); }
+
+bool LiveItem::Invalid(RECT* rect) const { return GetUpdateRect(window, rect, FALSE) != FALSE; }
+
 void Pump() { selenodia::automation::PumpUntilIdle(); }
 
 COLORREF ScreenPixel(int x, int y) { return selenodia::screen::PixelAt(x, y); }

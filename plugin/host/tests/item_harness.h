@@ -86,6 +86,38 @@ class TodayScreen {
  * the default. Child of `parent` at (0, top), `width` x `height`. */
 HWND CreateItemWindow(TodayItem* item, HWND parent, int top, int width, int height);
 
+/* Gives `item` a window of CreateItemWindow (the screen's width, height
+ * 0), a memory device context compatible with it and the built-in skin
+ * values at 96 dpi, but no views: a test gives it views of its own. */
+void PrepareBareItem(TodayItem& item, HWND parent);
+
+/* The Today screen stand-in, the shell's ready event and an item of the
+ * test's own in a window of CreateItemWindow. Load() runs the item's
+ * LoadLocation (skin and images from the device's \Windows\ folder, where
+ * an item without a library finds its files), gives the window the
+ * item's height and paints. Make it after the Device. */
+class LiveItem {
+ public:
+  LiveItem();
+  ~LiveItem();
+  LiveItem(const LiveItem&) = delete;
+  LiveItem& operator=(const LiveItem&) = delete;
+
+  void Load();
+  /* The window takes the height of the last layout, then everything
+   * queued is dispatched. */
+  void ApplyHeight();
+  /* Validates the whole window. */
+  void Validate() const;
+  /* The bounding rectangle of the window's invalid area; false when none. */
+  bool Invalid(RECT* rect) const;
+
+  TodayScreen today;
+  TodayItem* item;
+  HWND window = NULL;
+  HANDLE shellReady = NULL;
+};
+
 /* Dispatches everything queued for this thread (paints included). */
 void Pump();
 

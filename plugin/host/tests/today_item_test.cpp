@@ -86,6 +86,25 @@ TEST_F(TodayItemTest, RebuildMakesTheViewsTheSkinAndSettingsAskFor) {
   EXPECT_TRUE(onRiseSetPage);
 }
 
+TEST_F(TodayItemTest, PageIsKeptAcrossDestroyAndANewStart) {
+  item.LoadLocation(window);
+  onRiseSetPage = true;
+  // The window is destroyed (the item releases everything) and the entry
+  // point is called again with a new window.
+  item.ReleaseItem();
+  DestroyWindow(window);
+  window = itemtest::CreateItemWindow(&item, today.window, 0, 240, 0);
+  item.LoadLocation(window);
+  EXPECT_TRUE(onRiseSetPage);
+  EXPECT_NE(item.riseSetView, nullptr);
+
+  // Unless the rise/set page was switched off meanwhile.
+  item.ReleaseItem();
+  SetSetting(TEXT("ShowRiseSetPage"), 0);
+  item.LoadLocation(window);
+  EXPECT_FALSE(onRiseSetPage);
+}
+
 TEST(RiseSetLoadHeight, IsTheMoonCellGrownByATenthWithinTheTimeCell) {
   struct Case {
     LONG moon, time, expected;

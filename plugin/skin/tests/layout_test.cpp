@@ -28,14 +28,7 @@ class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override { Build(); }
 
-  void Build() {
-    item.window = itemtest::CreateItemWindow(&item, today.window, 0, GetSystemMetrics(SM_CXSCREEN), 0);
-    HDC dc = GetDC(item.window);
-    item.memoryDc = CreateCompatibleDC(dc);
-    ReleaseDC(item.window, dc);
-    item.originalBitmap = static_cast<HBITMAP>(GetCurrentObject(item.memoryDc, OBJ_BITMAP));
-    item.skin.LoadSkinFiles(TEXT("\\Windows\\"), WideString(), SkinMetrics::ForDpi(96, 96));
-  }
+  void Build() { itemtest::PrepareBareItem(item, today.window); }
 
   Recording<DateView>* GiveDate(LONG height, LONG leading) {
     auto* view = new Recording<DateView>(&item, 0, height);
