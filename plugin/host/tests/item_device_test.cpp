@@ -6,12 +6,15 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host.h"
+#include "installed_item.h"
 #include "item_harness.h"
 #include "script.h"
 #include "selenodia/automation.h"
@@ -35,16 +38,7 @@ struct Box {
 class ItemDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The item beside its skin: a digit strip for the time.
-    fs::path folder = device.files() / "Program Files" / "Selenodia";
-    fs::create_directories(folder);
-    fs::copy_file(SELENODIA_DLL, folder / "Selenodia.dll");
-    device.WriteText("Program Files/Selenodia/Default.skn", "[Time]\r\nDigitFile=digits.bmp\r\n");
-    device.WriteFile("Program Files/Selenodia/digits.bmp", itemtest::DigitStrip(12, 6, 24));
-    HKEY key = OpenSettingsKey(HKEY_LOCAL_MACHINE, kTodayItemKeyPath);
-    WriteString(key, TEXT("DLL"), TEXT("\\Program Files\\Selenodia\\Selenodia.dll"));
-    WriteDword(key, TEXT("Enabled"), 1);
-    CloseKey(key);
+    itemtest::InstallItem(device);
     std::string error;
     ASSERT_TRUE(selenodia::programs::Register(TEXT("\\Windows\\tool.exe"), "/bin/true", &error)) << error;
     ASSERT_TRUE(host.Start(&error)) << error;
@@ -79,14 +73,14 @@ class ItemDeviceTest : public ::testing::Test {
     GetWindowRect(host.Item(0).hwndCustom, &r);
     return r;
   }
-  /* The pixels of the item that change when the clock moves by `ms`
-   * (what the view showing that part of the instant draws). */
-  Box Changes(long long ms) {
+  /* The box of the item's pixels that `change` changes. */
+  template <typename Change>
+  Box Changes(Change change) {
     RECT item = ItemRect();
     std::vector<uint32_t> before;
     for (int y = item.top; y < item.bottom; ++y)
       for (int x = item.left; x < item.right; ++x) before.push_back(selenodia::screen::PixelAt(x, y));
-    automation::AdvanceClock(ms);
+    change();
     host.Settle();
     Box box{item.right, item.bottom, item.left, item.top};
     size_t i = 0;
@@ -101,15 +95,16 @@ class ItemDeviceTest : public ::testing::Test {
     }
     return box;
   }
-  /* A point of the time view (its digits change from 12:00 to 13:11) and
-   * of the date view (a day later at the same minute). */
+  /* A point of the time view: a minute later only its digits change. */
   POINT TimePoint() {
-    Box b = Changes(71 * 60 * 1000);
+    Box b = Changes([] { automation::AdvanceClock(60 * 1000); });
     EXPECT_FALSE(b.Empty()) << "the time is not drawn";
     return b.Centre();
   }
+  /* A point of the date view: another long-date picture changes only the
+   * date's text. */
   POINT DatePoint() {
-    Box b = Changes(24LL * 3600 * 1000);
+    Box b = Changes([] { itemtest::SetMachineString(TEXT("nls\\overrides"), TEXT("SLDte"), u"dddd"); });
     EXPECT_FALSE(b.Empty()) << "the date is not drawn";
     return b.Centre();
   }
@@ -244,6 +239,31 @@ TEST_F(ItemDeviceTest, AScriptTapsTheTimeAndStartsTheClock) {
                                   "cancel.script", ".");
   EXPECT_EQ(r.status, 1) << r.message;
   EXPECT_TRUE(automation::Starts().empty());
+}
+
+// The rise/set page of the default item, reached by the committed script's
+// tap on the Moon, is the committed picture, pixel for pixel.
+// SELENODIA_UPDATE_REFERENCE=1 writes the picture anew instead (see
+// data/README).
+TEST_F(ItemDeviceTest, ATapOnTheMoonShowsTheRiseSetPage) {
+  const fs::path data = SELENODIA_TEST_DATA;
+  const fs::path work = device.folder() / "script";
+  fs::create_directories(work);
+  const char kReference[] = "riseset-tokyo-2010-01-01.png";
+  std::ifstream in(data / "riseset-page.script", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  const bool update = std::getenv("SELENODIA_UPDATE_REFERENCE") != nullptr;
+  if (update) {
+    text = text.substr(0, text.find("expect-same"));
+  } else {
+    fs::copy_file(data / kReference, work / kReference);
+  }
+  selenodia::today::ScriptResult r = selenodia::today::RunScript(host, text, "riseset-page.script", work);
+  EXPECT_EQ(r.status, 0) << r.message;
+  EXPECT_TRUE(automation::Menus().empty());
+  EXPECT_TRUE(automation::MessageBoxes().empty());
+  if (update) fs::copy_file(work / "riseset-page.png", data / kReference, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
