@@ -255,7 +255,7 @@ TEST_F(ItemDeviceTest, ATapOnTheMoonShowsTheRiseSetPage) {
   ASSERT_FALSE(text.empty());
   const bool update = std::getenv("SELENODIA_UPDATE_REFERENCE") != nullptr;
   if (update) {
-    text = text.substr(0, text.find("expect-same"));
+    text = text.substr(0, text.find("expect-same riseset-page.png"));
   } else {
     fs::copy_file(data / kReference, work / kReference);
   }
