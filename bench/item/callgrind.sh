@@ -20,8 +20,8 @@ command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installe
 
 status=0
 printf '%-12s %14s\n' benchmark instructions
-for pair in MinuteTick:ItemBenchTick HourTick:ItemBenchTick NewDay:ItemBenchTick \
-            IdleTick:ItemBenchTick FullRepaint:ItemBenchRepaint Rebuild:ItemBenchRebuild \
+for pair in MinuteTick:ItemBenchTick HourTick:ItemBenchTick IdleTick:ItemBenchTick \
+            FullRepaint:ItemBenchRepaint NewDay:ItemBenchTick Rebuild:ItemBenchRebuild \
             Initialize:ItemBenchInitialize; do
   name=${pair%%:*}
   function=${pair##*:}

@@ -4,11 +4,15 @@
 // its paint:
 //   MinuteTick      an ordinary minute (only the minute digits change)
 //   HourTick        a minute that changes the hour
-//   NewDay          the first minute of a new local day
+//   IdleTick        a tick in the same minute (nothing to draw)
 //   FullRepaint     the whole item painted again (background, panel, views)
-//   Rebuild         the item built afresh (skin, images, views, layout,
-//                   a forced tick) and painted
+//   NewDay          the first minute of a new local day on the rise/set
+//                   page (date, moon, the five-day cache moved a day)
+//   Rebuild         the item built afresh on that page (skin, images,
+//                   views, layout, a forced tick: five days searched) and
+//                   painted
 //   Initialize      the entry point to the first finished paint
+// The first four run on the time page.
 // The clock is moved, and the tick message the registry posts for it is
 // taken out of the queue, outside the timed part: the timed part sends the
 // tick message itself and lets the window paint.
@@ -47,6 +51,9 @@ constexpr long long kTicksPerDay = 24 * kTicksPerHour;
 struct Bench {
   Bench() : device("2010-01-01T00:00:00+09:00") {
     itemtest::InstallItem(device);
+    // A tap on the Moon switches the page, and taps do not select.
+    itemtest::SetItemSetting(TEXT("MoonActionID"), 1);
+    itemtest::SetItemSetting(TEXT("TapSelectEnabled"), 0);
     std::string error;
     if (!host.Start(&error)) {
       std::fprintf(stderr, "item_bench: the Today host did not start: %s\n", error.c_str());
@@ -67,9 +74,20 @@ struct Bench {
     }
   }
 
+  /* Shows the rise/set page: a tap on the Moon. */
+  void ShowRiseSetPage() {
+    if (riseSetPage) return;
+    POINT moon = {22, 42};  // in the Moon's picture of the default skin at 96 dpi
+    ClientToScreen(window, &moon);
+    selenodia::automation::Tap(moon.x, moon.y);
+    host.Settle();
+    riseSetPage = true;
+  }
+
   itemtest::Device device;
   selenodia::today::Host host;
   HWND window = NULL;
+  bool riseSetPage = false;
   HMODULE module = NULL;
   long long midnight = 0;  // 2010-01-01 00:00 local
 };
@@ -144,8 +162,10 @@ void HourTick(benchmark::State& state) {
 }
 
 void NewDay(benchmark::State& state) {
-  // From 23:59 to 00:00, a day further every iteration.
+  // On the rise/set page (so that the five-day cache moves too), from 23:59
+  // to 00:00, a day further every iteration.
   Bench& b = TheBench();
+  b.ShowRiseSetPage();
   RunTicks(state, b.midnight + kTicksPerDay, kTicksPerDay, 1 << 20, kTicksPerMinute);
 }
 
@@ -175,7 +195,10 @@ void FullRepaint(benchmark::State& state) {
 }
 
 void Rebuild(benchmark::State& state) {
+  // On the rise/set page, which the rebuild keeps: five days of events
+  // searched afresh.
   Bench& b = TheBench();
+  b.ShowRiseSetPage();
   for (auto _ : state) {
     SameMinute(b, state);
     ItemBenchRebuild(b.window);
@@ -242,9 +265,9 @@ int main(int argc, char** argv) {
   for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
            {"MinuteTick", MinuteTick},
            {"HourTick", HourTick},
-           {"NewDay", NewDay},
            {"IdleTick", IdleTick},
            {"FullRepaint", FullRepaint},
+           {"NewDay", NewDay},
            {"Rebuild", Rebuild},
            {"Initialize", Initialize}}) {
     benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->Iterations(iterations);
