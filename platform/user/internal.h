@@ -329,9 +329,9 @@ bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* out);
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
                               LPARAM param, bool modal);
 /* Runs a dialog modally (see DialogBoxParamW): shows it, disables `owner`
- * meanwhile, and destroys it at the end. `steps` says whether queued
- * automation steps drive it. */
-INT_PTR RunDialog(HWND dialog, HWND owner);
+ * meanwhile, and destroys it at the end. `scripted`, when given, turns a
+ * scripted answer into input once the dialog is up (see ModalHooks). */
+INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted = nullptr);
 /* The dialog's base units (pixels per 4 horizontal, 8 vertical units). */
 SIZE DialogBaseUnits(HWND dialog);
 /* The focus window when it lies inside `dialog`, else null. */

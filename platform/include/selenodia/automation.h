@@ -175,6 +175,8 @@ struct FileChooserRecord {
   std::vector<std::pair<std::u16string, std::u16string>> filters;  // description, pattern
   unsigned filterIndex = 0;     // as given (1-based)
   std::u16string folder;        // the folder shown first
+  std::u16string lastFolder;    // the folder shown last
+  std::vector<std::u16string> entries;  // what it listed last, folders with a trailing backslash
   unsigned flags = 0;           // OFN_* given
   std::u16string answer;        // the full path answered; empty when cancelled
   bool scripted = false;        // a queued answer was used
