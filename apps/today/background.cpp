@@ -1,0 +1,278 @@
+/*
+ * background.cpp: the default Today background, reading a user's picture
+ * and scaling it to cover the Today area. See background.h.
+ *
+ * The default is drawn in floating point from the size alone: a night sky
+ * from deep blue at the top to dusk violet at the horizon, the glow of a
+ * moon high on the right, stars (sized by dpi, fewer towards the horizon)
+ * and two dark ranges of hills along the bottom. Stars come from a fixed
+ * pseudo-random sequence, so a size always gives the same pixels.
+ */
+#include "background.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "graphics.h"
+#include "kernel/kernel.h"
+#include "selenodia/png.h"
+#include "selenodia/text.h"
+
+namespace selenodia::today {
+
+uint32_t Picture::At(int x, int y) const {
+  const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+  return p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16;
+}
+
+namespace {
+
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+double Smooth(double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+/* A small linear congruential sequence: the same stars on every run. */
+struct Sequence {
+  uint32_t state;
+  double Next() {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) / 16777216.0;
+  }
+};
+
+/* Height of a range of hills at x (0..1 of the width), as a fraction of
+ * the picture's height from the top. */
+double Ridge(double x, double base, double a1, double f1, double p1, double a2, double f2, double p2) {
+  return base - a1 * std::sin(x * f1 + p1) - a2 * std::sin(x * f2 + p2);
+}
+
+}  // namespace
+
+Picture DefaultBackground(int width, int height, int dpi) {
+  Picture pic;
+  if (width <= 0 || height <= 0) return pic;
+  pic.width = width;
+  pic.height = height;
+  std::vector<Rgb> px(static_cast<size_t>(width) * height);
+  const Rgb top{10, 14, 44}, middle{33, 46, 104}, horizon{96, 78, 136};
+  const double moonX = 0.78 * width, moonY = 0.14 * height;
+  const double glow = 0.5 * std::min(width, height);
+  for (int y = 0; y < height; ++y) {
+    double v = (y + 0.5) / height;
+    Rgb sky = v < 0.6 ? Mix(top, middle, Smooth(v / 0.6)) : Mix(middle, horizon, Smooth((v - 0.6) / 0.4));
+    for (int x = 0; x < width; ++x) {
+      double dx = x + 0.5 - moonX, dy = y + 0.5 - moonY;
+      double light = std::exp(-(dx * dx + dy * dy) / (glow * glow)) * 0.3;
+      px[static_cast<size_t>(y) * width + x] = Mix(sky, Rgb{150, 172, 228}, light);
+    }
+  }
+
+  // Stars: about one per 700 square pixels at 96 dpi, each a soft dot.
+  double scale = std::max(1.0, dpi / 96.0);
+  Sequence seq{0x5e1e0d1au};
+  int count = static_cast<int>(static_cast<double>(width) * height / (700.0 * scale * scale));
+  for (int i = 0; i < count; ++i) {
+    double sx = seq.Next() * width, sy = seq.Next() * height * 0.8;
+    double bright = 0.35 + 0.65 * seq.Next() * seq.Next();
+    double radius = scale * (0.55 + 0.5 * seq.Next());
+    bright *= 1.0 - Smooth((sy / height - 0.45) / 0.35) * 0.8;
+    int x0 = static_cast<int>(sx - radius * 2), x1 = static_cast<int>(sx + radius * 2) + 1;
+    int y0 = static_cast<int>(sy - radius * 2), y1 = static_cast<int>(sy + radius * 2) + 1;
+    for (int y = std::max(0, y0); y <= std::min(height - 1, y1); ++y)
+      for (int x = std::max(0, x0); x <= std::min(width - 1, x1); ++x) {
+        double dx = x + 0.5 - sx, dy = y + 0.5 - sy;
+        double a = bright * std::exp(-(dx * dx + dy * dy) / (radius * radius));
+        Rgb& p = px[static_cast<size_t>(y) * width + x];
+        p = Mix(p, Rgb{255, 250, 235}, std::min(1.0, a));
+      }
+  }
+
+  // Two ranges of hills, the far one lighter, with a softened edge.
+  const Rgb far{44, 38, 84}, near{16, 14, 36};
+  for (int x = 0; x < width; ++x) {
+    double u = (x + 0.5) / width;
+    double farTop = Ridge(u, 0.86, 0.035, 5.1, 0.7, 0.015, 13.0, 2.1) * height;
+    double nearTop = Ridge(u, 0.93, 0.03, 3.3, 2.4, 0.012, 17.0, 0.3) * height;
+    for (int y = 0; y < height; ++y) {
+      Rgb& p = px[static_cast<size_t>(y) * width + x];
+      double yc = y + 0.5;
+      p = Mix(p, far, std::clamp(yc - farTop + 0.5, 0.0, 1.0));
+      p = Mix(p, near, std::clamp(yc - nearTop + 0.5, 0.0, 1.0));
+    }
+  }
+
+  pic.rgb.resize(px.size() * 3);
+  for (size_t i = 0; i < px.size(); ++i) {
+    pic.rgb[i * 3] = Byte(px[i].r);
+    pic.rgb[i * 3 + 1] = Byte(px[i].g);
+    pic.rgb[i * 3 + 2] = Byte(px[i].b);
+  }
+  return pic;
+}
+
+namespace {
+
+/* A BMP through the item's own reader, turned into RGB. */
+bool FromBitmap(const std::vector<char>& bytes, Picture* out, std::string* reason) {
+  DibImage dib;
+  if (bytes.size() > 0xFFFFFFFFu) {
+    *reason = "file too large";
+    return false;
+  }
+  if (!dib.LoadBitmapData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), reason))
+    return false;
+  Picture pic;
+  pic.width = dib.Width();
+  pic.height = dib.Height();
+  pic.rgb.resize(static_cast<size_t>(pic.width) * pic.height * 3);
+  const BYTE* palette = dib.header + 40;
+  for (int y = 0; y < pic.height; ++y) {
+    const BYTE* row = dib.pixels + static_cast<size_t>(y) * dib.Stride();
+    for (int x = 0; x < pic.width; ++x) {
+      uint8_t r, g, b;
+      switch (dib.Depth()) {
+        case 8: {
+          const BYTE* e = palette + row[x] * 4;
+          b = e[0], g = e[1], r = e[2];
+          break;
+        }
+        case 16: {
+          unsigned w = row[x * 2] | row[x * 2 + 1] << 8;
+          r = static_cast<uint8_t>((w >> 11) * 255 / 31);
+          g = static_cast<uint8_t>(((w >> 5) & 63) * 255 / 63);
+          b = static_cast<uint8_t>((w & 31) * 255 / 31);
+          break;
+        }
+        default: {
+          const BYTE* p = row + x * (dib.Depth() / 8);
+          b = p[0], g = p[1], r = p[2];
+          break;
+        }
+      }
+      uint8_t* o = &pic.rgb[(static_cast<size_t>(y) * pic.width + x) * 3];
+      o[0] = r, o[1] = g, o[2] = b;
+    }
+  }
+  dib.Release();
+  *out = std::move(pic);
+  return true;
+}
+
+/* A PNG composed over black where it is transparent. */
+bool FromPng(const std::filesystem::path& file, Picture* out, std::string* reason) {
+  png::Image img;
+  if (!png::Read(file, &img, reason)) return false;
+  Picture pic;
+  pic.width = img.width;
+  pic.height = img.height;
+  pic.rgb.resize(static_cast<size_t>(pic.width) * pic.height * 3);
+  size_t n = static_cast<size_t>(pic.width) * pic.height;
+  for (size_t i = 0; i < n; ++i) {
+    if (img.format == png::Format::Grey) {
+      pic.rgb[i * 3] = pic.rgb[i * 3 + 1] = pic.rgb[i * 3 + 2] = img.pixels[i];
+    } else {
+      const uint8_t* p = &img.pixels[i * 4];
+      for (int c = 0; c < 3; ++c) pic.rgb[i * 3 + c] = static_cast<uint8_t>((p[c] * p[3] + 127) / 255);
+    }
+  }
+  *out = std::move(pic);
+  return true;
+}
+
+}  // namespace
+
+bool LoadPicture(const std::string& path, Picture* out, std::string* reason) {
+  std::filesystem::path file = path;
+  if (!path.empty() && path[0] == '\\' &&
+      !kernel::HostPath(text::Utf16(path).c_str(), &file)) {
+    *reason = "not a device path";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    *reason = "cannot open the file";
+    return false;
+  }
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return FromPng(file, out, reason);
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return FromBitmap(bytes, out, reason);
+  *reason = "neither a PNG nor a BMP file";
+  return false;
+}
+
+void DitherTo565(Picture* pic) {
+  // A 4x4 Bayer matrix, in sixteenths of one step of the coarser channel.
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = 0; y < pic->height; ++y)
+    for (int x = 0; x < pic->width; ++x) {
+      uint8_t* p = &pic->rgb[(static_cast<size_t>(y) * pic->width + x) * 3];
+      for (int c = 0; c < 3; ++c) {
+        int bits = c == 1 ? 6 : 5;
+        int levels = (1 << bits) - 1;
+        // Nearest-below level plus the threshold's share of one step.
+        int scaled = p[c] * levels * 16 / 255 + kBayer[y & 3][x & 3];
+        int level = std::min(levels, scaled / 16);
+        p[c] = static_cast<uint8_t>(bits == 6 ? (level << 2 | level >> 4) : (level << 3 | level >> 2));
+      }
+    }
+}
+
+Picture ScaleToFill(const Picture& src, int width, int height) {
+  Picture out;
+  if (src.empty() || width <= 0 || height <= 0) return out;
+  out.width = width;
+  out.height = height;
+  out.rgb.resize(static_cast<size_t>(width) * height * 3);
+  // One destination pixel covers `step` source pixels each way.
+  double step = std::min(static_cast<double>(src.width) / width, static_cast<double>(src.height) / height);
+  double ox = (src.width - width * step) / 2, oy = (src.height - height * step) / 2;
+  auto sample = [&](int x, int y, int c) { return src.rgb[(static_cast<size_t>(y) * src.width + x) * 3 + c]; };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* o = &out.rgb[(static_cast<size_t>(y) * width + x) * 3];
+      if (step > 1.0) {
+        // Average every source pixel the destination pixel covers, each
+        // weighted by how much of it is covered.
+        double x0 = ox + x * step, x1 = x0 + step, y0 = oy + y * step, y1 = y0 + step;
+        double sum[3] = {0, 0, 0}, total = 0;
+        for (int sy = static_cast<int>(y0); sy < std::min(src.height, static_cast<int>(std::ceil(y1))); ++sy) {
+          double wy = std::min(y1, sy + 1.0) - std::max(y0, static_cast<double>(sy));
+          for (int sx = static_cast<int>(x0); sx < std::min(src.width, static_cast<int>(std::ceil(x1))); ++sx) {
+            double w = wy * (std::min(x1, sx + 1.0) - std::max(x0, static_cast<double>(sx)));
+            for (int c = 0; c < 3; ++c) sum[c] += w * sample(sx, sy, c);
+            total += w;
+          }
+        }
+        for (int c = 0; c < 3; ++c) o[c] = Byte(total > 0 ? sum[c] / total : 0);
+      } else {
+        double fx = std::clamp(ox + (x + 0.5) * step - 0.5, 0.0, src.width - 1.0);
+        double fy = std::clamp(oy + (y + 0.5) * step - 0.5, 0.0, src.height - 1.0);
+        int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+        int x1 = std::min(x0 + 1, src.width - 1), y1 = std::min(y0 + 1, src.height - 1);
+        double tx = fx - x0, ty = fy - y0;
+        for (int c = 0; c < 3; ++c) {
+          double top = sample(x0, y0, c) * (1 - tx) + sample(x1, y0, c) * tx;
+          double bottom = sample(x0, y1, c) * (1 - tx) + sample(x1, y1, c) * tx;
+          o[c] = Byte(top * (1 - ty) + bottom * ty);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace selenodia::today

@@ -1,0 +1,661 @@
+/*
+ * host.cpp: the Today screen's windows, items, layout, selection, reload,
+ * background and title bar. See host.h.
+ *
+ * Each item keeps its TODAYLISTITEM at a fixed address for as long as it
+ * is loaded (the item may keep the pointer) and the height last given to
+ * its window, which changes only when the item answers TRUE to the
+ * refresh query. The stack is laid out from those heights alone.
+ */
+#include "host.h"
+
+#include <regext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "background.h"
+#include "selenodia/automation.h"
+#include "selenodia/clock.h"
+#include "selenodia/device.h"
+#include "selenodia/screen.h"
+#include "selenodia/text.h"
+
+namespace selenodia::today {
+
+namespace {
+
+const WCHAR kTodayClass[] = TEXT("SelenodiaToday");
+const WCHAR kTitleClass[] = TEXT("SelenodiaTodayTitle");
+const WCHAR kItemsKey[] = TEXT("Software\\Microsoft\\Today\\Items");
+const WCHAR kReadyEvent[] = TEXT("SYSTEM/ShellAPIReady");
+
+/* Messages the title bar gets from its registry notifications. */
+constexpr UINT kClockChanged = WM_USER + 1;
+
+/* The title bar's height at 96 dpi. */
+constexpr int kTitleHeight96 = 26;
+
+/* Longest time between two refresh queries while messages keep coming. */
+constexpr long long kQueryIntervalMs = 2000;
+
+int Scale(int n) { return (n * screen::Dpi() + 48) / 96; }
+
+bool ParseColor(const std::string& text, COLORREF* color) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  unsigned v = 0;
+  for (size_t i = 1; i < 7; ++i) {
+    char c = text[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v << 4 | static_cast<unsigned>(d);
+  }
+  *color = RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
+  return true;
+}
+
+/* One entry under the items key, as read. */
+struct Entry {
+  std::u16string name;
+  std::u16string dll;
+  bool hasOrder = false;
+  DWORD order = 0;
+  DWORD flags = 0;
+  DWORD options = 0;
+};
+
+bool ReadDword(HKEY key, const WCHAR* name, DWORD* value) {
+  DWORD type = 0, size = sizeof(DWORD), v = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof(DWORD))
+    return false;
+  *value = v;
+  return true;
+}
+
+bool ReadString(HKEY key, const WCHAR* name, std::u16string* value) {
+  WCHAR buffer[MAX_PATH] = {};
+  DWORD type = 0, size = sizeof(buffer) - sizeof(WCHAR);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ))
+    return false;
+  buffer[size / sizeof(WCHAR)] = 0;
+  *value = buffer;
+  return true;
+}
+
+/* The enabled entries with a library, in stacking order: those with an
+ * `Order` by it, then the others; names break ties (ignoring case). */
+std::vector<Entry> ReadEntries() {
+  std::vector<Entry> entries;
+  HKEY items = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kItemsKey, 0, 0, &items) != ERROR_SUCCESS) return entries;
+  for (DWORD index = 0;; ++index) {
+    WCHAR name[256];
+    DWORD length = 256;
+    LONG rc = RegEnumKeyExW(items, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(items, name, 0, 0, &key) != ERROR_SUCCESS) continue;
+    Entry e;
+    e.name = name;
+    DWORD enabled = 1;
+    ReadDword(key, TEXT("Enabled"), &enabled);
+    e.hasOrder = ReadDword(key, TEXT("Order"), &e.order);
+    ReadDword(key, TEXT("Flags"), &e.flags);
+    ReadDword(key, TEXT("Options"), &e.options);
+    bool hasDll = ReadString(key, TEXT("DLL"), &e.dll) && !e.dll.empty();
+    RegCloseKey(key);
+    if (enabled != 0 && hasDll) entries.push_back(std::move(e));
+  }
+  RegCloseKey(items);
+  auto folded = [](const std::u16string& s) {
+    std::u16string f = s;
+    for (char16_t& c : f) c = static_cast<char16_t>(towupper(c));
+    return f;
+  };
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.hasOrder != b.hasOrder) return a.hasOrder;
+    if (a.hasOrder && a.order != b.order) return a.order < b.order;
+    return folded(a.name) < folded(b.name);
+  });
+  return entries;
+}
+
+struct LoadedItem {
+  std::unique_ptr<TODAYLISTITEM> record;
+  DWORD height = 0;  // given to the window
+};
+
+}  // namespace
+
+Theme ThemeFromSettings() {
+  Theme t;
+  ParseColor(device::Setting("theme.text"), &t.text);
+  ParseColor(device::Setting("theme.highlight"), &t.highlight);
+  ParseColor(device::Setting("theme.highlightedtext"), &t.highlightedText);
+  return t;
+}
+
+int TitleBarHeight() { return Scale(kTitleHeight96); }
+
+struct Host::State {
+  HWND title = nullptr;
+  HWND today = nullptr;
+  std::vector<LoadedItem> items;
+  unsigned itemsGeneration = 0;  // counts loads, so a loop over items sees a reload
+  int selected = -1;
+  Theme theme;
+  Picture background;
+  HDC backgroundDc = nullptr;
+  HBITMAP backgroundBitmap = nullptr;
+  HGDIOBJ backgroundOld = nullptr;
+  HANDLE ready = nullptr;
+  std::vector<HREGNOTIFY> notifications;
+  long long lastQueryMs = 0;
+
+  void LoadItems();
+  void UnloadItems();
+  void Reload();
+  bool Query();
+  void Layout();
+  int IndexOf(HWND window) const;
+  void Select(int index, WPARAM key);
+  void Navigate(WPARAM key);
+  void Action();
+  bool MakeBackground(std::string* warning);
+  void ReleaseBackground();
+  void PaintToday();
+  void PaintTitle();
+  void DrawWatermark(const TODAYDRAWWATERMARKINFO& info);
+};
+
+namespace {
+
+Host::State* running = nullptr;
+
+long long NowMs() { return clock::Now() / clock::kTicksPerMillisecond; }
+
+LRESULT CALLBACK TodayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Host::State* s = running;
+  if (!s || s->today != hwnd) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_PAINT:
+      s->PaintToday();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case TODAYM_GETCOLOR:
+      switch (wParam) {
+        case TODAYCOLOR_TEXT: return static_cast<LRESULT>(s->theme.text);
+        case TODAYCOLOR_HIGHLIGHT: return static_cast<LRESULT>(s->theme.highlight);
+        case TODAYCOLOR_HIGHLIGHTEDTEXT: return static_cast<LRESULT>(s->theme.highlightedText);
+        default: return 0;
+      }
+    case TODAYM_DRAWWATERMARK: {
+      auto* info = reinterpret_cast<const TODAYDRAWWATERMARKINFO*>(lParam);
+      if (!info || !info->hdc) return FALSE;
+      s->DrawWatermark(*info);
+      return TRUE;
+    }
+    case TODAYM_TOOKSELECTION: {
+      int index = s->IndexOf(reinterpret_cast<HWND>(wParam));
+      if (index >= 0) s->Select(index, 0);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_UP || wParam == VK_DOWN) s->Navigate(wParam);
+      else if (wParam == VK_RETURN) s->Action();
+      return 0;
+    case WM_LBUTTONDOWN:
+      // A tap on the Today screen outside every item clears the selection.
+      s->Select(-1, 0);
+      return 0;
+    case WM_WININICHANGE:
+      if (wParam == TODAY_RELOAD_ITEMS) s->Reload();
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK TitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Host::State* s = running;
+  if (!s || s->title != hwnd) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_PAINT:
+      s->PaintTitle();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case kClockChanged:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+bool RegisterClasses() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = TodayProc;
+  wc.lpszClassName = kTodayClass;
+  if (!GetClassInfoW(nullptr, kTodayClass, &wc) && !RegisterClassW(&wc)) return false;
+  WNDCLASSW tc{};
+  tc.lpfnWndProc = TitleProc;
+  tc.lpszClassName = kTitleClass;
+  if (!GetClassInfoW(nullptr, kTitleClass, &tc) && !RegisterClassW(&tc)) return false;
+  return true;
+}
+
+}  // namespace
+
+/* ---- Items -------------------------------------------------------------- */
+
+void Host::State::LoadItems() {
+  ++itemsGeneration;
+  for (const Entry& e : ReadEntries()) {
+    auto record = std::make_unique<TODAYLISTITEM>();
+    std::memset(record.get(), 0, sizeof(TODAYLISTITEM));
+    size_t n = std::min(e.name.size(), static_cast<size_t>(MAX_ITEMNAME - 1));
+    std::copy_n(e.name.c_str(), n, record->szName);
+    record->tlit = tlitCustom;
+    record->dwOrderNumber = e.hasOrder ? e.order : static_cast<DWORD>(items.size());
+    record->fEnabled = TRUE;
+    record->fOptions = e.options != 0;
+    record->grfFlags = e.flags;
+    n = std::min(e.dll.size(), static_cast<size_t>(MAX_PATH - 1));
+    std::copy_n(e.dll.c_str(), n, record->szDLLPath);
+
+    HMODULE library = LoadLibraryW(record->szDLLPath);
+    if (!library) continue;
+    auto init = reinterpret_cast<PFNCUSTOMINITIALIZEITEM>(
+        GetProcAddressW(library, MAKEINTRESOURCE(ORDINAL_INITIALIZEITEM)));
+    record->hinstDLL = reinterpret_cast<HINSTANCE>(library);
+    HWND window = init ? init(record.get(), today) : nullptr;
+    if (!window || !IsWindow(window)) {
+      FreeLibrary(library);
+      continue;
+    }
+    record->hwndCustom = window;
+    items.push_back(LoadedItem{std::move(record), 0});
+  }
+}
+
+void Host::State::UnloadItems() {
+  ++itemsGeneration;
+  selected = -1;
+  std::vector<LoadedItem> gone;
+  gone.swap(items);
+  for (LoadedItem& item : gone) {
+    TODAYLISTITEM* r = item.record.get();
+    if (IsWindow(r->hwndCustom)) {
+      SendMessageW(r->hwndCustom, WM_TODAYCUSTOM_CLEARCACHE, reinterpret_cast<WPARAM>(r), 0);
+      DestroyWindow(r->hwndCustom);
+    }
+    FreeLibrary(reinterpret_cast<HMODULE>(r->hinstDLL));
+  }
+  InvalidateRect(today, nullptr, FALSE);
+}
+
+void Host::State::Reload() {
+  UnloadItems();
+  LoadItems();
+  Query();
+  SetFocus(today);
+}
+
+int Host::State::IndexOf(HWND window) const {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].record->hwndCustom == window) return static_cast<int>(i);
+  return -1;
+}
+
+bool Host::State::Query() {
+  bool changed = false;
+  unsigned generation = itemsGeneration;
+  for (size_t i = 0; i < items.size() && generation == itemsGeneration; ++i) {
+    TODAYLISTITEM* r = items[i].record.get();
+    if (!IsWindow(r->hwndCustom)) continue;
+    if (SendMessageW(r->hwndCustom, WM_TODAYCUSTOM_QUERYREFRESHCACHE, reinterpret_cast<WPARAM>(r), 0) &&
+        generation == itemsGeneration) {
+      items[i].height = r->cyp;
+      changed = true;
+    }
+  }
+  lastQueryMs = NowMs();
+  if (changed && generation == itemsGeneration) Layout();
+  return changed;
+}
+
+void Host::State::Layout() {
+  RECT client{};
+  GetClientRect(today, &client);
+  int width = client.right - client.left;
+  int top = 0;
+  for (LoadedItem& item : items) {
+    HWND w = item.record->hwndCustom;
+    int height = static_cast<int>(std::min<DWORD>(item.height, 0x7FFF));
+    RECT r{};
+    GetWindowRect(w, &r);
+    POINT at{r.left, r.top};
+    ScreenToClient(today, &at);
+    if (at.x != 0 || at.y != top || r.right - r.left != width || r.bottom - r.top != height)
+      SetWindowPos(w, nullptr, 0, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    top += height;
+  }
+}
+
+/* ---- Selection ---------------------------------------------------------- */
+
+void Host::State::Select(int index, WPARAM key) {
+  if (index == selected) return;
+  if (selected >= 0 && selected < static_cast<int>(items.size())) {
+    HWND old = items[selected].record->hwndCustom;
+    selected = -1;
+    SendMessageW(old, WM_TODAYCUSTOM_LOSTSELECTION, 0, 0);
+  }
+  selected = -1;
+  if (index < 0 || index >= static_cast<int>(items.size())) return;
+  if (SendMessageW(items[index].record->hwndCustom, WM_TODAYCUSTOM_RECEIVEDSELECTION, key, 0)) selected = index;
+}
+
+void Host::State::Navigate(WPARAM key) {
+  int count = static_cast<int>(items.size());
+  if (selected >= 0 &&
+      SendMessageW(items[selected].record->hwndCustom, WM_TODAYCUSTOM_USERNAVIGATION, key, 0))
+    return;  // the item moved within itself
+  int step = key == VK_DOWN ? 1 : -1;
+  int from = selected >= 0 ? selected + step : (step > 0 ? 0 : count - 1);
+  bool lost = false;
+  for (int i = from; i >= 0 && i < count; i += step) {
+    if (items[i].height == 0) continue;  // nothing to see: not selectable
+    if (!lost && selected >= 0) {
+      lost = true;
+      HWND old = items[selected].record->hwndCustom;
+      selected = -1;
+      SendMessageW(old, WM_TODAYCUSTOM_LOSTSELECTION, 0, 0);
+    }
+    if (SendMessageW(items[i].record->hwndCustom, WM_TODAYCUSTOM_RECEIVEDSELECTION, key, 0)) {
+      selected = i;
+      return;
+    }
+  }
+}
+
+void Host::State::Action() {
+  if (selected >= 0 && selected < static_cast<int>(items.size()))
+    SendMessageW(items[selected].record->hwndCustom, WM_TODAYCUSTOM_ACTION, VK_RETURN, 0);
+}
+
+/* ---- Background and painting -------------------------------------------- */
+
+bool Host::State::MakeBackground(std::string* warning) {
+  ReleaseBackground();
+  RECT client{};
+  GetClientRect(today, &client);
+  int width = std::max(1, static_cast<int>(client.right)), height = std::max(1, static_cast<int>(client.bottom));
+  std::string file = device::Setting("background");
+  Picture pic;
+  if (!file.empty()) {
+    Picture loaded;
+    std::string reason;
+    if (LoadPicture(file, &loaded, &reason)) pic = ScaleToFill(loaded, width, height);
+    else if (warning) *warning = "cannot use the background " + file + ": " + reason + "; using the default";
+  }
+  if (pic.empty()) pic = DefaultBackground(width, height, screen::Dpi());
+  if (screen::Depth() == 16) DitherTo565(&pic);
+  background = std::move(pic);
+
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = width;
+  bmi.bmiHeader.biHeight = -height;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  backgroundBitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!backgroundBitmap || !bits) return false;
+  size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+  for (int y = 0; y < height; ++y) {
+    auto* row = static_cast<uint8_t*>(bits) + y * stride;
+    const uint8_t* src = &background.rgb[static_cast<size_t>(y) * width * 3];
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = src[x * 3 + 2];
+      row[x * 3 + 1] = src[x * 3 + 1];
+      row[x * 3 + 2] = src[x * 3];
+    }
+  }
+  backgroundDc = CreateCompatibleDC(nullptr);
+  backgroundOld = SelectObject(backgroundDc, backgroundBitmap);
+  return true;
+}
+
+void Host::State::ReleaseBackground() {
+  if (backgroundDc) {
+    SelectObject(backgroundDc, backgroundOld);
+    DeleteDC(backgroundDc);
+  }
+  if (backgroundBitmap) DeleteObject(backgroundBitmap);
+  backgroundDc = nullptr;
+  backgroundBitmap = nullptr;
+  backgroundOld = nullptr;
+}
+
+void Host::State::DrawWatermark(const TODAYDRAWWATERMARKINFO& info) {
+  POINT origin{0, 0};
+  if (info.hwnd && IsWindow(info.hwnd)) {
+    ClientToScreen(info.hwnd, &origin);
+    ScreenToClient(today, &origin);
+  }
+  const RECT& rc = info.rc;
+  if (rc.right <= rc.left || rc.bottom <= rc.top) return;
+  // What lies beyond the picture (an item reaching below the screen) takes
+  // the colour of the picture's nearest edge row or column.
+  int sx = origin.x + rc.left, sy = origin.y + rc.top;
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  if (sx < 0 || sy < 0 || sx + w > background.width || sy + h > background.height) {
+    int cx = std::clamp(sx + w / 2, 0, background.width - 1);
+    int cy = std::clamp(sy + h / 2, 0, background.height - 1);
+    HBRUSH edge = CreateSolidBrush(background.At(cx, cy));
+    FillRect(info.hdc, &rc, edge);
+    DeleteObject(edge);
+  }
+  BitBlt(info.hdc, rc.left, rc.top, w, h, backgroundDc, sx, sy, SRCCOPY);
+}
+
+void Host::State::PaintToday() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(today, &ps);
+  // Only the bands no item covers: an item paints its own place.
+  RECT area = ps.rcPaint;
+  int top = 0;
+  std::vector<std::pair<int, int>> covered;
+  for (const LoadedItem& item : items) {
+    int h = static_cast<int>(item.height);
+    if (h > 0) covered.emplace_back(top, top + h);
+    top += h;
+  }
+  int y = area.top;
+  for (const auto& [a, b] : covered) {
+    if (b <= y) continue;
+    if (a >= area.bottom) break;
+    if (a > y) BitBlt(dc, area.left, y, area.right - area.left, a - y, backgroundDc, area.left, y, SRCCOPY);
+    y = std::max(y, b);
+  }
+  if (y < area.bottom)
+    BitBlt(dc, area.left, y, area.right - area.left, area.bottom - y, backgroundDc, area.left, y, SRCCOPY);
+  EndPaint(today, &ps);
+}
+
+void Host::State::PaintTitle() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(title, &ps);
+  RECT client{};
+  GetClientRect(title, &client);
+  int height = client.bottom;
+  // A dark band lit a little at the top, with a thin line at the bottom.
+  for (int y = 0; y < height; ++y) {
+    double t = height > 1 ? static_cast<double>(y) / (height - 1) : 0;
+    int r = static_cast<int>(34 - 26 * t), g = static_cast<int>(48 - 34 * t), b = static_cast<int>(96 - 58 * t);
+    HBRUSH band = CreateSolidBrush(y == height - 1 ? RGB(90, 110, 170) : RGB(r, g, b));
+    RECT row{0, y, client.right, y + 1};
+    FillRect(dc, &row, band);
+    DeleteObject(band);
+  }
+
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  lf.lfHeight = -Scale(12);
+  lf.lfWeight = FW_BOLD;
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+
+  WCHAR time[64] = {}, date[128] = {};
+  GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, time, 64);
+  GetDateFormatW(LOCALE_USER_DEFAULT, DATE_LONGDATE, nullptr, nullptr, date, 128);
+  int margin = Scale(6);
+  SIZE timeSize{}, dateSize{};
+  GetTextExtentPoint32W(dc, time, lstrlenW(time), &timeSize);
+  GetTextExtentPoint32W(dc, date, lstrlenW(date), &dateSize);
+  if (margin + dateSize.cx + 2 * margin + timeSize.cx > client.right) {
+    // The long date does not fit beside the time: the short one.
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, date, 128);
+  }
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  int y = (height - tm.tmHeight) / 2;
+  RECT clip = client;
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  ExtTextOutW(dc, margin, y, ETO_CLIPPED, &clip, date, static_cast<UINT>(lstrlenW(date)), nullptr);
+  SetTextAlign(dc, TA_RIGHT | TA_TOP);
+  ExtTextOutW(dc, client.right - margin, y, ETO_CLIPPED, &clip, time, static_cast<UINT>(lstrlenW(time)), nullptr);
+
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  EndPaint(title, &ps);
+}
+
+/* ---- Host ---------------------------------------------------------------- */
+
+Host::Host() : state_(std::make_unique<State>()) {}
+
+Host::~Host() { Stop(); }
+
+bool Host::Start(std::string* error, std::string* warning) {
+  if (running) {
+    if (error) *error = "a Today screen is already running in this process";
+    return false;
+  }
+  if (!RegisterClasses()) {
+    if (error) *error = "cannot register the Today window classes";
+    return false;
+  }
+  State& s = *state_;
+  running = &s;
+  s.theme = ThemeFromSettings();
+  int width = screen::Width(), height = screen::Height();
+  int titleHeight = std::min(TitleBarHeight(), height);
+  s.title = CreateWindowExW(0, kTitleClass, TEXT("Today"), WS_POPUP | WS_VISIBLE, 0, 0, width, titleHeight, nullptr,
+                            nullptr, nullptr, nullptr);
+  s.today = CreateWindowExW(0, kTodayClass, TEXT("Desktop"), WS_POPUP | WS_VISIBLE, 0, titleHeight, width,
+                            height - titleHeight, nullptr, nullptr, nullptr, nullptr);
+  if (!s.title || !s.today) {
+    if (error) *error = "cannot create the Today windows";
+    Stop();
+    return false;
+  }
+  if (!s.MakeBackground(warning)) {
+    if (error) *error = "cannot make the background picture";
+    Stop();
+    return false;
+  }
+  // The title bar follows the clock's minute and the locale's formats.
+  HKEY dateTime = nullptr, overrides = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("System\\State\\DateTime"), 0, nullptr, 0, 0, nullptr, &dateTime, nullptr);
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("nls\\overrides"), 0, nullptr, 0, 0, nullptr, &overrides, nullptr);
+  struct Watch {
+    HKEY key;
+    const WCHAR* value;
+  } watches[] = {{dateTime, TEXT("Time")},     {overrides, TEXT("STFmt")}, {overrides, TEXT("SLDte")},
+                 {overrides, TEXT("SSDte")},   {overrides, TEXT("ICaln")}};
+  for (const Watch& w : watches) {
+    HREGNOTIFY n = nullptr;
+    if (w.key && RegistryNotifyWindow(w.key, nullptr, w.value, s.title, kClockChanged, 0, nullptr, &n) == S_OK)
+      s.notifications.push_back(n);
+  }
+  if (dateTime) RegCloseKey(dateTime);
+  if (overrides) RegCloseKey(overrides);
+
+  SetFocus(s.today);
+  s.ready = CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
+  s.LoadItems();
+  if (s.ready) SetEvent(s.ready);
+  s.Query();
+  return true;
+}
+
+void Host::Stop() {
+  State& s = *state_;
+  if (running != &s) return;
+  s.UnloadItems();
+  for (HREGNOTIFY n : s.notifications) RegistryCloseNotification(n);
+  s.notifications.clear();
+  if (s.ready) {
+    ResetEvent(s.ready);
+    CloseHandle(s.ready);
+    s.ready = nullptr;
+  }
+  if (s.today) DestroyWindow(s.today);
+  if (s.title) DestroyWindow(s.title);
+  s.today = s.title = nullptr;
+  s.ReleaseBackground();
+  running = nullptr;
+}
+
+void Host::ReloadItems() { state_->Reload(); }
+
+bool Host::QueryItems() { return state_->Query(); }
+
+bool Host::Settle(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    size_t dispatched = automation::PumpUntilIdle();
+    bool changed = state_->Query();
+    if (dispatched == 0 && !changed) return true;
+  }
+  return false;
+}
+
+int Host::Run() {
+  State& s = *state_;
+  MSG msg{};
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0 && got != -1) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    MSG next;
+    if (!PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE) || NowMs() - s.lastQueryMs >= kQueryIntervalMs) s.Query();
+  }
+  return got == 0 ? static_cast<int>(msg.wParam) : -1;
+}
+
+HWND Host::TodayWindow() const { return state_->today; }
+HWND Host::TitleWindow() const { return state_->title; }
+size_t Host::ItemCount() const { return state_->items.size(); }
+const TODAYLISTITEM& Host::Item(size_t index) const { return *state_->items.at(index).record; }
+int Host::Selected() const { return state_->selected; }
+const Theme& Host::CurrentTheme() const { return state_->theme; }
+
+uint32_t Host::BackgroundPixel(int x, int y) const {
+  const Picture& p = state_->background;
+  if (x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFFu;
+  return p.At(x, y);
+}
+
+}  // namespace selenodia::today

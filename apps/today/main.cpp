@@ -1,0 +1,143 @@
+// selenodia-today: the Today screen of a device, headless.
+//
+// Starts the Today host on the device, lets it settle, then runs a device
+// script (--script), writes a screenshot (--shot), or, with neither,
+// writes a screenshot to a path it prints, since the device window is not
+// part of this program yet. Exit status: 0 done, 1 a failure (a failed
+// expectation of a script, a screenshot that cannot be written), 2 bad
+// arguments or a bad script line.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "background.h"
+#include "host.h"
+#include "script.h"
+#include "selenodia/automation.h"
+#include "selenodia/device.h"
+#include "selenodia/screen.h"
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+const char kHelp[] =
+    "usage: selenodia-today [options] [device options]\n"
+    "\n"
+    "Runs the Today screen of the device: the items enabled under\n"
+    "HKLM\\Software\\Microsoft\\Today\\Items, stacked below the title bar.\n"
+    "\n"
+    "options:\n"
+    "  --shot OUT.png        settle, write the screen to OUT.png and exit\n"
+    "  --script FILE         run a device script (see the README), then exit\n"
+    "  --screen WxH          store the screen size (default 240x320)\n"
+    "  --dpi N               store the screen's dpi (default 96)\n"
+    "  --depth 16|24         store the screen's colour depth (default 16)\n"
+    "  --background FILE     store a PNG or BMP as the Today background\n"
+    "                        (\"default\" for the built-in picture)\n"
+    "\n"
+    "device options:\n";
+
+[[noreturn]] void Usage(const std::string& message) {
+  std::fprintf(stderr, "selenodia-today: %s\n", message.c_str());
+  std::exit(kUsage);
+}
+
+bool ParseInt(const char* text, int* value) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!*text || *end || v < -1000000 || v > 1000000) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  if (!selenodia::device::ApplyCommonOptions(argc, argv, &error)) Usage(error);
+  std::string shot, script;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::printf("%s%s", kHelp, selenodia::device::CommonOptionsHelp());
+      return 0;
+    }
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--shot") {
+      shot = value();
+    } else if (a == "--script") {
+      script = value();
+    } else if (a == "--screen") {
+      std::string v = value();
+      size_t x = v.find_first_of("xX");
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseInt(v.substr(0, x).c_str(), &w) || !ParseInt(v.substr(x + 1).c_str(), &h) ||
+          w < 1 || h < 1 || w > 4096 || h > 4096)
+        Usage("bad --screen '" + v + "' (WIDTHxHEIGHT, 1 to 4096 each)");
+      selenodia::device::SetSetting("screen", std::to_string(w) + "x" + std::to_string(h));
+    } else if (a == "--dpi") {
+      std::string v = value();
+      int dpi = 0;
+      if (!ParseInt(v.c_str(), &dpi) || dpi < 24 || dpi > 960) Usage("bad --dpi '" + v + "' (24 to 960)");
+      selenodia::device::SetSetting("dpi", std::to_string(dpi));
+    } else if (a == "--depth") {
+      std::string v = value();
+      if (v != "16" && v != "24") Usage("bad --depth '" + v + "' (16 or 24)");
+      selenodia::device::SetSetting("depth", v);
+    } else if (a == "--background") {
+      std::string v = value();
+      if (v == "default") {
+        selenodia::device::SetSetting("background", "");
+      } else {
+        std::error_code ec;
+        std::filesystem::path file = v[0] == '\\' ? std::filesystem::path(v) : std::filesystem::absolute(v, ec);
+        selenodia::today::Picture pic;
+        std::string reason;
+        if (!selenodia::today::LoadPicture(file.string(), &pic, &reason))
+          Usage("bad --background '" + v + "': " + reason);
+        selenodia::device::SetSetting("background", file.string());
+      }
+    } else {
+      Usage("unknown argument '" + a + "' (see --help)");
+    }
+  }
+  selenodia::screen::Reload();
+
+  selenodia::today::Host host;
+  std::string warning;
+  if (!host.Start(&error, &warning)) {
+    std::fprintf(stderr, "selenodia-today: %s\n", error.c_str());
+    return kFailure;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "selenodia-today: %s\n", warning.c_str());
+  host.Settle();
+
+  int status = 0;
+  if (!script.empty()) {
+    selenodia::today::ScriptResult r = selenodia::today::RunScriptFile(host, script);
+    if (r.status != 0) {
+      std::fprintf(stderr, "selenodia-today: %s\n", r.message.c_str());
+      return r.status;
+    }
+  }
+  if (!shot.empty() || script.empty()) {
+    std::string path = shot.empty() ? (selenodia::device::Folder() / "today.png").string() : shot;
+    if (!selenodia::automation::Screenshot(path, &error)) {
+      std::fprintf(stderr, "selenodia-today: %s\n", error.c_str());
+      status = kFailure;
+    } else if (shot.empty()) {
+      bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+      std::printf("selenodia-today: %s; wrote the screen to %s\n",
+                  display ? "the device window is not available yet" : "no display", path.c_str());
+    }
+  }
+  host.Stop();
+  return status;
+}

@@ -1,0 +1,363 @@
+/*
+ * script.cpp: the device script language. See script.h.
+ *
+ * Every command is one row of kCommands. Its function gets the line's
+ * words and is called twice: first while the whole script is checked
+ * (Step::checking, nothing may be done then, only the words judged), then
+ * to run. It answers Ok, Bad (the line is wrong: exit 2) or Failed (the
+ * line is right but what it asked for did not happen: exit 1).
+ */
+#include "script.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "regcommand.h"
+#include "selenodia/automation.h"
+#include "selenodia/clock.h"
+#include "selenodia/png.h"
+#include "selenodia/screen.h"
+#include "selenodia/text.h"
+
+namespace selenodia::today {
+
+namespace {
+
+struct Outcome {
+  enum Kind { Ok, Bad, Failed } kind = Ok;
+  std::string message;
+};
+
+Outcome Ok() { return {}; }
+Outcome Bad(std::string message) { return {Outcome::Bad, std::move(message)}; }
+Outcome Failed(std::string message) { return {Outcome::Failed, std::move(message)}; }
+
+struct Step {
+  Host& host;
+  const std::filesystem::path& folder;
+  std::vector<std::string> words;  // after the command's name
+  std::string rest;                // the line after the name, as written
+  bool checking;
+
+  std::filesystem::path File(const std::string& name) const {
+    std::filesystem::path p = name;
+    return p.is_absolute() ? p : folder / p;
+  }
+};
+
+struct Command {
+  const char* name;
+  int minWords, maxWords;  // after the name; -1: any number
+  const char* usage;       // the words, for messages
+  Outcome (*run)(Step&);
+};
+
+bool ParseInt(const std::string& s, long long* v) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *v);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+/* A point on the screen. */
+Outcome ParsePoint(const Step& step, POINT* p) {
+  long long x, y;
+  if (!ParseInt(step.words[0], &x) || !ParseInt(step.words[1], &y)) return Bad("X and Y must be whole numbers");
+  if (x < 0 || y < 0 || x >= screen::Width() || y >= screen::Height())
+    return Bad("the point " + step.words[0] + "," + step.words[1] + " is off the " + std::to_string(screen::Width()) +
+               "x" + std::to_string(screen::Height()) + " screen");
+  *p = POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+  return Ok();
+}
+
+Outcome RunClock(Step& step) {
+  long long ticks;
+  if (!clock::ParseInstant(step.words[0], &ticks)) return Bad("not an instant: '" + step.words[0] + "'");
+  if (!step.checking) clock::SetFixed(ticks);
+  return Ok();
+}
+
+Outcome RunAdvance(Step& step) {
+  const std::string& w = step.words[0];
+  size_t digits = 0;
+  while (digits < w.size() && w[digits] >= '0' && w[digits] <= '9') ++digits;
+  long long n;
+  std::string unit = w.substr(digits);
+  static const std::pair<const char*, long long> kUnits[] = {
+      {"ms", 1}, {"s", 1000}, {"m", 60000}, {"h", 3600000}, {"d", 86400000}};
+  long long per = 0;
+  for (const auto& [name, ms] : kUnits)
+    if (unit == name) per = ms;
+  if (!digits || !ParseInt(w.substr(0, digits), &n) || !per || n > 3650LL * 86400000 / per)
+    return Bad("not a duration: '" + w + "' (a number and ms, s, m, h or d, such as 90s)");
+  if (!step.checking) automation::AdvanceClock(n * per);
+  return Ok();
+}
+
+Outcome RunTap(Step& step) {
+  POINT p;
+  Outcome o = ParsePoint(step, &p);
+  if (o.kind == Outcome::Ok && !step.checking) automation::Tap(p.x, p.y);
+  return o;
+}
+
+Outcome RunHold(Step& step) {
+  POINT p;
+  Outcome o = ParsePoint(step, &p);
+  if (o.kind == Outcome::Ok && !step.checking) automation::Hold(p.x, p.y);
+  return o;
+}
+
+Outcome RunKey(Step& step) {
+  static const std::pair<const char*, unsigned> kKeys[] = {
+      {"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},       {"right", VK_RIGHT},
+      {"enter", VK_RETURN},  {"action", VK_RETURN}, {"escape", VK_ESCAPE},   {"back", VK_ESCAPE},
+      {"tab", VK_TAB},       {"space", VK_SPACE},   {"backspace", VK_BACK},  {"delete", VK_DELETE},
+      {"home", VK_HOME},     {"end", VK_END},       {"softkey1", VK_TSOFT1}, {"softkey2", VK_TSOFT2},
+  };
+  const std::string& w = step.words[0];
+  unsigned vk = 0;
+  for (const auto& [name, code] : kKeys)
+    if (w == name) vk = code;
+  if (!vk && w.size() == 1 && ((w[0] >= 'a' && w[0] <= 'z') || (w[0] >= '0' && w[0] <= '9')))
+    vk = static_cast<unsigned char>(w[0] >= 'a' ? w[0] - 'a' + 'A' : w[0]);
+  if (!vk) return Bad("unknown key '" + w + "' (up, down, left, right, enter, escape, tab, space, a letter, ...)");
+  if (!step.checking) automation::Key(vk);
+  return Ok();
+}
+
+Outcome RunType(Step& step) {
+  std::string text = step.rest;
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  if (!step.checking) automation::Type(text::Utf16(text));
+  return Ok();
+}
+
+Outcome RunAnswer(Step& step) {
+  static const std::pair<const char*, int> kButtons[] = {{"ok", IDOK},       {"cancel", IDCANCEL}, {"abort", IDABORT},
+                                                         {"retry", IDRETRY}, {"ignore", IDIGNORE}, {"yes", IDYES},
+                                                         {"no", IDNO}};
+  for (const auto& [name, id] : kButtons) {
+    if (step.words[0] != name) continue;
+    if (!step.checking) automation::AnswerNextMessageBox(id);
+    return Ok();
+  }
+  return Bad("unknown button '" + step.words[0] + "' (ok, cancel, yes, no, abort, retry, ignore)");
+}
+
+Outcome RunMenu(Step& step) {
+  if (step.words[0] == "dismiss") {
+    if (!step.checking) automation::DismissNextMenu();
+    return Ok();
+  }
+  long long command;
+  if (!ParseInt(step.words[0], &command) || command <= 0 || command > 0xFFFF)
+    return Bad("a menu command is a number from 1 to 65535, or dismiss");
+  if (!step.checking) automation::ChooseNextMenuCommand(static_cast<unsigned>(command));
+  return Ok();
+}
+
+Outcome RunReg(Step& step) {
+  static const char* const kSub[] = {"set", "delete", "delete-key", "import", "query", "list", "export"};
+  bool known = false;
+  for (const char* s : kSub) known = known || step.words[0] == s;
+  if (!known) return Bad("unknown reg command '" + step.words[0] + "' (set, delete, delete-key, import, ...)");
+  if (step.checking) return Ok();
+  std::vector<std::string> words = step.words;
+  if ((words[0] == "import" || words[0] == "export") && words.size() >= 2 && words[1] != "-")
+    words[1] = step.File(words[1]).string();
+  std::string error;
+  int rc = regcommand::Run(words, &error);
+  if (rc == regcommand::kUsage) return Bad(error);
+  if (rc != 0) return Failed(error);
+  return Ok();
+}
+
+Outcome RunShot(Step& step) {
+  if (step.checking) return Ok();
+  std::string error;
+  if (!automation::Screenshot(step.File(step.words[0]), &error)) return Failed(error);
+  return Ok();
+}
+
+Outcome RunWaitIdle(Step& step) {
+  if (!step.checking && !step.host.Settle()) return Failed("the device did not settle");
+  return Ok();
+}
+
+/* Reads two PNG files; the number of pixels that differ, or -1 (with the
+ * reason) when they cannot be compared. */
+long long CountDifferences(const Step& step, std::string* reason) {
+  png::Image a, b;
+  if (!png::Read(step.File(step.words[0]), &a, reason)) return -1;
+  if (!png::Read(step.File(step.words[1]), &b, reason)) return -1;
+  if (a.width != b.width || a.height != b.height) return static_cast<long long>(std::max(a.width * a.height, b.width * b.height));
+  if (a.format != b.format) return static_cast<long long>(a.width) * a.height;
+  size_t bytes = a.format == png::Format::Rgba ? 4 : 1;
+  long long n = 0;
+  for (size_t i = 0; i < a.pixels.size(); i += bytes)
+    if (std::memcmp(&a.pixels[i], &b.pixels[i], bytes) != 0) ++n;
+  return n;
+}
+
+Outcome RunExpectSame(Step& step) {
+  if (step.checking) return Ok();
+  std::string reason;
+  long long n = CountDifferences(step, &reason);
+  if (n < 0) return Failed(reason);
+  if (n) return Failed(step.words[0] + " and " + step.words[1] + " differ in " + std::to_string(n) + " pixels");
+  return Ok();
+}
+
+Outcome RunExpectDiffer(Step& step) {
+  if (step.checking) return Ok();
+  std::string reason;
+  long long n = CountDifferences(step, &reason);
+  if (n < 0) return Failed(reason);
+  if (!n) return Failed(step.words[0] + " and " + step.words[1] + " are the same picture");
+  return Ok();
+}
+
+Outcome RunExpectPixel(Step& step) {
+  POINT p;
+  Outcome o = ParsePoint(step, &p);
+  if (o.kind != Outcome::Ok) return o;
+  const std::string& c = step.words[2];
+  unsigned rgb = 0;
+  bool ok = c.size() == 7 && c[0] == '#';
+  for (size_t i = 1; ok && i < 7; ++i) {
+    char h = c[i];
+    int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+    ok = d >= 0;
+    rgb = rgb << 4 | static_cast<unsigned>(d);
+  }
+  if (!ok) return Bad("a colour is #RRGGBB");
+  if (step.checking) return Ok();
+  uint32_t bgr = screen::PixelAt(p.x, p.y);
+  unsigned got = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+  if (got != rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", got);
+    return Failed("the pixel at " + step.words[0] + "," + step.words[1] + " is " + text + ", not " + c);
+  }
+  return Ok();
+}
+
+const Command kCommands[] = {
+    {"clock", 1, 1, "ISO8601-INSTANT", RunClock},
+    {"advance", 1, 1, "DURATION (90s, 5m, 2h, 1d)", RunAdvance},
+    {"tap", 2, 2, "X Y", RunTap},
+    {"hold", 2, 2, "X Y", RunHold},
+    {"key", 1, 1, "KEY", RunKey},
+    {"type", 1, -1, "TEXT", RunType},
+    {"answer", 1, 1, "ok|cancel|yes|no|abort|retry|ignore", RunAnswer},
+    {"menu", 1, 1, "COMMAND|dismiss", RunMenu},
+    {"reg", 1, -1, "set|delete|delete-key|import ... (as selenodia-reg)", RunReg},
+    {"shot", 1, 1, "FILE.png", RunShot},
+    {"wait-idle", 0, 0, "", RunWaitIdle},
+    {"expect-same", 2, 2, "A.png B.png", RunExpectSame},
+    {"expect-differ", 2, 2, "A.png B.png", RunExpectDiffer},
+    {"expect-pixel", 3, 3, "X Y #RRGGBB", RunExpectPixel},
+};
+
+/* Splits a line into words; false for an unterminated quote. */
+bool SplitWords(std::string_view line, std::vector<std::string>* words) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    if (line[i] == '"') {
+      size_t end = line.find('"', i + 1);
+      if (end == std::string_view::npos) return false;
+      word = line.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      size_t end = line.find_first_of(" \t", i);
+      if (end == std::string_view::npos) end = line.size();
+      word = line.substr(i, end - i);
+      i = end;
+    }
+    words->push_back(std::move(word));
+  }
+  return true;
+}
+
+struct Line {
+  int number;
+  const Command* command;
+  std::vector<std::string> words;
+  std::string rest;
+};
+
+}  // namespace
+
+ScriptResult RunScript(Host& host, std::string_view text, const std::string& name,
+                       const std::filesystem::path& folder) {
+  auto where = [&](int line) { return name + ":" + std::to_string(line) + ": "; };
+  std::vector<Line> lines;
+  int number = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    size_t first = raw.find_first_not_of(" \t");
+    if (first == std::string_view::npos || raw[first] == '#') {
+      if (end == text.size()) break;
+      continue;
+    }
+    raw = raw.substr(first);
+    std::vector<std::string> words;
+    if (!SplitWords(raw, &words)) return {2, where(number) + "a quote is not closed"};
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+      if (words[0] == c.name) command = &c;
+    if (!command) return {2, where(number) + "unknown command '" + words[0] + "'"};
+    Line line{number, command, std::vector<std::string>(words.begin() + 1, words.end()), ""};
+    size_t gap = raw.find_first_of(" \t");
+    if (gap != std::string_view::npos) {
+      std::string_view rest = raw.substr(gap);
+      rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+      line.rest = rest;
+    }
+    int count = static_cast<int>(line.words.size());
+    if (count < command->minWords || (command->maxWords >= 0 && count > command->maxWords))
+      return {2, where(number) + "usage: " + command->name + (*command->usage ? " " : "") + command->usage};
+    Step check{host, folder, line.words, line.rest, true};
+    Outcome o = command->run(check);
+    if (o.kind != Outcome::Ok) return {o.kind == Outcome::Bad ? 2 : 1, where(number) + command->name + ": " + o.message};
+    lines.push_back(std::move(line));
+    if (end == text.size()) break;
+  }
+  for (const Line& line : lines) {
+    Step step{host, folder, line.words, line.rest, false};
+    Outcome o = line.command->run(step);
+    if (o.kind != Outcome::Ok)
+      return {o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message};
+    host.Settle();
+  }
+  return {};
+}
+
+ScriptResult RunScriptFile(Host& host, const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {2, file.string() + ": cannot read the script"};
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  return RunScript(host, text, file.string(), folder);
+}
+
+}  // namespace selenodia::today

@@ -1,0 +1,2 @@
+// Device scripts.
+#include "today_test_support.h"
