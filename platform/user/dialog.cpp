@@ -523,7 +523,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   return hwnd;
 }
 
-INT_PTR RunDialog(HWND dialog, HWND owner) {
+INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted) {
   if (!IsWindow(dialog)) return -1;
   bool ownerEnabled = owner && IsWindowEnabled(owner);
   if (ownerEnabled) EnableWindow(owner, FALSE);
@@ -537,6 +537,7 @@ INT_PTR RunDialog(HWND dialog, HWND owner) {
     hooks.children = true;
     hooks.done = ended;
     hooks.filter = [dialog](MSG& m) { return IsDialogMessageW(dialog, &m) != FALSE; };
+    hooks.scripted = std::move(scripted);
     hooks.step = [](HWND) { return RunModalStep(); };
     hooks.fallback = [] { PushKeyPress(VK_ESCAPE); };
     RunModal(dialog, hooks);

@@ -179,12 +179,17 @@ bool Interactive();
 void SetInteractive(bool on);
 /* The calling thread's change count: take it before looking for work,
  * then WaitForActivity until it moves (input arrives, a message is posted,
- * a window is invalidated) or `ms` pass. */
+ * a window is invalidated) or `ms` pass (more than a day: for ever); true
+ * when it moved. */
 unsigned long long ActivityStamp();
-void WaitForActivity(long long ms, unsigned long long stamp);
+bool WaitForActivity(long long ms, unsigned long long stamp);
 /* What every waiting loop calls: the front end's wait hook, when one is
- * set, then WaitForActivity for at most `ms` (and the hook's interval). */
+ * set, then the sleeper (automation::SetSleeper) or WaitForActivity for at
+ * most `ms` (and the hook's interval). */
 void Idle(long long ms, unsigned long long stamp);
+/* How long a loop with nothing else to wait for sleeps: until the clock's
+ * next minute, for ever for a fixed clock. */
+long long UntilNextMinute();
 
 /* Modal loops (modal.cpp). */
 struct ModalHooks {
@@ -329,9 +334,9 @@ bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* out);
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
                               LPARAM param, bool modal);
 /* Runs a dialog modally (see DialogBoxParamW): shows it, disables `owner`
- * meanwhile, and destroys it at the end. `steps` says whether queued
- * automation steps drive it. */
-INT_PTR RunDialog(HWND dialog, HWND owner);
+ * meanwhile, and destroys it at the end. `scripted`, when given, turns a
+ * scripted answer into input once the dialog is up (see ModalHooks). */
+INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted = nullptr);
 /* The dialog's base units (pixels per 4 horizontal, 8 vertical units). */
 SIZE DialogBaseUnits(HWND dialog);
 /* The focus window when it lies inside `dialog`, else null. */

@@ -104,7 +104,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
     }
     if (hooks.step && hooks.step(self)) continue;
     if (Interactive()) {
-      Idle(250, stamp);
+      Idle(UntilNextMinute(), stamp);
       continue;
     }
     if (!fallbackUsed) {
