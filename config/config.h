@@ -109,12 +109,48 @@ void FormatDegrees(LPWSTR buffer, double degrees);
 // (-180, 180]. On failure answers false and `*degrees` is 0.
 bool ParseDegrees(LPCWSTR text, AngleKind kind, double* degrees);
 
-// ---- Version text -----------------------------------------------------------
+// ---- Version information ------------------------------------------------------
+
+// The string values of a file's version resource.
+class VersionInfoReader {
+ public:
+  VersionInfoReader() = default;
+  ~VersionInfoReader();
+  VersionInfoReader(const VersionInfoReader&) = delete;
+  VersionInfoReader& operator=(const VersionInfoReader&) = delete;
+
+  // Reads the version resource of the file at `path` (a device path);
+  // false when it has none. The values are looked up in the first
+  // language and code page of its translation list.
+  bool Open(LPCWSTR path);
+
+  // Copies the string value `name` ("ProductName", "FileVersion", ...),
+  // cut to size / 2 - 1 characters, into `buffer` of `size` bytes; false
+  // when nothing was read, there is no translation list, or the value is
+  // missing or empty.
+  bool Query(LPCWSTR name, LPWSTR buffer, DWORD size) const;
+
+ private:
+  BYTE* data_ = NULL;
+  WCHAR prefix_[32] = {};  // "\StringFileInfo\llllcccc\"
+};
+
 
 // Fills `format`'s three string fields with the first three parts of
 // `fileVersion` (separated by commas and spaces; a missing part is "?")
 // into `buffer` of 1024 characters.
 void FormatVersionText(LPWSTR buffer, LPCWSTR format, LPCWSTR fileVersion);
+
+// ---- Exports ------------------------------------------------------------------
+
+// Shows the five-page property sheet over `owner`, opened at `startPage`
+// (0-4, else the first page), and returns when it closes; OK saves the
+// record.
+extern "C" void ShowConfigDialog(HWND owner, int startPage);
+
+// Loads every setting with the library's defaults and writes each one that
+// differs from what is stored; shows nothing.
+extern "C" void UpdateRegistry(void);
 
 // ---- Library state ------------------------------------------------------------
 

@@ -17,5 +17,3 @@ extern "C" void UpdateRegistry(void) {
   LoadSettings(&record, ConfigModule());
   SaveSettings(&record);
 }
-
-extern "C" void ShowConfigDialog(HWND /*owner*/, int /*startPage*/) {}

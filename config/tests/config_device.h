@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ namespace configtest {
 
 using WString = std::basic_string<WCHAR>;
 
-inline const WCHAR kLibraryPath[] = TEXT("\\Windows\\SelenodiaConfig.dll");
+// Where the libraries are installed, below files/ and as a device path.
+inline const char kInstallFolder[] = "Program Files/Selenodia";
+inline const WCHAR kLibraryPath[] = TEXT("\\Program Files\\Selenodia\\SelenodiaConfig.dll");
 
 // One stored value: its type and bytes.
 struct StoredValue {
@@ -34,6 +37,11 @@ struct StoredValue {
   bool operator==(const StoredValue&) const = default;
 };
 using KeyContents = std::map<std::string, StoredValue>;
+
+inline void PrintTo(const StoredValue& value, std::ostream* out) {
+  *out << "type " << value.type << " bytes";
+  for (BYTE b : value.data) *out << ' ' << static_cast<int>(b);
+}
 
 // Every value of the user settings key, by name (UTF-8).
 inline KeyContents ReadSettingsKey() {
@@ -71,8 +79,8 @@ inline void SetSetting(const WCHAR* name, const StoredValue& value) {
   CloseKey(key);
 }
 
-// A temporary device (ja-JP unless told) with the real library loaded from
-// \Windows. The library state of this process's copy of the record code is
+// A temporary device (ja-JP unless told) with the real library installed
+// in "\Program Files\Selenodia" and loaded from there. The library state of this process's copy of the record code is
 // attached to the loaded library, as its own entry point does for its copy.
 class ConfigDevice : public ::testing::Test {
  protected:
@@ -80,9 +88,7 @@ class ConfigDevice : public ::testing::Test {
 
   void SetUp() override {
     selenodia::device::SetSetting("locale", locale_);
-    std::filesystem::create_directories(device.files() / "Windows");
-    std::filesystem::copy_file(SELENODIA_CONFIG_LIBRARY, device.files() / "Windows" / "SelenodiaConfig.dll",
-                               std::filesystem::copy_options::overwrite_existing);
+    Install(SELENODIA_CONFIG_LIBRARY, "SelenodiaConfig.dll");
     library = LoadLibraryW(kLibraryPath);
     ASSERT_NE(library, nullptr);
     AttachConfigLibrary(library);
@@ -90,6 +96,13 @@ class ConfigDevice : public ::testing::Test {
 
   void TearDown() override {
     if (library) FreeLibrary(library);
+  }
+
+  // Copies a host file into the install folder as `name`.
+  void Install(const std::filesystem::path& from, const char* name) const {
+    std::filesystem::create_directories(device.files() / kInstallFolder);
+    std::filesystem::copy_file(from, device.files() / kInstallFolder / name,
+                               std::filesystem::copy_options::overwrite_existing);
   }
 
   // A record loaded from the device's settings key.
