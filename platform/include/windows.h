@@ -15,5 +15,6 @@
 #include "wingdi.h"
 #include "winuser.h"
 #include "winver.h"
+#include "shellapi.h"
 
 #endif /* SELENODIA_WINDOWS_H */

@@ -1,8 +1,10 @@
 /*
  * script.cpp: scripted answers for menus, message boxes, drop-down lists
  * and file choosers, the steps queued for modal dialogs, and the record of
- * every menu, message box and file chooser shown.
+ * every menu, message box and file chooser shown (ClearRecords also
+ * forgets the program starts that platform/shell records).
  */
+#include "shell/internal.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
@@ -220,6 +222,8 @@ void ClearRecords() {
   user::Sc().boxes.clear();
   user::Sc().menus.clear();
   user::Sc().files.clear();
+  lock.unlock();
+  shell::ClearStartRecords();
 }
 
 }  // namespace selenodia::automation
