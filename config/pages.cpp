@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <prsht.h>
+#include <shellapi.h>
 
 #include "config.h"
 #include "pages.h"
@@ -426,6 +427,18 @@ void ShowItemVersion(HWND page) {
   if (reader.Query(TEXT("LegalCopyright"), value, sizeof value)) SetDlgItemTextW(page, kCopyright, value);
 }
 
+void OpenWebPage(HWND page) {
+  WCHAR address[kPathChars];
+  if (LoadStringW(ConfigModule(), kWebAddressString, address, kPathChars) <= 0) return;
+  SHELLEXECUTEINFO info = {};
+  info.cbSize = sizeof info;
+  info.hwnd = page;
+  info.lpVerb = TEXT("open");
+  info.lpFile = address;
+  info.nShow = SW_SHOWNORMAL;
+  ShellExecuteEx(&info);
+}
+
 }  // namespace
 
 INT_PTR CALLBACK VersionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -434,6 +447,10 @@ INT_PTR CALLBACK VersionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
       StartPage(page, lParam);
       UnderlineLink(page);
       ShowItemVersion(page);
+      return TRUE;
+    case WM_COMMAND:
+      if (CommandId(wParam) != kLink) return FALSE;
+      OpenWebPage(page);
       return TRUE;
     case WM_CTLCOLORSTATIC: {
       if (reinterpret_cast<HWND>(lParam) != GetDlgItem(page, kLink)) return FALSE;

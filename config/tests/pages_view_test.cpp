@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "selenodia/png.h"
+#include "selenodia/programs.h"
 
 namespace {
 
@@ -96,6 +97,25 @@ TEST_F(VersionPage, TheLinkIsDrawnBlueAndUnderlined) {
     EXPECT_EQ(otherBlue, 0) << "other texts keep their colour";
     automation::PressCancel();
   }));
+}
+
+TEST_F(VersionPage, TheLinkOpensTheWebPageThroughTheShell) {
+  std::string error;
+  ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\iexplore.exe", "/bin/true", &error)) << error;
+  EXPECT_TRUE(RunSheet(4, [] {
+    ASSERT_TRUE(automation::ClickControl(kLink));
+    automation::PressCancel();
+  }));
+  automation::WaitForStartedPrograms();
+  std::vector<automation::StartRecord> starts = automation::Starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].file, u"https://www.kestu.example/selenodia/");
+  EXPECT_EQ(starts[0].verb, u"open");
+  EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
+  EXPECT_EQ(starts[0].outcome, automation::StartOutcome::HostProgram);
+  EXPECT_EQ(starts[0].program, u"\\Windows\\iexplore.exe");
+  EXPECT_EQ(starts[0].arguments, std::vector<std::u16string>{u"https://www.kestu.example/selenodia/"});
+  EXPECT_EQ(automation::MessageBoxes().size(), 0u);
 }
 
 // ---- Screenshots ------------------------------------------------------------------
