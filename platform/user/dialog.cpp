@@ -225,12 +225,18 @@ void RememberFocus(HWND, HWND to) {
 
 /* ---- Painting ----------------------------------------------------------- */
 
+/* Paints the dialog's background where it is invalid (a window repaints
+ * without an erase when something below it drew), then its caption and
+ * frame. */
 void PaintDialog(HWND hwnd, const DialogState& st) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   if (!dc) return;
   RECT client;
   GetClientRect(hwnd, &client);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
+                                                     reinterpret_cast<LPARAM>(hwnd)));
+  FillRect(dc, &ps.rcPaint, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
   if (st.captionHeight > 0) {
     RECT bar{st.frame, st.frame, client.right - st.frame, st.frame + st.captionHeight};
     FillSolid(dc, bar, GetSysColor(COLOR_ACTIVECAPTION));
