@@ -1,11 +1,15 @@
 // The item's options entry: dialog 500 of the real Selenodia.dll run with
-// its export 241, as the Today settings run it, opens the configuration
-// sheet of the library beside it and ends when the sheet closes; without
-// that library, or without its export, the dialog ends at once.
+// its export 241 opens the configuration sheet of the library beside it
+// over itself, hidden, and ends when the sheet closes; without that
+// library, or without its export, the dialog ends at once. Run directly,
+// and from the Today settings screen of the real Today host by script.
 
 #include "sheet_support.h"
 
 #include <todaycmn.h>
+
+#include "host.h"
+#include "script.h"
 
 namespace {
 
@@ -85,6 +89,57 @@ TEST_F(OptionsWithoutSheet, EndAtOnce) {
     EXPECT_EQ(automation::WindowCount(), windows);
     automation::ClearAnswers();
   }
+}
+
+// ---- From the Today settings screen ------------------------------------------
+
+// The item listed (switched off, so the host does not run it) with its
+// options offered, as the installer leaves it.
+void ListItem() {
+  HKEY key = OpenSettingsKey(HKEY_LOCAL_MACHINE, kTodayItemKeyPath);
+  ASSERT_NE(key, nullptr);
+  WriteString(key, TEXT("DLL"), kItemPath);
+  WriteDword(key, TEXT("Enabled"), 0);
+  WriteDword(key, TEXT("Options"), 1);
+  CloseKey(key);
+}
+
+selenodia::today::ScriptResult RunInHost(const selenodia::test::TempDevice& device, const std::string& script) {
+  selenodia::today::Host host;
+  EXPECT_TRUE(host.Start(nullptr));
+  host.Settle();
+  return selenodia::today::RunScript(host, script, "options.txt", device.folder());
+}
+
+TEST_F(Options, FromTheTodaySettingsScreenOpenTheSheet) {
+  ListItem();
+  selenodia::today::ScriptResult r = RunInHost(device,
+      "settings\n"
+      "click 2100\n"
+      "expect-text 1001\n"
+      "expect-checked 1004 1\n"
+      "tab 1\n"
+      "expect-text 1006 \\Windows\\clock.exe\n"
+      "expect-text 1007 時計とアラーム\n"
+      "ok\n"
+      "expect-checked 2000 0\n"
+      "cancel\n");
+  EXPECT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(ReadSettingsKey()["ActionName"], Sz(u"時計とアラーム"));
+  EXPECT_FALSE(automation::ActiveDialog());
+}
+
+TEST_F(OptionsWithoutSheet, FromTheTodaySettingsScreenReturnAtOnce) {
+  ListItem();
+  // Back in the settings screen at once: its check box is what the next
+  // line finds, not a control of an options dialog left open.
+  selenodia::today::ScriptResult r = RunInHost(device,
+      "settings\n"
+      "click 2100\n"
+      "expect-checked 2000 0\n"
+      "cancel\n");
+  EXPECT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(configtest::ReadSettingsKey(), configtest::KeyContents{});
 }
 
 }  // namespace
