@@ -411,9 +411,20 @@ TEST_F(Sheet, TheInputMethodContextIsTakenAndGivenBack) {
 }
 
 TEST_F(Sheet, NothingIsLeftAfterTheSheetCloses) {
+  // Opened twice: the version page's underlined font is made anew each time
+  // and deleted with the page.
   size_t windows = automation::WindowCount();
-  EXPECT_TRUE(RunSheet(4, [] { automation::PressOk(); }));
-  EXPECT_EQ(automation::WindowCount(), windows);
+  DWORD objects = GetGuiResources(NULL, GR_GDIOBJECTS);
+  for (int run = 0; run < 2; ++run) {
+    DWORD during = 0;
+    EXPECT_TRUE(RunSheet(4, [&] {
+      during = GetGuiResources(NULL, GR_GDIOBJECTS);
+      automation::PressOk();
+    }));
+    EXPECT_GT(during, objects);
+    EXPECT_EQ(automation::WindowCount(), windows) << run;
+    EXPECT_EQ(GetGuiResources(NULL, GR_GDIOBJECTS), objects) << run;
+  }
 }
 
 }  // namespace
