@@ -93,7 +93,8 @@ TEST_F(VersionPage, TheLinkIsDrawnBlueAndUnderlined) {
     EXPECT_GE(widestRun, (right - left) * 9 / 10) << "one row of blue runs under the whole text";
     int otherBlue = 0;
     for (int y = version.top; y < version.bottom; ++y)
-      for (int x = version.left; x < version.right; ++x) otherBlue += selenodia::screen::PixelAt(x, y) == RGB(0, 0, 255);
+      for (int x = version.left; x < version.right; ++x)
+        otherBlue += selenodia::screen::PixelAt(x, y) == RGB(0, 0, 255);
     EXPECT_EQ(otherBlue, 0) << "other texts keep their colour";
     automation::PressCancel();
   }));

@@ -25,7 +25,8 @@ void ShowConfigSheet(HWND dialog) {
   if (folder.empty() || path.size() > MAX_PATH) return;
   HMODULE library = LoadLibraryW(path.c_str());
   if (!library) return;
-  ShowConfigDialogProc show = reinterpret_cast<ShowConfigDialogProc>(GetProcAddressW(library, TEXT("ShowConfigDialog")));
+  ShowConfigDialogProc show =
+      reinterpret_cast<ShowConfigDialogProc>(GetProcAddressW(library, TEXT("ShowConfigDialog")));
   if (show) show(dialog, 0);
   FreeLibrary(library);
 }
