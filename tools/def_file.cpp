@@ -24,6 +24,27 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// `text` as a C++ string literal: quotes and backslashes escaped, bytes
+// outside printable ASCII as three-digit octal escapes.
+std::string Literal(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      out += '\\';
+      out += static_cast<char>('0' + (b >> 6));
+      out += static_cast<char>('0' + ((b >> 3) & 7));
+      out += static_cast<char>('0' + (b & 7));
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 bool ParseDefFile(std::istream& in, DefFile* def, int* errorLine, std::string* error) {
@@ -49,6 +70,9 @@ bool ParseDefFile(std::istream& in, DefFile* def, int* errorLine, std::string* e
     std::string keyword = Upper(w[0]);
     if (keyword == "LIBRARY" || keyword == "NAME") {
       if (w.size() > 1) library = w[1];
+      // A quoted name stands for what is inside the quotes.
+      if (library.size() >= 2 && library.front() == '"' && library.back() == '"')
+        library = library.substr(1, library.size() - 2);
       inExports = false;
       continue;
     }
@@ -143,7 +167,7 @@ std::string ExportTable(const DefFile& def, const std::string& defPath) {
       << "}  // namespace\n\n"
       << "extern \"C\" __attribute__((visibility(\"default\"))) const SelenodiaModuleInfo selenodia_module_info = {\n"
       << "    SELENODIA_MODULE_ABI,\n"
-      << "    \"" << def.library << "\",\n"
+      << "    " << Literal(def.library) << ",\n"
       << "    " << exports.size() << ",\n"
       << "    kExports,\n"
       << "    EntryPoint(),\n"

@@ -29,7 +29,7 @@ struct Export {
 };
 
 struct DefFile {
-  std::string library;
+  std::string library;  // as written, or the text inside its quotes
   std::vector<Export> exports;
 };
 
