@@ -18,7 +18,7 @@ const HKEY kRoots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}
 
 // Deletes every key and value below the three roots.
 void Wipe() {
-  std::vector<WCHAR> name(32768);
+  static std::vector<WCHAR> name(32768);
   for (HKEY root : kRoots) {
     for (DWORD index = 0;;) {
       DWORD length = DWORD(name.size());
