@@ -450,9 +450,13 @@ class Lexer {
 
 // Integer expressions of C (| ^ & == != < > + - * / ~ ! and parentheses)
 // over numbers and constants; `NOT x` (resource style syntax) yields x in
-// `notBits`, to be cleared from the default style.
+// `notBits`, to be cleared from the default style. Arithmetic is 64-bit
+// and wraps around; a shift count outside 0..63 is an error, and so is
+// nesting deeper than kMaxNesting (each level is a call).
 class Expr {
  public:
+  static constexpr int kMaxNesting = 256;
+
   explicit Expr(Lexer& lex) : lex_(lex) {}
 
   long long Parse(long long* notBits = nullptr) {
@@ -533,19 +537,26 @@ class Expr {
       else return v;
     }
   }
+  // Two's complement results of 64 bits.
+  static long long Wrap(unsigned long long v) { return static_cast<long long>(v); }
+  static unsigned long long Bits(long long v) { return static_cast<unsigned long long>(v); }
+
   long long Shift() {
     long long v = Sum();
     for (;;) {
-      if (Punct("<<")) v <<= Sum();
-      else if (Punct(">>")) v >>= Sum();
-      else return v;
+      const bool left = IsPunctText("<<");
+      if (!left && !IsPunctText(">>")) return v;
+      Token t = lex_.Next();
+      const long long n = Sum();
+      if (n < 0 || n > 63) throw At(t, "shift count " + std::to_string(n) + " outside 0..63");
+      v = left ? Wrap(Bits(v) << n) : v >> n;
     }
   }
   long long Sum() {
     long long v = Product();
     for (;;) {
-      if (Punct("+")) v += Product();
-      else if (Punct("-")) v -= Product();
+      if (Punct("+")) v = Wrap(Bits(v) + Bits(Product()));
+      else if (Punct("-")) v = Wrap(Bits(v) - Bits(Product()));
       else return v;
     }
   }
@@ -553,19 +564,31 @@ class Expr {
     long long v = Unary();
     for (;;) {
       if (Punct("*")) {
-        v *= Unary();
+        v = Wrap(Bits(v) * Bits(Unary()));
       } else if (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == "/") {
         Token t = lex_.Next();
         long long d = Unary();
         if (d == 0) throw At(t, "division by zero");
-        v /= d;
+        v = d == -1 ? Wrap(0 - Bits(v)) : v / d;
       } else {
         return v;
       }
     }
   }
+  bool IsPunctText(const char* p) const { return lex_.Peek().kind == Kind::Punct && lex_.Peek().text == p; }
+
+  // Counts the levels of Unary() calls that are open.
+  struct Nesting {
+    Nesting(int& depth, const Token& at) : depth_(depth) {
+      if (++depth_ > kMaxNesting) throw At(at, "expression nested too deeply");
+    }
+    ~Nesting() { --depth_; }
+    int& depth_;
+  };
+
   long long Unary() {
-    if (Punct("-")) return -Unary();
+    Nesting nesting(depth_, lex_.Peek());
+    if (Punct("-")) return Wrap(0 - Bits(Unary()));
     if (Punct("+")) return Unary();
     if (Punct("~")) return ~Unary();
     if (Punct("!")) return !Unary();
@@ -581,6 +604,7 @@ class Expr {
   }
 
   Lexer& lex_;
+  int depth_ = 0;
 };
 
 bool Preprocessor::Condition(const std::string& text, const std::string& where) {
@@ -847,7 +871,11 @@ class Compiler {
     return flags;
   }
 
-  std::vector<MenuItem> MenuItems() {
+  // Popups nest as deep as the platform's menu reader takes them.
+  static constexpr int kMaxMenuDepth = 16;
+
+  std::vector<MenuItem> MenuItems(int depth = 0) {
+    if (depth > kMaxMenuDepth) throw At(lex_.Peek(), "popups nested more than 16 deep");
     std::vector<MenuItem> items;
     Begin();
     while (!AtEnd()) {
@@ -867,7 +895,7 @@ class Compiler {
         item.popup = true;
         item.text = String();
         item.flags = MenuOptions() | 0x0010;
-        item.children = MenuItems();
+        item.children = MenuItems(depth + 1);
       } else {
         throw At(lex_.Peek(), "MENUITEM or POPUP expected");
       }
@@ -1152,7 +1180,10 @@ class Compiler {
     b.SetWord(start, static_cast<uint32_t>(b.size() - start));
   }
 
-  std::vector<Node> VersionBlock() {
+  static constexpr int kMaxBlockDepth = 32;
+
+  std::vector<Node> VersionBlock(int depth = 0) {
+    if (depth > kMaxBlockDepth) throw At(lex_.Peek(), "version blocks nested more than 32 deep");
     std::vector<Node> nodes;
     Begin();
     while (!AtEnd()) {
@@ -1160,7 +1191,7 @@ class Compiler {
       if (IsName("BLOCK")) {
         lex_.Next();
         n.key = String();
-        n.children = VersionBlock();
+        n.children = VersionBlock(depth + 1);
       } else if (IsName("VALUE")) {
         lex_.Next();
         n.key = String();
