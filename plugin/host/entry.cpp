@@ -11,7 +11,6 @@
 #include <regext.h>
 #include <todaycmn.h>
 
-#include "taps.h"
 #include "today_item.h"
 
 namespace {
@@ -114,13 +113,11 @@ LRESULT CALLBACK ItemWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       theItem.OnWindowPosChanged(reinterpret_cast<const WINDOWPOS*>(lParam));
       return 0;
     case WM_CONTEXTMENU:
-      ItemContextMenu(LowWord(lParam), HighWord(lParam));
-      return 0;
+      return theItem.ShowItemMenu(LowWord(lParam), HighWord(lParam));
     case WM_LBUTTONDOWN:
-      ItemTapDown(LowWord(lParam), HighWord(lParam));
-      return 0;
+      return theItem.OnTapDown(LowWord(lParam), HighWord(lParam));
     case WM_LBUTTONUP:
-      ItemTapUp(LowWord(lParam), HighWord(lParam));
+      theItem.OnTapUp(LowWord(lParam), HighWord(lParam), true);
       return 0;
     case kTimeChanged:
       theItem.TickItem(false);
@@ -140,7 +137,7 @@ LRESULT CALLBACK ItemWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       theItem.DeselectItem();
       return 0;
     case WM_TODAYCUSTOM_ACTION:
-      ItemActionKey();
+      theItem.RunAction(kFirstSlotAction, true);
       return 0;
     default:
       if (message == uiMetricMessage && uiMetricMessage != 0) {

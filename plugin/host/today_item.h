@@ -119,7 +119,53 @@ struct TodayItem {
    * its watermark) into backgroundBuffer, with the skin's rounded panel
    * blended on top at the skin's opacity. */
   void PaintBackground(HDC dc);
+
+  /* ---- Taps, actions and the context menu (taps.cpp) ----
+   * An action id is kSwitchPageAction (the page switch) or
+   * kFirstSlotAction to kLastSlotAction (action slots 1 to 4: a program
+   * started through the shell, after a question when the slot asks for
+   * one); any other id does nothing. Every setting is read from the
+   * registry when it is used. */
+
+  /* The stylus went down at (x, y) (item coordinates): takes the Today
+   * screen's selection unless TapSelectEnabled is 0, then starts
+   * tap-and-hold recognition (a hold comes back as WM_CONTEXTMENU).
+   * Answers 0. */
+  LRESULT OnTapDown(int x, int y);
+  /* The stylus went up at (x, y): the first of the date, moon, time (time
+   * page only) and rise/set (rise/set page only) views whose cell holds
+   * the point has its action id read (DateActionID, MoonActionID,
+   * TimeActionID, RiseSetActionID; default -1) and run. */
+  void OnTapUp(int x, int y, bool confirm);
+  /* Performs an action id. With `confirm`, a slot whose ActionConfirm is
+   * set runs only when the user answers OK to the question (string 137
+   * with the slot's ActionName); then the slot's trimmed ActionFile, when
+   * not empty, is started with its ActionParam. */
+  void RunAction(DWORD id, bool confirm);
+  /* With a rise/set view: toggles onRiseSetPage, sets pageChanged, erases
+   * and invalidates the union of the time and rise/set cells and ticks the
+   * moon view and the new page's view. Without one: nothing. */
+  void SwitchPage();
+  /* The context menu (menu 135) at (x, y) (screen coordinates): the page
+   * switch and the registered actions, which run without the question.
+   * Answers 0. */
+  LRESULT ShowItemMenu(int x, int y);
+  /* Fills the popup at `position` of a loaded menu: the page switch
+   * (command kSwitchCommand) stays only when ShowRiseSetPage is not 0;
+   * each slot with an ActionFile adds its ActionName as command
+   * kSwitchCommand + slot, the first after a separator when the switch is
+   * there. Answers the popup, or NULL when there is none or it holds no
+   * item. */
+  static HMENU BuildItemMenu(HMENU menu, int position);
 };
+
+/* Action ids. */
+constexpr DWORD kSwitchPageAction = 1;
+constexpr DWORD kFirstSlotAction = 2;  /* slot 1 */
+constexpr DWORD kLastSlotAction = 5;   /* slot 4 */
+/* Commands of the context menu: the page switch, then slots 1 to 4. */
+constexpr UINT kSwitchCommand = 40001;
+constexpr UINT kLastSlotCommand = 40005;
 
 /* ---- Module state ---------------------------------------------------------
  * One copy for the loaded library. */

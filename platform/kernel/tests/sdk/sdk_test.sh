@@ -26,3 +26,13 @@ cp "$work/library/SdkTest.dll" "$device/files/Program Files/Selenodia/SdkTest.dl
 export XDG_DATA_HOME="$work/home"
 unset SELENODIA_CLOCK SELENODIA_TZ SELENODIA_LOCALE
 SELENODIA_DEVICE="$device" "$work/prog"
+
+# Every installed program starts from the prefix alone: its run path finds
+# the platform library beside it, with no LD_LIBRARY_PATH.
+unset LD_LIBRARY_PATH
+for program in "$work"/sdk/bin/selenodia-*; do
+  case "$(basename "$program")" in selenodia-deftool | selenodia-rc) continue ;; esac
+  SELENODIA_DEVICE="$device" "$program" --help >/dev/null ||
+    { echo "$(basename "$program") does not start from the install prefix"; exit 1; }
+done
+[ -x "$work/sdk/bin/selenodia-today" ] || { echo "selenodia-today is not installed"; exit 1; }
