@@ -13,7 +13,7 @@ packages=(
   libpng-dev
   libsdl2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-dejavu-core
+  fonts-wine fonts-ipafont-gothic fonts-dejavu-core
 )
 
 missing=()
