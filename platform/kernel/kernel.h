@@ -40,6 +40,13 @@ std::filesystem::path CanonicalFilesRoot();
  * ("\Windows\Selenodia.dll"); empty when it lies outside. */
 std::u16string DevicePath(const std::filesystem::path& hostPath);
 
+/* ---- Waiting ---------------------------------------------------------- */
+
+/* How Sleep passes the time. The window manager sets it, so that Sleep
+ * follows the device clock as every waiting loop does; without one, Sleep
+ * waits in real time. */
+void SetSleepFunction(void (*sleep)(DWORD milliseconds));
+
 /* ---- Modules ---------------------------------------------------------- */
 
 /* The loader's record of a loaded module (or of the program, for NULL);
