@@ -331,9 +331,9 @@ bool RemoteDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool post, lon
       if (clock::IsFixed()) {
         // The clock stands still unless a test passes the time: real time
         // bounds the wait.
-        long long real = std::chrono::duration_cast<std::chrono::milliseconds>(
+        long long real = std::chrono::duration_cast<std::chrono::microseconds>(
                              realDeadline - std::chrono::steady_clock::now()).count();
-        left = std::min(left, std::max(0LL, real));
+        left = std::min(left, std::max(0LL, (real + 999) / 1000));
       }
       if (left <= 0) {
         *timedOut = true;
