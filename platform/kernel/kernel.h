@@ -49,6 +49,11 @@ void SetSleepFunction(void (*sleep)(DWORD milliseconds));
 
 /* ---- Modules ---------------------------------------------------------- */
 
+/* True while some process of the device has the library in the host file
+ * `host` loaded (LoadLibraryW): the file is in use and is not to be
+ * replaced or deleted. */
+bool LibraryInUse(const std::filesystem::path& host);
+
 /* The loader's record of a loaded module (or of the program, for NULL);
  * null for an unknown handle. */
 const SelenodiaModuleInfo* ModuleInfo(HMODULE module);
