@@ -451,9 +451,9 @@ int Install(const std::vector<std::string>& args) {
   if (!plan.setupDll.empty()) keptSetup = u"\\Windows\\AppMgr\\" + plan.appName + u".dll";
   fs::path keptSetupHost = keptSetup.empty() ? fs::path() : HostOf(keptSetup);
 
-  Record earlier = ReadRecord(plan.appName);
   SetupLibrary setup;
   if (!plan.setupDll.empty()) setup.LoadFromPackage(package.File(plan.setupDll), plan.setupDll);
+  Record earlier = ReadRecord(plan.appName);
   HWND window = InstallerWindow();
   if (auto init = setup.Hook<pfnINSTALL_INIT>(szINSTALL_INIT)) {
     codeINSTALL_INIT answer = init(window, TRUE, earlier.installed ? TRUE : FALSE, plan.installDir.c_str());
