@@ -186,13 +186,14 @@ void Listen(int listenFd, int wakeFd) {
         continue;
       }
       if (in.kind == kPost) {
-        // Queued: the sender may go on.
+        // Queued, and only then told so: the sender may go on.
+        Deliver(std::move(in));
         SendReply(fd, kQueued, 1);
         close(fd);
       } else {
         in.fd = fd;
+        Deliver(std::move(in));
       }
-      Deliver(std::move(in));
     }
     if (fds[1].revents & POLLIN) {
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
