@@ -17,7 +17,8 @@
 // changes), its setup library is loaded from a temporary folder and
 // Install_Init called, the files are extracted and copied, the registry
 // values written, the application recorded under HKLM\Software\Apps\NAME,
-// and Install_Exit called. A removal calls Uninstall_Init, deletes the
+// and Install_Exit called (with failure counts of 0: it is called only
+// once everything is in place). A removal calls Uninstall_Init, deletes the
 // files, folders and keys the package installed, then calls
 // Uninstall_Exit. A hook that cancels stops before anything is copied or
 // deleted. Files are staged beside their places and swapped in, and the
