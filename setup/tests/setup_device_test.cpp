@@ -30,15 +30,15 @@ namespace clock = selenodia::clock;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
-const char16_t kItemDll[] = u"\\Program Files\\Selenodia\\Selenodia.dll";
-const char16_t kInstallDir[] = u"\\Program Files\\Selenodia";
+const char16_t kItemKey[] = TEXT("Software\\Microsoft\\Today\\Items\\Selenodia");
+const char16_t kItemDll[] = TEXT("\\Program Files\\Selenodia\\Selenodia.dll");
+const char16_t kInstallDir[] = TEXT("\\Program Files\\Selenodia");
 
 // The library's two messages, as the user reads them.
-const char16_t kAskDelete[] = u"オプション設定がレジストリに記憶されています。消去しますか?";
+const char16_t kAskDelete[] = TEXT("オプション設定がレジストリに記憶されています。消去しますか?");
 const char16_t kCannotDisable[] =
-    u"Selenodiaの表示をOFFに出来ませんでした。\nTodayの設定画面を開いて、Selenodiaのチェックを外してから、"
-    u"再試行してください。";
+    TEXT("Selenodiaの表示をOFFに出来ませんでした。\nTodayの設定画面を開いて、Selenodiaのチェックを外してから、")
+    TEXT("再試行してください。");
 
 /* A registry value for the tests: type and bytes. */
 struct Value {
@@ -89,12 +89,12 @@ long long ReadDword(HKEY root, const std::u16string& path, const char16_t* name)
 
 std::u16string ReadString(HKEY root, const std::u16string& path, const char16_t* name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return u"<no key>";
+  if (RegOpenKeyExW(root, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return TEXT("<no key>");
   WCHAR buffer[300] = {};
   DWORD type = 0, size = sizeof buffer - 2;
   LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
   RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_SZ ? std::u16string(buffer) : u"<none>";
+  return rc == ERROR_SUCCESS && type == REG_SZ ? std::u16string(buffer) : TEXT("<none>");
 }
 
 std::vector<WPARAM>* reloads = nullptr;
@@ -110,7 +110,7 @@ class SetupDevice : public ::testing::Test {
     fs::create_directories(device.files() / "Temp" / "Setup");
     fs::copy_file(SELENODIA_SETUP_LIBRARY, device.files() / "Temp" / "Setup" / "SelenodiaSetup.dll");
     PutConfigLibrary(device.files() / "Program Files" / "Selenodia");
-    library = LoadLibraryW(u"\\Temp\\Setup\\SelenodiaSetup.dll");
+    library = LoadLibraryW(TEXT("\\Temp\\Setup\\SelenodiaSetup.dll"));
     ASSERT_NE(library, nullptr);
     installInit = reinterpret_cast<pfnINSTALL_INIT>(GetProcAddressW(library, szINSTALL_INIT));
     installExit = reinterpret_cast<pfnINSTALL_EXIT>(GetProcAddressW(library, szINSTALL_EXIT));
@@ -122,9 +122,9 @@ class SetupDevice : public ::testing::Test {
     // while no Today screen runs (the desktop passes them on).
     WNDCLASSW wc{};
     wc.lpfnWndProc = CountingProc;
-    wc.lpszClassName = u"SetupTestWindow";
+    wc.lpszClassName = TEXT("SetupTestWindow");
     RegisterClassW(&wc);
-    parent = CreateWindowExW(0, u"SetupTestWindow", u"Installer", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+    parent = CreateWindowExW(0, TEXT("SetupTestWindow"), TEXT("Installer"), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                              nullptr);
     reloads = &seenReloads;
     automation::ClearRecords();
@@ -141,7 +141,7 @@ class SetupDevice : public ::testing::Test {
     automation::ClearRecords();
     reloads = nullptr;
     if (parent) DestroyWindow(parent);
-    UnregisterClassW(u"SetupTestWindow", nullptr);
+    UnregisterClassW(TEXT("SetupTestWindow"), nullptr);
     if (library) FreeLibrary(library);
   }
 
@@ -151,8 +151,8 @@ class SetupDevice : public ::testing::Test {
   }
 
   void InstallItem(DWORD enabled) {
-    Set(HKEY_LOCAL_MACHINE, kItemKey, u"DLL", Sz(kItemDll));
-    Set(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled", Dword(enabled));
+    Set(HKEY_LOCAL_MACHINE, kItemKey, TEXT("DLL"), Sz(kItemDll));
+    Set(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled"), Dword(enabled));
   }
 
   // Runs what is pending (posted reloads) and answers the reloads seen.
@@ -180,39 +180,39 @@ TEST_F(SetupDevice, InstallInitSwitchesAnEnabledItemOffOnItsFirstCallOnly) {
     bool switchedOff;
   } cases[] = {
       {"no item key", {}, TRUE, false},
-      {"Enabled 0", {{u"Enabled", Dword(0)}}, TRUE, false},
-      {"Enabled missing", {{u"DLL", Sz(kItemDll)}}, TRUE, false},
-      {"Enabled a string", {{u"Enabled", Sz(u"1")}}, TRUE, false},
-      {"Enabled 4 binary bytes", {{u"Enabled", Value{REG_BINARY, {1, 0, 0, 0}}}}, TRUE, false},
-      {"Enabled 8 binary bytes", {{u"Enabled", Value{REG_BINARY, {1, 0, 0, 0, 0, 0, 0, 0}}}}, TRUE, false},
-      {"Enabled 1, not the first call", {{u"Enabled", Dword(1)}}, FALSE, false},
-      {"Enabled 1", {{u"Enabled", Dword(1)}}, TRUE, true},
-      {"Enabled 0x80000000", {{u"Enabled", Dword(0x80000000u)}}, TRUE, true},
+      {"Enabled 0", {{TEXT("Enabled"), Dword(0)}}, TRUE, false},
+      {"Enabled missing", {{TEXT("DLL"), Sz(kItemDll)}}, TRUE, false},
+      {"Enabled a string", {{TEXT("Enabled"), Sz(TEXT("1"))}}, TRUE, false},
+      {"Enabled 4 binary bytes", {{TEXT("Enabled"), Value{REG_BINARY, {1, 0, 0, 0}}}}, TRUE, false},
+      {"Enabled 8 binary bytes", {{TEXT("Enabled"), Value{REG_BINARY, {1, 0, 0, 0, 0, 0, 0, 0}}}}, TRUE, false},
+      {"Enabled 1, not the first call", {{TEXT("Enabled"), Dword(1)}}, FALSE, false},
+      {"Enabled 1", {{TEXT("Enabled"), Dword(1)}}, TRUE, true},
+      {"Enabled 0x80000000", {{TEXT("Enabled"), Dword(0x80000000u)}}, TRUE, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HKEY items = nullptr;
-    RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Today\\Items", 0, 0, &items);
+    RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Microsoft\\Today\\Items"), 0, 0, &items);
     if (items) {
-      RegDeleteKeyW(items, u"Selenodia");
+      RegDeleteKeyW(items, TEXT("Selenodia"));
       RegCloseKey(items);
     }
     for (const auto& [name, value] : c.values) Set(HKEY_LOCAL_MACHINE, kItemKey, name, value);
     seenReloads.clear();
     sleeps.clear();
     automation::ClearRecords();
-    Value before = Read(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled");
+    Value before = Read(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled"));
 
     EXPECT_EQ(installInit(parent, c.firstCall, FALSE, kInstallDir), codeINSTALL_INIT_CONTINUE);
     EXPECT_THAT(automation::MessageBoxes(), IsEmpty());
     if (c.switchedOff) {
-      EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled"), 0);
+      EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled")), 0);
       EXPECT_EQ(Reloads(), std::vector<WPARAM>{0xF2});  // sent, so seen before it returned
       EXPECT_EQ(sleeps, std::vector<long long>{1000});
     } else {
       EXPECT_THAT(Reloads(), IsEmpty());
       EXPECT_THAT(sleeps, IsEmpty());  // no wait
-      Value after = Read(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled");
+      Value after = Read(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled"));
       EXPECT_EQ(after.type, before.type);
       EXPECT_EQ(after.data, before.data);
     }
@@ -224,11 +224,11 @@ TEST_F(SetupDevice, ATodayScreenThatDoesNotAnswerGivesMessage102AndCancels) {
   selenodia::test::DeviceProcess today(device.folder(), DESKTOP_PEER, {"hang"});
   ASSERT_TRUE(today.WaitFor("ready"));
   InstallItem(1);
-  Set(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"DateActionID", Dword(3));
+  Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("DateActionID"), Dword(3));
 
   EXPECT_EQ(installInit(parent, TRUE, TRUE, kInstallDir), codeINSTALL_INIT_CANCEL);
   EXPECT_EQ(sleeps, std::vector<long long>{7000});  // the time-out on the device clock, no second wait
-  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled"), 0);  // written before the Today screen was asked
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled")), 0);  // written before the Today screen was asked
   InstallItem(1);
   EXPECT_EQ(uninstallInit(parent, kInstallDir), codeUNINSTALL_INIT_CANCEL);
 
@@ -236,11 +236,11 @@ TEST_F(SetupDevice, ATodayScreenThatDoesNotAnswerGivesMessage102AndCancels) {
   ASSERT_EQ(boxes.size(), 2u);  // no question about the settings
   for (const automation::MessageBoxRecord& box : boxes) {
     EXPECT_EQ(box.owner, parent);
-    EXPECT_EQ(box.caption, u"Selenodia");
+    EXPECT_EQ(box.caption, TEXT("Selenodia"));
     EXPECT_EQ(box.text, kCannotDisable);
     EXPECT_EQ(box.type, static_cast<unsigned>(MB_ICONERROR));
   }
-  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"DateActionID"), 3);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("DateActionID")), 3);
   EXPECT_THAT(Reloads(), IsEmpty());  // it went to the Today screen, not here
 }
 
@@ -254,15 +254,15 @@ TEST_F(SetupDevice, InstallExitUpdatesTheSettingsAndReloadsOnlyForAnEnabledItem)
       {"item off", 0, kInstallDir, false},
       {"install folder given", 1, kInstallDir, true},
       {"no install folder: beside DLL", 1, nullptr, true},
-      {"empty install folder: beside DLL", 1, u"", true},
-      {"folder without the library", 1, u"\\Program Files\\Elsewhere", false},
+      {"empty install folder: beside DLL", 1, TEXT(""), true},
+      {"folder without the library", 1, TEXT("\\Program Files\\Elsewhere"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HKEY software = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, 0, &software);
+    RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software"), 0, 0, &software);
     if (software) {
-      RegDeleteKeyW(software, u"Kestu");
+      RegDeleteKeyW(software, TEXT("Kestu"));
       RegCloseKey(software);
     }
     InstallItem(c.enabled);
@@ -270,11 +270,11 @@ TEST_F(SetupDevice, InstallExitUpdatesTheSettingsAndReloadsOnlyForAnEnabledItem)
     EXPECT_EQ(installExit(parent, c.installDir, 0, 0, 0, 0, 0), codeINSTALL_EXIT_DONE);
     if (c.updated) {
       // UpdateRegistry's defaults on a fresh system.
-      EXPECT_EQ(ReadString(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"ActionFile"), u"\\Windows\\clock.exe");
-      EXPECT_EQ(ReadString(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"ActionName"), u"時計とアラーム");
-      EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"MoonActionID"), 1);
+      EXPECT_EQ(ReadString(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("ActionFile")), TEXT("\\Windows\\clock.exe"));
+      EXPECT_EQ(ReadString(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("ActionName")), TEXT("時計とアラーム"));
+      EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("MoonActionID")), 1);
     } else {
-      EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia"));
+      EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia")));
     }
     // Posted: nothing arrives before the installer's loop runs.
     EXPECT_THAT(seenReloads, IsEmpty());
@@ -320,16 +320,16 @@ TEST_F(SetupDevice, TheConfigurationLibrarysPathNeverOverrunsItsBuffer) {
     std::u16string folder = folderOf(c.folder);
     ASSERT_EQ(folder.size(), c.folder);
     HKEY software = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, 0, &software);
+    RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software"), 0, 0, &software);
     if (software) {
-      RegDeleteKeyW(software, u"Kestu");
+      RegDeleteKeyW(software, TEXT("Kestu"));
       RegCloseKey(software);
     }
-    Set(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled", Dword(1));
-    Set(HKEY_LOCAL_MACHINE, kItemKey, u"DLL", Sz(c.viaDll ? folder + u"\\Selenodia.dll" : kItemDll));
+    Set(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled"), Dword(1));
+    Set(HKEY_LOCAL_MACHINE, kItemKey, TEXT("DLL"), Sz(c.viaDll ? folder + TEXT("\\Selenodia.dll") : kItemDll));
     seenReloads.clear();
     EXPECT_EQ(installExit(parent, c.viaDll ? nullptr : folder.c_str(), 0, 0, 0, 0, 0), codeINSTALL_EXIT_DONE);
-    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia"), c.loads);
+    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia")), c.loads);
     EXPECT_EQ(Reloads(), std::vector<WPARAM>{0xF2});  // reloaded either way
   }
 }
@@ -353,14 +353,14 @@ TEST_F(SetupDevice, UninstallInitAsksBeforeDeletingTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HKEY software = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, 0, &software);
+    RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software"), 0, 0, &software);
     if (software) {
-      RegDeleteKeyW(software, u"Kestu");
+      RegDeleteKeyW(software, TEXT("Kestu"));
       RegCloseKey(software);
     }
-    if (c.before != Kestu::None) Set(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"DateActionID", Dword(2));
-    if (c.before == Kestu::AnotherSubkey) Set(HKEY_CURRENT_USER, u"Software\\Kestu\\Other", u"X", Dword(1));
-    if (c.before == Kestu::AValue) Set(HKEY_CURRENT_USER, u"Software\\Kestu", u"X", Dword(1));
+    if (c.before != Kestu::None) Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("DateActionID"), Dword(2));
+    if (c.before == Kestu::AnotherSubkey) Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Other"), TEXT("X"), Dword(1));
+    if (c.before == Kestu::AValue) Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu"), TEXT("X"), Dword(1));
     automation::ClearRecords();
     automation::ClearAnswers();
     if (c.answer) automation::AnswerNextMessageBox(c.answer);
@@ -370,19 +370,19 @@ TEST_F(SetupDevice, UninstallInitAsksBeforeDeletingTheSettings) {
     ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
     if (c.asked) {
       EXPECT_EQ(boxes[0].owner, parent);
-      EXPECT_EQ(boxes[0].caption, u"Selenodia");
+      EXPECT_EQ(boxes[0].caption, TEXT("Selenodia"));
       EXPECT_EQ(boxes[0].text, kAskDelete);
       EXPECT_EQ(boxes[0].type, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
       EXPECT_THAT(boxes[0].buttons, ElementsAre(IDYES, IDNO));
       EXPECT_EQ(boxes[0].defaultButton, IDNO);
     }
-    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia"), c.selenodiaLeft);
-    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, u"Software\\Kestu"), c.kestuLeft);
+    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia")), c.selenodiaLeft);
+    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, TEXT("Software\\Kestu")), c.kestuLeft);
     if (c.before == Kestu::AnotherSubkey) {
-      EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, u"Software\\Kestu\\Other", u"X"), 1);
+      EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Other"), TEXT("X")), 1);
     }
     if (c.before == Kestu::AValue) {
-      EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, u"Software\\Kestu", u"X"), 1);
+      EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, TEXT("Software\\Kestu"), TEXT("X")), 1);
     }
     EXPECT_THAT(sleeps, IsEmpty());  // the item was off: nothing to wait for
   }
@@ -390,13 +390,13 @@ TEST_F(SetupDevice, UninstallInitAsksBeforeDeletingTheSettings) {
 
 TEST_F(SetupDevice, UninstallInitSwitchesAnEnabledItemOffBeforeAsking) {
   InstallItem(1);
-  Set(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"DateActionID", Dword(2));
+  Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("DateActionID"), Dword(2));
   automation::AnswerNextMessageBox(IDYES);
   EXPECT_EQ(uninstallInit(parent, kInstallDir), codeUNINSTALL_INIT_CONTINUE);
-  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled"), 0);
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled")), 0);
   EXPECT_EQ(Reloads(), std::vector<WPARAM>{0xF2});
   EXPECT_EQ(sleeps, std::vector<long long>{1000});
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Kestu"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, TEXT("Software\\Kestu")));
   ASSERT_EQ(automation::MessageBoxes().size(), 1u);
   EXPECT_EQ(automation::MessageBoxes()[0].text, kAskDelete);
 }
