@@ -46,6 +46,13 @@ Page* FindPage(HPROPSHEETPAGE h) {
   return it == P().table.end() ? nullptr : it->second.get();
 }
 
+/* The page's dialog template, given in memory or named in its module. */
+bool PageTemplate(Page& page, DialogTemplate* t) {
+  PROPSHEETPAGEW* r = page.Record();
+  if (r->dwFlags & PSP_DLGINDIRECT) return r->pResource && ParseDialogTemplate(r->pResource, SIZE_MAX / 2, t);
+  return LoadDialogTemplate(r->hInstance, r->pszTemplate, t);
+}
+
 /* The page's tab text: its title (a string, or a string resource), else
  * the template's caption. */
 std::u16string TitleOf(Page& page) {
@@ -57,18 +64,7 @@ std::u16string TitleOf(Page& page) {
     return std::u16string(buffer, static_cast<size_t>(std::max(0, n)));
   }
   DialogTemplate t;
-  if (r->dwFlags & PSP_DLGINDIRECT) {
-    if (r->pResource && ParseDialogTemplate(r->pResource, SIZE_MAX / 2, &t)) return t.caption;
-  } else if (LoadDialogTemplate(r->hInstance, r->pszTemplate, &t)) {
-    return t.caption;
-  }
-  return u"";
-}
-
-bool PageTemplate(Page& page, DialogTemplate* t) {
-  PROPSHEETPAGEW* r = page.Record();
-  if (r->dwFlags & PSP_DLGINDIRECT) return r->pResource && ParseDialogTemplate(r->pResource, SIZE_MAX / 2, t);
-  return LoadDialogTemplate(r->hInstance, r->pszTemplate, t);
+  return PageTemplate(page, &t) ? t.caption : u"";
 }
 
 /* ---- The sheet -------------------------------------------------------------- */
