@@ -173,12 +173,10 @@ void PaintGroup(HDC dc, const Button& b, const RECT& client, const std::u16strin
   RECT frame{0, lineH / 2, client.right, client.bottom};
   Frame(dc, frame, GetSysColor(COLOR_BTNSHADOW), Scale(1));
   if (text.empty()) return;
-  SIZE s = MeasureText(text, b.font);
   FontScope scope(dc, b.font);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetBkMode(dc, OPAQUE);
   ExtTextOutW(dc, Scale(6), 0, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-  (void)s;
 }
 
 void Paint(HWND hwnd, Button& b) {
