@@ -42,20 +42,6 @@ bool IsCheck(DWORD type) {
 }
 bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
 
-std::u16string TextOf(HWND hwnd) {
-  int n = GetWindowTextLengthW(hwnd);
-  std::u16string s(static_cast<size_t>(n) + 1, u'\0');
-  n = GetWindowTextW(hwnd, s.data(), n + 1);
-  s.resize(static_cast<size_t>(std::max(0, n)));
-  // Mnemonic marks are not shown.
-  std::u16string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'&') out.push_back(s[i]);
-    else if (i + 1 < s.size() && s[i + 1] == u'&') out.push_back(s[++i]);
-  }
-  return out;
-}
-
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 /* The auto radio buttons of the group holding `button`, in order. */
@@ -190,7 +176,7 @@ void Paint(HWND hwnd, Button& b) {
   // group boxes stand on their parent and ask as statics do.
   HBRUSH brush = ControlColors(hwnd, dc, IsPush(type) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   FillRect(dc, &client, brush);
-  std::u16string text = TextOf(hwnd);
+  std::u16string text = WithoutMnemonics(WindowText(hwnd));
   if (IsCheck(type)) PaintCheck(hwnd, dc, b, client, text, false);
   else if (IsRadio(type)) PaintCheck(hwnd, dc, b, client, text, true);
   else if (type == BS_GROUPBOX) PaintGroup(dc, b, client, text);

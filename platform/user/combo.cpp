@@ -156,15 +156,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) Redraw(hwnd);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(c->font);
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<WCHAR*>(lParam);
-      if (!out || wParam == 0) return 0;
-      std::u16string text = c->selected >= 0 ? c->entries[static_cast<size_t>(c->selected)].text : u"";
-      size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-      std::copy_n(text.data(), n, out);
-      out[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return CopyText(c->selected >= 0 ? std::u16string_view(c->entries[static_cast<size_t>(c->selected)].text) : u"",
+                      wParam, lParam);
     case WM_GETTEXTLENGTH:
       return c->selected >= 0 ? static_cast<LRESULT>(c->entries[static_cast<size_t>(c->selected)].text.size()) : 0;
     case WM_SETTEXT: return CB_ERR;  // a drop-down list shows its entries only

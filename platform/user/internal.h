@@ -390,6 +390,16 @@ LRESULT DefaultControlColors(HDC dc, UINT msg);
  * message); the default ones when the parent answers no brush. */
 HBRUSH ControlColors(HWND control, HDC dc, UINT msg);
 
+/* The window's text, whole. */
+std::u16string WindowText(HWND hwnd);
+/* Text as a control shows it: a single '&' (a mnemonic mark) is dropped,
+ * "&&" shows one. */
+std::u16string WithoutMnemonics(std::u16string_view text);
+/* Answers WM_GETTEXT from `text`: copies what fits into the buffer of
+ * `capacity` characters (the message's wParam and lParam), terminated, and
+ * answers the characters copied; 0 without a buffer. */
+LRESULT CopyText(std::u16string_view text, WPARAM capacity, LPARAM buffer);
+
 /* Sends WM_COMMAND (id, code, the control) to the control's parent. */
 void NotifyParent(HWND control, UINT code);
 
