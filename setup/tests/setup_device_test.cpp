@@ -70,6 +70,14 @@ Value Read(HKEY root, const std::u16string& path, const char16_t* name) {
   return v;
 }
 
+/* Deletes `name` below `parent` with all it holds, when it is there. */
+void DeleteKey(HKEY root, const std::u16string& parent, const char16_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, parent.c_str(), 0, 0, &key) != ERROR_SUCCESS) return;
+  RegDeleteKeyW(key, name);
+  RegCloseKey(key);
+}
+
 bool KeyExists(HKEY root, const std::u16string& path) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(root, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return false;
@@ -191,12 +199,7 @@ TEST_F(SetupDevice, InstallInitSwitchesAnEnabledItemOffOnItsFirstCallOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HKEY items = nullptr;
-    RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Microsoft\\Today\\Items"), 0, 0, &items);
-    if (items) {
-      RegDeleteKeyW(items, TEXT("Selenodia"));
-      RegCloseKey(items);
-    }
+    DeleteKey(HKEY_LOCAL_MACHINE, TEXT("Software\\Microsoft\\Today\\Items"), TEXT("Selenodia"));
     for (const auto& [name, value] : c.values) Set(HKEY_LOCAL_MACHINE, kItemKey, name, value);
     seenReloads.clear();
     sleeps.clear();
@@ -259,12 +262,7 @@ TEST_F(SetupDevice, InstallExitUpdatesTheSettingsAndReloadsOnlyForAnEnabledItem)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HKEY software = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software"), 0, 0, &software);
-    if (software) {
-      RegDeleteKeyW(software, TEXT("Kestu"));
-      RegCloseKey(software);
-    }
+    DeleteKey(HKEY_CURRENT_USER, TEXT("Software"), TEXT("Kestu"));
     InstallItem(c.enabled);
     seenReloads.clear();
     EXPECT_EQ(installExit(parent, c.installDir, 0, 0, 0, 0, 0), codeINSTALL_EXIT_DONE);
@@ -319,12 +317,7 @@ TEST_F(SetupDevice, TheConfigurationLibrarysPathNeverOverrunsItsBuffer) {
     SCOPED_TRACE(std::to_string(c.folder) + (c.viaDll ? " via DLL" : " as install folder"));
     std::u16string folder = folderOf(c.folder);
     ASSERT_EQ(folder.size(), c.folder);
-    HKEY software = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software"), 0, 0, &software);
-    if (software) {
-      RegDeleteKeyW(software, TEXT("Kestu"));
-      RegCloseKey(software);
-    }
+    DeleteKey(HKEY_CURRENT_USER, TEXT("Software"), TEXT("Kestu"));
     Set(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled"), Dword(1));
     Set(HKEY_LOCAL_MACHINE, kItemKey, TEXT("DLL"), Sz(c.viaDll ? folder + TEXT("\\Selenodia.dll") : kItemDll));
     seenReloads.clear();
@@ -352,12 +345,7 @@ TEST_F(SetupDevice, UninstallInitAsksBeforeDeletingTheSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HKEY software = nullptr;
-    RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software"), 0, 0, &software);
-    if (software) {
-      RegDeleteKeyW(software, TEXT("Kestu"));
-      RegCloseKey(software);
-    }
+    DeleteKey(HKEY_CURRENT_USER, TEXT("Software"), TEXT("Kestu"));
     if (c.before != Kestu::None) Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("DateActionID"), Dword(2));
     if (c.before == Kestu::AnotherSubkey) Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Other"), TEXT("X"), Dword(1));
     if (c.before == Kestu::AValue) Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu"), TEXT("X"), Dword(1));
