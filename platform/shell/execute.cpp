@@ -124,6 +124,15 @@ std::u16string Extension(const std::u16string& path) {
   return path.substr(dot);
 }
 
+/* The normalized device path of what a start names, a file or a program
+ * (a bare name lies in \Windows). False for a path that could leave the
+ * device or names its root. */
+bool StartPath(const std::u16string& named, std::u16string* normalized) {
+  std::u16string path = named;
+  if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
+  return programs::NormalizeDevicePath(path, normalized) && *normalized != u"\\";
+}
+
 struct Outcome {
   StartOutcome kind;
   DWORD error;
@@ -169,10 +178,8 @@ Outcome Start(const SHELLEXECUTEINFO& info, StartRecord* r, pid_t* child) {
     if (!FindAssociation(scheme, &command) || !ApplyAssociation(command, r->file, r))
       return {StartOutcome::NoAssociation, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC, r->file};
   } else {
-    std::u16string path = r->file;
-    if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
     std::u16string normalized;
-    if (!programs::NormalizeDevicePath(path, &normalized) || normalized == u"\\")
+    if (!StartPath(r->file, &normalized))
       return {StartOutcome::Refused, ERROR_ACCESS_DENIED, SE_ERR_ACCESSDENIED, r->file};
     std::u16string ext = Extension(normalized);
     if (!ext.empty() && lstrcmpiW(ext.c_str(), u".exe") != 0) {
@@ -190,9 +197,7 @@ Outcome Start(const SHELLEXECUTEINFO& info, StartRecord* r, pid_t* child) {
 
   // The association's program is a device path like any other.
   std::u16string program;
-  std::u16string path = r->program;
-  if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
-  if (!programs::NormalizeDevicePath(path, &program) || program == u"\\") {
+  if (!StartPath(r->program, &program)) {
     std::u16string named = r->program;
     r->program.clear();
     return {StartOutcome::Refused, ERROR_ACCESS_DENIED, SE_ERR_ACCESSDENIED, named};
