@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace selenodia::kernel {
 
@@ -32,6 +33,11 @@ namespace selenodia::kernel {
  * component, a drive or stream colon, a host absolute path (leading '/'),
  * a symbolic link whose target lies outside the root or does not exist. */
 bool HostPath(const char16_t* devicePath, std::filesystem::path* hostPath);
+
+/* Two names (path components, whole device paths) are the same ignoring
+ * case, unit by unit with towupper, as the device's file system compares
+ * them. */
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b);
 
 /* The device's files/ folder with links resolved. */
 std::filesystem::path CanonicalFilesRoot();
