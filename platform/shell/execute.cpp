@@ -79,11 +79,9 @@ void WatchChild(pid_t pid, size_t index, size_t generation) {
   }).detach();
 }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
 /* The message the device's shell shows for a failed start. */
 std::u16string FailureText(StartOutcome outcome, const std::u16string& what) {
-  bool ja = Japanese();
+  bool ja = user::Japanese();
   switch (outcome) {
     case StartOutcome::NotAvailable:
       return ja ? what + u" はエミュレーターでは使えません。" : what + u" is not available in the emulator.";

@@ -44,8 +44,6 @@ DWORD& LastError() {
   return e;
 }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
 /* "\A\B" from any spelling: separators '\' or '/', "." dropped, ".."
  * going up (never above the root). */
 std::u16string Normalise(const std::u16string& path) {

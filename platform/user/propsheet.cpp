@@ -415,8 +415,6 @@ void Layout(Sheet& s, bool full) {
     if (page) SetWindowPos(page, nullptr, 0, captionH, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
 const WCHAR kTabsClass[] = u"SysTabControl32";
 
 [[maybe_unused]] const bool registered = [] {
