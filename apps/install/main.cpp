@@ -472,10 +472,7 @@ int Install(const std::vector<std::string>& args) {
   for (const fs::path& t : targets) made.Make(t.parent_path());
   if (!keptSetupHost.empty()) made.Make(keptSetupHost.parent_path());
   for (const std::u16string& f : earlier.folders)
-    if (std::none_of(madeFolders.begin(), madeFolders.end(), [&](const std::u16string& m) {
-          return lstrcmpiW(m.c_str(), f.c_str()) == 0;
-        }))
-      madeFolders.push_back(f);
+    if (!install::HoldsPath(madeFolders, f)) madeFolders.push_back(f);
 
   FileSwap swap;
   std::vector<std::u16string> files;
@@ -511,8 +508,7 @@ int Install(const std::vector<std::string>& args) {
   if (!keptSetup.empty()) now.push_back(keptSetup);
   if (!earlier.setupDll.empty()) earlier.files.push_back(earlier.setupDll);
   for (const std::u16string& old : earlier.files) {
-    if (std::any_of(now.begin(), now.end(), [&](const std::u16string& n) { return lstrcmpiW(n.c_str(), old.c_str()) == 0; }))
-      continue;
+    if (install::HoldsPath(now, old)) continue;
     fs::path host;
     if (selenodia::kernel::HostPath(old.c_str(), &host) && !selenodia::kernel::LibraryInUse(host)) fs::remove(host, ec);
   }

@@ -218,9 +218,7 @@ class Reader {
   }
 
   void AddFolder(const std::u16string& folder) {
-    for (const std::u16string& f : plan_->folders)
-      if (lstrcmpiW(f.c_str(), folder.c_str()) == 0) return;
-    plan_->folders.push_back(folder);
+    if (!HoldsPath(plan_->folders, folder)) plan_->folders.push_back(folder);
   }
 
   bool ReadRegistry(const pugi::xml_node& node) {
@@ -299,6 +297,12 @@ bool DevicePath(const std::u16string& text, const std::u16string& installDir, st
   }
   *path = normal;
   return true;
+}
+
+bool HoldsPath(const std::vector<std::u16string>& paths, const std::u16string& path) {
+  for (const std::u16string& p : paths)
+    if (lstrcmpiW(p.c_str(), path.c_str()) == 0) return true;
+  return false;
 }
 
 bool RegistryKeyPath(const std::u16string& text, std::u16string* path) {

@@ -76,6 +76,9 @@ Plan EarlierFormPlan(const std::set<std::string>& contents);
  * device's file system refuses. */
 bool DevicePath(const std::u16string& text, const std::u16string& installDir, std::u16string* path);
 
+/* Whether `paths` holds `path`; device paths compare ignoring case. */
+bool HoldsPath(const std::vector<std::u16string>& paths, const std::u16string& path);
+
 /* "HKLM", "HKCU" and "HKCR" keys (also spelt out), as "HKLM\A\B"; false for
  * another root, an empty name or a character a key name cannot hold. */
 bool RegistryKeyPath(const std::u16string& text, std::u16string* path);
