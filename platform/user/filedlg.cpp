@@ -218,10 +218,7 @@ void Pick(Chooser& c, int index, bool confirmFile) {
 /* ---- The list -------------------------------------------------------------- */
 
 void ShowSelected(Chooser& c) {
-  int visible = VisibleRows(c);
-  if (c.selected < c.first) c.first = c.selected;
-  if (c.selected >= c.first + visible) c.first = c.selected - visible + 1;
-  c.first = std::clamp(c.first, 0, std::max(0, static_cast<int>(c.entries.size()) - visible));
+  c.first = FirstRowShowing(c.selected, c.first, VisibleRows(c), static_cast<int>(c.entries.size()));
   InvalidateRect(c.list, nullptr, FALSE);
 }
 
@@ -254,12 +251,7 @@ void PaintList(HWND hwnd, Chooser& c) {
   }
   if (scroll) {
     RECT strip{client.right - border - scroll, border, client.right - border, client.bottom - border};
-    FillSolid(dc, strip, GetSysColor(COLOR_SCROLLBAR));
-    int span = static_cast<int>(strip.bottom - strip.top);
-    int top = static_cast<int>(strip.top) + span * c.first / count;
-    int bottom = static_cast<int>(strip.top) + span * (c.first + visible) / count;
-    FillSolid(dc, RECT{strip.left + Scale(2), top, strip.right - Scale(2), std::max(bottom, top + 1)},
-              GetSysColor(COLOR_BTNSHADOW));
+    PaintScrollStrip(dc, strip, c.first, visible, count);
   }
   EndPaint(hwnd, &ps);
 }
@@ -278,8 +270,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       int visible = VisibleRows(*c);
       if (ScrollWidth(*c) && x >= client.right - Scale(1) - ScrollWidth(*c)) {
-        int page = std::max(1, visible - 1);
-        c->first = std::clamp(c->first + (y < client.bottom / 2 ? -page : page), 0, std::max(0, count - visible));
+        c->first = FirstRowAfterPage(c->first, y < client.bottom / 2, visible, count);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
       }

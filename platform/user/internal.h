@@ -421,6 +421,17 @@ T* ControlState(HWND hwnd) {
 int RunDropDownList(HWND owner, const RECT& field, const std::vector<std::u16string>& items, int current,
                     int visible, int rowHeight, HFONT font);
 
+/* Lists that show `visible` of their `count` rows from row `first`, with a
+ * scroll strip at the right when not every row shows (combo.cpp): the
+ * drop-down list and the file chooser's list. */
+/* The first row to show so that row `index` comes into view. */
+int FirstRowShowing(int index, int first, int visible, int count);
+/* The first row after a tap on the strip: a page (all rows but one) up
+ * when `up`, else down. */
+int FirstRowAfterPage(int first, bool up, int visible, int count);
+/* Paints the strip, its thumb showing which rows are in view. */
+void PaintScrollStrip(HDC dc, const RECT& strip, int first, int visible, int count);
+
 /* Automation (script.cpp): the queued steps of modal dialogs, sheets and
  * file choosers; false when none is left. */
 bool RunModalStep();
