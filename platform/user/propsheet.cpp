@@ -143,8 +143,12 @@ TabLayout LayoutTabs(const Sheet& s, int first) {
   TabLayout l;
   RECT client{};
   if (s.tabs) GetClientRect(s.tabs, &client);
+  std::vector<int> widths;
   int total = 0;
-  for (const std::u16string& t : s.titles) total += TabWidth(t);
+  for (const std::u16string& t : s.titles) {
+    widths.push_back(TabWidth(t));
+    total += widths.back();
+  }
   int width = static_cast<int>(client.right);
   int h = static_cast<int>(client.bottom);
   l.arrows = total > width;
@@ -159,7 +163,7 @@ TabLayout LayoutTabs(const Sheet& s, int first) {
   }
   int x = 0;
   for (size_t i = 0; i < s.titles.size(); ++i) {
-    int w = TabWidth(s.titles[i]);
+    int w = widths[i];
     if (static_cast<int>(i) < first || x + w > limit) {
       l.rects.push_back(RECT{});
       if (static_cast<int>(i) >= first) x = limit + 1;  // nothing after it shows either
