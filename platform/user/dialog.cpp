@@ -551,6 +551,17 @@ INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> script
   return result;
 }
 
+void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight) {
+  int pad = Scale(2), right = width - pad;
+  for (HWND b : {ok, cancel}) {
+    WCHAR text[64];
+    int n = GetWindowTextW(b, text, 64);
+    int bw = static_cast<int>(MeasureText(std::u16string_view(text, static_cast<size_t>(n))).cx) + Scale(12);
+    SetWindowPos(b, nullptr, right - bw, pad, bw, captionHeight - 2 * pad, SWP_NOZORDER | SWP_NOACTIVATE);
+    right -= bw + pad;
+  }
+}
+
 SIZE DialogBaseUnits(HWND dialog) {
   DialogState* st = StateOf(dialog);
   return st ? st->base : SIZE{0, 0};

@@ -348,14 +348,7 @@ void Layout(Chooser& c) {
   SetWindowPos(c.nameText, nullptr, margin, nameTop + (rowH - textH) / 2, labelW, textH, SWP_NOZORDER);
   SetWindowPos(c.combo, nullptr, margin + labelW, typeTop, w - 2 * margin - labelW, rowH, SWP_NOZORDER);
   SetWindowPos(c.name, nullptr, margin + labelW, nameTop, w - 2 * margin - labelW, rowH, SWP_NOZORDER);
-  int pad = Scale(2), right = w - pad;
-  for (HWND b : {GetDlgItem(c.dialog, IDOK), GetDlgItem(c.dialog, IDCANCEL)}) {
-    WCHAR text[64];
-    int n = GetWindowTextW(b, text, 64);
-    int bw = static_cast<int>(MeasureText(std::u16string_view(text, static_cast<size_t>(n))).cx) + Scale(12);
-    SetWindowPos(b, nullptr, right - bw, pad, bw, captionH - 2 * pad, SWP_NOZORDER);
-    right -= bw + pad;
-  }
+  PlaceCaptionButtons(GetDlgItem(c.dialog, IDOK), GetDlgItem(c.dialog, IDCANCEL), w, captionH);
 }
 
 INT_PTR CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

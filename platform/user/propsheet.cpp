@@ -402,17 +402,7 @@ void Layout(Sheet& s, bool full) {
     y = std::max(0, (screenBottom - h) / 2);
   }
   SetWindowPos(s.hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  // OK at the right of the caption, Cancel before it.
-  int pad = Scale(2);
-  int buttonH = captionH - 2 * pad;
-  int right = w - pad;
-  for (HWND b : {s.ok, s.cancel}) {
-    WCHAR text[64];
-    int n = GetWindowTextW(b, text, 64);
-    int bw = static_cast<int>(MeasureText(std::u16string_view(text, static_cast<size_t>(n))).cx) + Scale(12);
-    SetWindowPos(b, nullptr, right - bw, pad, bw, buttonH, SWP_NOZORDER | SWP_NOACTIVATE);
-    right -= bw + pad;
-  }
+  PlaceCaptionButtons(s.ok, s.cancel, w, captionH);
   SetWindowPos(s.tabs, nullptr, 0, h - tabH, w, tabH, SWP_NOZORDER | SWP_NOACTIVATE);
   s.pageOrigin = POINT{0, captionH};
   for (HWND page : s.windows)
