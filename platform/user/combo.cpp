@@ -39,12 +39,8 @@ struct Combo {
   bool focused = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-
 int RowHeight(const Combo& c) { return TextHeight(c.font) + Scale(2); }
 int FieldHeight(const Combo& c) { return TextHeight(c.font) + Scale(6); }
-
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 /* The window takes the field's height; the given height is kept for the
  * list. */

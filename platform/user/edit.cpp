@@ -39,8 +39,6 @@ struct Edit {
   bool dragging = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-
 size_t SelMin(const Edit& e) { return std::min(e.anchor, e.caret); }
 size_t SelMax(const Edit& e) { return std::max(e.anchor, e.caret); }
 
@@ -108,8 +106,6 @@ size_t IndexAtX(HWND hwnd, const Edit& e, int x) {
   }
   return best;
 }
-
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 void Changed(HWND hwnd, Edit& e) {
   ScrollToCaret(hwnd, e);

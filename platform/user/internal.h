@@ -410,6 +410,11 @@ LRESULT CopyText(std::u16string_view text, WPARAM capacity, LPARAM buffer);
 /* Sends WM_COMMAND (id, code, the control) to the control's parent. */
 void NotifyParent(HWND control, UINT code);
 
+/* The window's style bits. */
+inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+/* Repaints the whole control, its background too. */
+inline void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
+
 /* Controls keep a pointer to their state in their first window extra
  * slot. */
 template <class T>
