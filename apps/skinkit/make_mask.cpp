@@ -68,20 +68,8 @@ int RunMakeMask(int argc, char** argv) {
     std::fprintf(stderr, "selenodia-skinkit make-mask: needs --size N, --frames F and -o FILE.mask\n");
     return 2;
   }
-  std::vector<MaskFrame> coded;
   size_t totals[3] = {0, 0, 0};
-  for (int i = 0; i < frames; ++i) {
-    const std::vector<BYTE> half = MaskHalfOf(MakePhaseLevels(int(size), i), int(size), int(size));
-    std::vector<BYTE> data[3];
-    for (int c = 0; c < 3; ++c) {
-      data[c] = EncodeMaskFrame(half, c);
-      totals[c] += (data[c].size() + 11) / 4 * 4;  // record head and padding included
-    }
-    int use = int(coding);
-    if (use < 0) use = data[kMaskBackReferences].size() < data[kMaskRuns].size() ? kMaskBackReferences : kMaskRuns;
-    coded.push_back({use, std::move(data[use])});
-  }
-  const std::vector<BYTE> file = BuildMaskFile(int(size), int(size), coded);
+  const std::vector<BYTE> file = BuildPhaseMaskFile(int(size), int(frames), int(coding), totals);
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   out.close();

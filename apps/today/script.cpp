@@ -248,6 +248,23 @@ Outcome RunExpectPixel(Step& step) {
   return Ok();
 }
 
+/* A program start was recorded for FILE (ignoring case, as device paths
+ * compare), with exactly PARAMS when given, whatever stood in for it. */
+Outcome RunExpectStarted(Step& step) {
+  if (step.checking) return Ok();
+  std::u16string file = text::Utf16(step.words[0]);
+  bool withParams = step.words.size() > 1;
+  std::u16string params = withParams ? text::Utf16(step.words[1]) : std::u16string();
+  std::vector<automation::StartRecord> starts = automation::Starts();
+  for (const automation::StartRecord& s : starts)
+    if (lstrcmpiW(s.file.c_str(), file.c_str()) == 0 && (!withParams || s.parameters == params)) return Ok();
+  std::string seen;
+  for (const automation::StartRecord& s : starts)
+    seen += (seen.empty() ? "" : ", ") + text::Utf8(s.file) + " [" + text::Utf8(s.parameters) + "]";
+  return Failed("no start of " + step.words[0] + (withParams ? " [" + step.words[1] + "]" : "") +
+                " was recorded (" + (seen.empty() ? "none was" : "recorded: " + seen) + ")");
+}
+
 const Command kCommands[] = {
     {"clock", 1, 1, "ISO8601-INSTANT", RunClock},
     {"advance", 1, 1, "DURATION (90s, 5m, 2h, 1d)", RunAdvance},
@@ -263,6 +280,7 @@ const Command kCommands[] = {
     {"expect-same", 2, 2, "A.png B.png", RunExpectSame},
     {"expect-differ", 2, 2, "A.png B.png", RunExpectDiffer},
     {"expect-pixel", 3, 3, "X Y #RRGGBB", RunExpectPixel},
+    {"expect-started", 1, 2, "FILE [PARAMS]", RunExpectStarted},
 };
 
 /* Splits a line into words; false for an unterminated quote. */

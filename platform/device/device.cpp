@@ -155,6 +155,17 @@ std::string StoredSetting(std::string_view key, std::string_view fallback) {
   return it == s.settings.end() ? std::string(fallback) : it->second;
 }
 
+std::vector<std::pair<std::string, std::string>> StoredSettings(std::string_view prefix) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  Resolve(s);
+  LoadSettings(s);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (auto it = s.settings.lower_bound(prefix); it != s.settings.end() && it->first.starts_with(prefix); ++it)
+    out.emplace_back(it->first, it->second);
+  return out;
+}
+
 std::string Setting(std::string_view key, std::string_view fallback) {
   if (const char* var = OverrideVariable(key)) {
     const char* value = std::getenv(var);

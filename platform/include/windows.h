@@ -14,5 +14,6 @@
 #include "wintime.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "shellapi.h"
 
 #endif /* SELENODIA_WINDOWS_H */

@@ -1,7 +1,9 @@
 /*
  * script.cpp: scripted answers for menus and message boxes, and the record
- * of every menu and message box shown.
+ * of every menu and message box shown (ClearRecords also forgets the
+ * program starts that platform/shell records).
  */
+#include "shell/internal.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
@@ -124,6 +126,8 @@ void ClearRecords() {
   user::Lock lock(user::Mutex());
   user::Sc().boxes.clear();
   user::Sc().menus.clear();
+  lock.unlock();
+  shell::ClearStartRecords();
 }
 
 }  // namespace selenodia::automation

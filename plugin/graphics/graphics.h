@@ -159,4 +159,29 @@ bool BlendCoverage(DibImage& dst, int dx, int dy, int width, int height, const D
 bool SetAlphaFromLevels(DibImage& dst, int dx, int dy, int width, int height,
                         const DibImage& src, int sx, int sy, bool mirror);
 
+/* ---- Text of the item's views --------------------------------------------
+ *
+ * Built with the item (they reach the platform through the owner's memory
+ * device context and ask the Today screen, the owner window's parent, for
+ * its theme colours). The caller owns a returned font and deletes it.
+ */
+
+class SkinView;
+
+/* A font `points` high at the display's vertical dpi (negative: a
+ * character height; 0: the user's interface font size), weight `weight`. */
+HFONT CreateViewFont(const SkinView* view, LONG points, LONG weight);
+
+/* The system font's description with lfHeight `height` (pixels; 0: the
+ * user's interface font size, else 9 points), DEFAULT_CHARSET and weight
+ * `weight`, at the best quality the platform makes: ClearType compatible,
+ * ClearType, antialiased, draft, default. Null when none can be made. */
+HFONT CreateFontWithHeight(const SkinView* view, LONG height, LONG weight);
+
+/* The text colour: with `useTheme` the Today screen's text colour
+ * (highlighted text when `selected`), else `highlight` when `selected` and
+ * `normal` otherwise. */
+COLORREF ViewTextColor(const SkinView* view, bool selected, bool useTheme, COLORREF normal,
+                       COLORREF highlight);
+
 #endif /* SELENODIA_GRAPHICS_H */

@@ -230,3 +230,23 @@ std::vector<BYTE> BuildMaskFile(int width, int height, const std::vector<MaskFra
   }
   return out;
 }
+
+std::vector<BYTE> BuildPhaseMaskFile(int size, int frames, int coding, size_t* recordBytes) {
+  if (size < 2 || size > 254 || size % 2 || frames < 1 || frames > 101 || coding < -1 || coding > 2) return {};
+  std::vector<MaskFrame> coded;
+  size_t totals[3] = {0, 0, 0};
+  for (int i = 0; i < frames; ++i) {
+    const std::vector<BYTE> half = MaskHalfOf(MakePhaseLevels(size, i), size, size);
+    std::vector<BYTE> data[3];
+    for (int c = 0; c < 3; ++c) {
+      data[c] = EncodeMaskFrame(half, c);
+      totals[c] += (data[c].size() + 11) / 4 * 4;
+    }
+    int use = coding;
+    if (use < 0) use = data[kMaskBackReferences].size() < data[kMaskRuns].size() ? kMaskBackReferences : kMaskRuns;
+    coded.push_back({use, std::move(data[use])});
+  }
+  if (recordBytes)
+    for (int c = 0; c < 3; ++c) recordBytes[c] = totals[c];
+  return BuildMaskFile(size, size, coded);
+}

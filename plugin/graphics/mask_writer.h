@@ -47,4 +47,12 @@ struct MaskFrame {
  * outside 1..255. */
 std::vector<BYTE> BuildMaskFile(int width, int height, const std::vector<MaskFrame>& frames);
 
+/* The Moon's phase mask: `frames` frames of size x size, frame i being
+ * MakePhaseLevels(size, i), each coded in `coding`, or with coding -1 in
+ * the shorter of run and back-reference coding. `recordBytes`, when given,
+ * receives for each coding (plain, run, back-reference) the bytes that all
+ * frame records would take in it, heads and padding included. Empty when
+ * the size or the frame count (1..101) is out of range. */
+std::vector<BYTE> BuildPhaseMaskFile(int size, int frames, int coding, size_t* recordBytes = nullptr);
+
 #endif

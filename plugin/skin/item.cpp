@@ -28,6 +28,7 @@ const ScreenDpi& CachedScreenDpi() {
 
 /* Built with the library's other static objects, before any load. */
 const SkinMetrics screenSkinMetrics = SkinMetrics::ForDpi(CachedScreenDpi().x, CachedScreenDpi().y);
+const ItemPixels screenItemPixels = ItemPixels::ForDpi(CachedScreenDpi().x, CachedScreenDpi().y);
 
 }  // namespace
 
@@ -35,6 +36,7 @@ int ScaleX(int n) { return ScaleForDpi(n, CachedScreenDpi().x); }
 int ScaleY(int n) { return ScaleForDpi(n, CachedScreenDpi().y); }
 
 const SkinMetrics& ScreenSkinMetrics() { return screenSkinMetrics; }
+const ItemPixels& ScreenItemPixels() { return screenItemPixels; }
 
 WideString ModuleDirectory(HMODULE module) {
   WCHAR path[MAX_PATH + 1] = {};

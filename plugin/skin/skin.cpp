@@ -277,6 +277,20 @@ SkinMetrics SkinMetrics::ForDpi(int dpiX, int dpiY) {
   return m;
 }
 
+ItemPixels ItemPixels::ForDpi(int dpiX, int dpiY) {
+  ItemPixels p;
+  p.x2 = ScaleForDpi(2, dpiX);
+  p.x3 = ScaleForDpi(3, dpiX);
+  p.y1 = ScaleForDpi(1, dpiY);
+  p.y2 = ScaleForDpi(2, dpiY);
+  p.y3 = ScaleForDpi(3, dpiY);
+  p.y5 = ScaleForDpi(5, dpiY);
+  p.y6 = ScaleForDpi(6, dpiY);
+  p.y16 = ScaleForDpi(16, dpiY);
+  p.y18 = ScaleForDpi(18, dpiY);
+  return p;
+}
+
 std::span<const SkinKeyInfo> SkinKeys() { return kKeys; }
 
 void SkinSettings::LoadSkinFiles(const WideString& moduleDirectory, const WideString& skinFile,

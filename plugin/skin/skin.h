@@ -103,6 +103,20 @@ struct SkinMetrics {
 /* The metrics of the screen, computed once when the library is loaded. */
 const SkinMetrics& ScreenSkinMetrics();
 
+/* The item's fixed spacings and sizes, ScaleX(n) as xN and ScaleY(n) as
+ * yN: the layout's gap (y2), the panel's corner (y5) and the moon and
+ * rise/set views' spacings and limits. */
+struct ItemPixels {
+  static ItemPixels ForDpi(int dpiX, int dpiY);
+
+  LONG x2 = 2, x3 = 3;
+  LONG y1 = 1, y2 = 2, y3 = 3, y5 = 5, y6 = 6, y16 = 16, y18 = 18;
+};
+
+/* The item's pixels at the screen's dpi, computed once when the library is
+ * loaded. */
+const ItemPixels& ScreenItemPixels();
+
 /* ---- Skin settings ---------------------------------------------------- */
 
 /* Where a value came from. */

@@ -24,6 +24,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selenodia::device {
@@ -53,6 +54,10 @@ std::string Setting(std::string_view key, std::string_view fallback = {});
 
 /* The stored value alone, ignoring environment overrides. */
 std::string StoredSetting(std::string_view key, std::string_view fallback = {});
+
+/* Every stored setting whose key starts with `prefix`, as (key, value)
+ * pairs in key order. */
+std::vector<std::pair<std::string, std::string>> StoredSettings(std::string_view prefix);
 
 /* Stores a setting in device.conf (written whole and renamed into place, so
  * a reader never sees half a file). An empty value removes the key. */

@@ -1,0 +1,75 @@
+/*
+ * selenodia/programs.h: what stands in for the device's programs.
+ *
+ * The emulator runs no device code, so ShellExecuteEx (shellapi.h) starts
+ * a stand-in for the device program it is asked for, looked up in this
+ * order:
+ *   1. a host program the user registered for that device path, as the
+ *      device setting "program:<device path>" = <absolute host path>
+ *      (one line of device.conf; nothing is registered by default);
+ *   2. a built-in stand-in of the platform: "\Windows\clock.exe" is a clock
+ *      window showing the device's time and date.
+ * Device paths compare ignoring case, as on the device.
+ *
+ * A registered host program is started directly (never through a shell)
+ * with the parameters split into arguments by the platform's command-line
+ * rules (SplitCommandLine), so no character of a parameter can make it run
+ * anything else. It inherits the environment, with SELENODIA_DEVICE set to
+ * the device's folder, and none of the platform's open files.
+ *
+ * Documents and web addresses open through the device's associations:
+ * HKEY_CLASSES_ROOT "<.ext>" or "<scheme>" (whose default value may name a
+ * class key instead), then "Shell\Open\Command" below it, whose default
+ * value is a command line: a device program and its arguments, with "%1"
+ * standing for the document's device path or the web address (appended as
+ * the last argument when no "%1" appears). Without such a key, "http",
+ * "https", ".htm" and ".html" open with "\Windows\iexplore.exe", as on the
+ * device; a web address reaches the host's browser only when the user
+ * registered it for that program.
+ */
+#ifndef SELENODIA_PROGRAMS_H
+#define SELENODIA_PROGRAMS_H
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selenodia::programs {
+
+/* The device path in its one form: components separated by '\' from the
+ * root, empty and "." components dropped ("Windows//./clock.exe" is
+ * "\Windows\clock.exe"). False for a path that could leave the device: a
+ * ".." component, a drive or stream colon, a host absolute path (a leading
+ * '/'). */
+bool NormalizeDevicePath(std::u16string_view path, std::u16string* normalized);
+
+/* Registers `hostProgram` (an absolute host path) for the device path, as
+ * the device setting above. False, with a one-line `error`, for a device
+ * path that NormalizeDevicePath refuses or that holds '=' or a line break,
+ * and for a host path that is not absolute or holds a line break. */
+bool Register(std::u16string_view devicePath, const std::filesystem::path& hostProgram, std::string* error);
+
+/* Removes the registration of the device path (compared ignoring case). */
+void Unregister(std::u16string_view devicePath);
+
+struct Registration {
+  std::u16string devicePath;
+  std::filesystem::path hostProgram;
+};
+/* The registered host programs, in device-path order. */
+std::vector<Registration> Registered();
+
+/* The device paths that have a built-in stand-in. */
+std::vector<std::u16string> BuiltIns();
+
+/* Splits a command line into arguments by the platform's rules: arguments
+ * are separated by spaces and tabs; double quotes group, and may start and
+ * end anywhere in an argument; inside quotes two double quotes make one;
+ * 2n backslashes before a double quote make n backslashes, 2n+1 make n and
+ * a literal double quote; other backslashes are literal. */
+std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
+
+}  // namespace selenodia::programs
+
+#endif /* SELENODIA_PROGRAMS_H */

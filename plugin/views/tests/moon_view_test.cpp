@@ -1,0 +1,162 @@
+// The moon view: the mask frame chosen and mirrored for the lit
+// percentage, the age and lit texts with the user's decimal separator,
+// both texts off, and the cap on the system font size.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics.h"
+#include "mask_writer.h"
+#include "view_fixture.h"
+
+namespace {
+
+/* A 4 x 2 mask of 101 frames whose frame i is the row 127, i, 0, 0 (both
+ * rows): which frame was applied, and whether mirrored, shows in the
+ * alpha of a white picture drawn over black. */
+std::string TellTaleMask() {
+  std::vector<MaskFrame> frames;
+  for (int i = 0; i <= 100; ++i) {
+    const std::vector<BYTE> levels = {127, BYTE(i), 0, 0, 127, BYTE(i), 0, 0};
+    frames.push_back({kMaskPlain, EncodeMaskFrame(MaskHalfOf(levels, 4, 2), kMaskPlain)});
+  }
+  const std::vector<BYTE> file = BuildMaskFile(4, 2, frames);
+  return std::string(file.begin(), file.end());
+}
+
+class MoonViewTest : public viewtest::ViewFixture {
+ protected:
+  void SetUp() override {
+    ViewFixture::SetUp();
+    device.WriteText("Windows/DefMoon.bmp", itemtest::Bmp24(4, 2, [](int, int) { return RGB(255, 255, 255); }));
+    device.WriteText("Windows/DefMoon.mask", TellTaleMask());
+  }
+
+  MoonView& View() { return *item.moonView; }
+
+  /* The grey of the four picture pixels of the top row. */
+  std::vector<int> PictureRow() {
+    std::vector<int> row;
+    for (int i = 0; i < 4; ++i)
+      row.push_back(itemtest::Grey(itemtest::ImagePixel(item.composeBuffer, View().pictureX + i, View().pictureY)));
+    return row;
+  }
+
+  void ExpectText(const TextBox& box, const std::u16string& text) {
+    HFONT font = CreateFontWithHeight(&View(), View().textHeight, 0);
+    const RECT r = {box.x, box.y, box.x + box.width, box.y + box.height};
+    ExpectBoxShows(r, font, today.textColour, TA_LEFT, box.x, box.y, text);
+    DeleteObject(font);
+  }
+};
+
+TEST_F(MoonViewTest, PhaseRowsPickTheirFrameMirroredWhileWaningAndPrintRoundedTexts) {
+  Build();
+  struct Case {
+    const char* instant;
+    LONG ageTenths, litPercent, shadowIndex;
+    std::u16string age, lit;
+  } cases[] = {
+      {"2009-12-31T15:00:00Z", 151, 100, 100, u"15.1", u"100%"},
+      {"2010-01-01T12:00:00Z", 160, 99, -99, u"16.0", u"99%"},
+      {"2010-01-15T12:00:00Z", 2, 0, 0, u"0.2", u"0%"},
+      {"2000-01-01T12:00:00Z", 246, 23, -23, u"24.6", u"23%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instant);
+    At(c.instant);
+    EXPECT_EQ(View().ageTenths, c.ageTenths);
+    EXPECT_EQ(View().litPercent, c.litPercent);
+    EXPECT_EQ(View().shadowIndex, c.shadowIndex);
+    ASSERT_TRUE(View().Paint(true));
+    const int level = Expand7[c.shadowIndex < 0 ? -c.shadowIndex : c.shadowIndex];
+    if (c.shadowIndex < 0) {
+      EXPECT_EQ(PictureRow(), (std::vector<int>{0, 0, level, 255}));
+    } else {
+      EXPECT_EQ(PictureRow(), (std::vector<int>{255, level, 0, 0}));
+    }
+    ExpectText(View().ageBox, c.age);
+    ExpectText(View().litBox, c.lit);
+  }
+}
+
+TEST_F(MoonViewTest, TicksMarkOnlyWhatTheRoundedValuesChange) {
+  Build();
+  At("2010-01-01T12:00:00Z");
+  View().Paint(true);
+  // A minute later the age (16.0) and the percentage (99) are the same.
+  device.SetClock("2010-01-01T12:01:00Z");
+  item.TickItem(false);
+  EXPECT_FALSE(View().ageDirty || View().litDirty || View().pictureDirty);
+  EXPECT_FALSE(View().Paint(false));
+  // An hour on, the age moves to 16.1 but 99 percent stays: only the age.
+  device.SetClock("2010-01-01T14:24:00Z");
+  item.TickItem(false);
+  EXPECT_EQ(View().ageTenths, 161);
+  EXPECT_TRUE(View().ageDirty);
+  EXPECT_FALSE(View().litDirty);
+  EXPECT_FALSE(View().pictureDirty);
+}
+
+TEST_F(MoonViewTest, CommaSeparatorReadsInTheAgeButTheBoxKeepsTheSampleWidth) {
+  Build();
+  const LONG pointWidth = View().ageBox.width;
+  device.Set("locale", "de-DE");
+  item.RebuildItem();
+  itemtest::Pump();
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(View().decimalSeparator)), u",");
+  EXPECT_EQ(View().ageBox.width, pointWidth);
+  At("2009-12-31T15:00:00Z");
+  View().Paint(true);
+  ExpectText(View().ageBox, u"15,1");
+}
+
+TEST_F(MoonViewTest, BothTextsOffLeaveThePictureAloneInACellOfAtLeast32) {
+  Skin("[Moon]\nShowAge=0\nShowLit=0\n");
+  Build();
+  EXPECT_EQ(View().height, 32);
+  EXPECT_EQ(View().width, 4 + ScreenItemPixels().y3);
+  EXPECT_EQ(View().ageBox.width, 0);
+  EXPECT_EQ(View().litBox.height, 0);
+  // Paint touches nothing beside the picture: mark the rest of the cell.
+  const RECT rest = {View().x + 4, View().y, View().x + View().width, View().y + View().height};
+  HBRUSH mark = CreateSolidBrush(RGB(1, 2, 3));
+  FillRect(item.memoryDc, &rest, mark);
+  DeleteObject(mark);
+  At("2010-01-15T12:00:00Z");
+  EXPECT_FALSE(View().ageDirty || View().litDirty);
+  View().Paint(true);
+  for (COLORREF c : viewtest::Pixels(item, rest)) ASSERT_EQ(c, RGB(1, 2, 3));
+}
+
+TEST_F(MoonViewTest, SystemFontSizeIsCappedAt18Pixels) {
+  device.Set("fontsize", "16");  // 21 pixels at 96 dpi
+  Build();
+  EXPECT_EQ(View().textHeight, 18);
+  EXPECT_EQ(View().ageBox.height, 18);
+  // A size of the skin's own is not capped.
+  Skin("[Moon]\nFontSize=14\n");
+  item.RebuildItem();
+  EXPECT_GT(View().textHeight, 18);
+}
+
+TEST_F(MoonViewTest, WithoutPictureTheTextsStillDrawAndWithoutMaskThePictureIsWhole) {
+  device.WriteText("Windows/DefMoon.mask", "not a mask");
+  Build();
+  At("2010-01-15T12:00:00Z");  // 0 percent: a mask would hide it all
+  View().Paint(true);
+  EXPECT_EQ(PictureRow(), (std::vector<int>{255, 255, 255, 255}));
+
+  device.WriteText("Windows/DefMoon.bmp", "BM");
+  item.RebuildItem();
+  itemtest::Pump();
+  EXPECT_EQ(View().pictureWidth, 0);
+  EXPECT_GE(View().height, 32);
+  EXPECT_EQ(View().phaseMask.Width(), 0);  // no mask without a picture
+  At("2009-12-31T15:00:00Z");
+  View().Paint(true);
+  ExpectText(View().ageBox, u"15.1");
+}
+
+}  // namespace
