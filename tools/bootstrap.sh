@@ -11,7 +11,8 @@ packages=(
   libicu-dev
   libfreetype-dev libfontconfig-dev
   libpng-dev
-  libsdl2-dev
+  libsdl2-dev libx11-dev
+  xvfb xdotool x11-utils imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-dejavu-core
 )

@@ -223,11 +223,23 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Only the displays named: SDL would fall back to drawing off screen.
+  const char* x = std::getenv("DISPLAY");
+  std::string drivers = x && *x ? "x11" : "";
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
     return false;
   }
   s.videoStarted = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (std::string(driver) != "x11" && std::string(driver) != "wayland")) {
+    if (error) *error = std::string("cannot open the display (SDL offers only '") + (driver ? driver : "") + "')";
+    Close();
+    return false;
+  }
   int width = screen::Width(), height = screen::Height();
   s.zoom = options.zoom == 2 ? 2 : 1;
   if (options.zoom == 0) {

@@ -16,6 +16,10 @@
 //   Refuse   1: refuses the selection (answers 0 to 1268)
 //   Color    its colour (0x00BBGGRR, default a grey); selected it paints
 //            itself in the host's highlight colour
+//   Typing   1: the action key opens its typing box, a small focused
+//            window standing in for a dialog's edit: it logs "typing
+//            open", then "char <unit>" for each WM_CHAR, and "typing
+//            closed" when Escape closes it
 // A tap-down posts TODAYM_TOOKSELECTION, as a real item does.
 #include <windows.h>
 
@@ -33,6 +37,8 @@ TODAYLISTITEM* initRecord = NULL;  // the record the entry point was given
 HREGNOTIFY timeNotification = NULL, pokeNotification = NULL;
 const UINT kPoked = WM_USER + 5;
 const WCHAR kClass[] = TEXT("SelenodiaTestItem");
+const WCHAR kTypingClass[] = TEXT("SelenodiaTestTyping");
+HWND typingWindow = NULL;
 
 void Log(const char* event, long a = 0, long b = 0, long c = 0, int count = 0, long d = 0) {
   char line[160];
@@ -93,6 +99,41 @@ void Paint(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
+LRESULT CALLBACK TypingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CHAR:
+      Log("char", static_cast<long>(wParam), 0, 0, 1);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) DestroyWindow(hwnd);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_DESTROY:
+      typingWindow = NULL;
+      Log("typing closed");
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+void OpenTyping() {
+  if (typingWindow) return;
+  typingWindow = CreateWindowExW(0, kTypingClass, kTypingClass, WS_POPUP | WS_VISIBLE, 10, 120, 200, 60, NULL, NULL,
+                                 module, NULL);
+  if (!typingWindow) return;
+  SetFocus(typingWindow);
+  Log("typing open");
+}
+
 LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TODAYCUSTOM_QUERYREFRESHCACHE: {
@@ -130,6 +171,7 @@ LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       char number[5] = {static_cast<char>('0' + msg / 1000), static_cast<char>('0' + msg / 100 % 10),
                         static_cast<char>('0' + msg / 10 % 10), static_cast<char>('0' + msg % 10), 0};
       Log(number, static_cast<long>(wParam), 0, 0, 1);
+      if (msg == WM_TODAYCUSTOM_ACTION && Setting(TEXT("Typing"), 0)) OpenTyping();
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     case WM_LBUTTONDOWN:
@@ -148,6 +190,7 @@ LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       Log("destroy");
+      if (typingWindow) DestroyWindow(typingWindow);
       if (timeNotification) RegistryCloseNotification(timeNotification);
       if (pokeNotification) RegistryCloseNotification(pokeNotification);
       timeNotification = pokeNotification = NULL;
@@ -179,8 +222,12 @@ extern "C" BOOL WINAPI DllMain(HANDLE instance, DWORD reason, LPVOID) {
     wc.hInstance = module;
     wc.lpszClassName = kClass;
     RegisterClassW(&wc);
+    wc.lpfnWndProc = TypingProc;
+    wc.lpszClassName = kTypingClass;
+    RegisterClassW(&wc);
   } else if (reason == DLL_PROCESS_DETACH) {
     UnregisterClassW(kClass, module);
+    UnregisterClassW(kTypingClass, module);
     Log("detach");
   }
   return TRUE;
