@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev libx11-dev
   xvfb xdotool x11-utils imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-dejavu-core
+  fonts-wine fonts-ipafont-gothic fonts-dejavu-core
 )
 
 missing=()

@@ -15,5 +15,6 @@
 #include "wingdi.h"
 #include "winuser.h"
 #include "shellapi.h"
+#include "winver.h"
 
 #endif /* SELENODIA_WINDOWS_H */
