@@ -474,10 +474,11 @@ class WindowSessionTest : public TodayTest {
   }
 };
 
-// Keys move the selection between two items, Enter opens the second
-// item's typing box, typed text (non-ASCII too) reaches it, Escape closes
-// it; closing the window ends the loop with 0, and once the host stops the
-// items are destroyed and detached and every GDI object made is gone.
+// Keys move the selection between two items, Enter runs the second item's
+// dialog, typed text (non-ASCII too) reaches its edit and Enter confirms
+// it; Escape cancels it the next time; closing the window ends the loop
+// with 0, and once the host stops the items are destroyed and detached and
+// every GDI object made is gone.
 TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
   AddItem("First", {{"Order", 1}, {"Height", 30}});
   AddItem("Second", {{"Order", 2}, {"Height", 30}, {"Typing", 1}});
@@ -515,12 +516,17 @@ TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
     xdotool({"key", "Down", "Down"});
     if (!PollUntil([&] { return logHas("Second 1268 40"); })) problem = "Down, Down did not select Second";
     xdotool({"key", "Return"});
-    if (problem.empty() && !PollUntil([&] { return logHas("typing open"); })) problem = "Enter opened no typing box";
+    if (problem.empty() && !PollUntil([&] { return logHas("Second dialog open"); })) problem = "Enter opened no dialog";
     xdotool({"type", "A\xC3\xA9\xE6\x97\xA5"});  // "Aé日"
-    if (problem.empty() && !PollUntil([&] { return logHas("Second char 26085"); })) problem = "the text did not arrive";
+    xdotool({"key", "Return"});
+    if (problem.empty() && !PollUntil([&] { return logHas("Second typed 26085"); })) problem = "the text did not arrive";
+    // Again, and Escape cancels it.
+    xdotool({"key", "Return"});
+    if (problem.empty() && !PollUntil([&] { return Matching(Log(), "Second dialog open").size() == 2; }))
+      problem = "Enter did not open the dialog again";
     xdotool({"key", "Escape"});
-    if (problem.empty() && !PollUntil([&] { return logHas("Second typing closed"); }))
-      problem = "Escape did not close the typing box";
+    if (problem.empty() && !PollUntil([&] { return logHas("Second dialog cancelled"); }))
+      problem = "Escape did not close the dialog";
     driven = true;
     CloseWindow(display, id);
   });
@@ -537,9 +543,10 @@ TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
   // moves on to Second; Enter is Second's action; 1266 as the host stops.
   EXPECT_THAT(Matching(log, "First 12"),
               ::testing::ElementsAre("First 1268 40", "First 1270 40", "First 1269 0", "First 1266 1"));
-  EXPECT_THAT(Matching(log, "Second 12"), ::testing::ElementsAre("Second 1268 40", "Second 1271 13", "Second 1266 1"));
-  EXPECT_THAT(Matching(log, "Second char"),
-              ::testing::ElementsAre("Second char 65", "Second char 233", "Second char 26085"));
+  EXPECT_THAT(Matching(log, "Second 12"),
+              ::testing::ElementsAre("Second 1268 40", "Second 1271 13", "Second 1271 13", "Second 1266 1"));
+  EXPECT_THAT(Matching(log, "Second typed"),
+              ::testing::ElementsAre("Second typed 65", "Second typed 233", "Second typed 26085"));
   EXPECT_THAT(Matching(log, "First destroy"), ::testing::SizeIs(1));
   EXPECT_THAT(Matching(log, "Second detach"), ::testing::SizeIs(1));
   EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), gdiAtStart) << "every GDI object made is gone";

@@ -16,10 +16,10 @@
 //   Refuse   1: refuses the selection (answers 0 to 1268)
 //   Color    its colour (0x00BBGGRR, default a grey); selected it paints
 //            itself in the host's highlight colour
-//   Typing   1: the action key opens its typing box, a small focused
-//            window standing in for a dialog's edit: it logs "typing
-//            open", then "char <unit>" for each WM_CHAR, and "typing
-//            closed" when Escape closes it
+//   Typing   1: the action key runs its dialog (300 in testitem.rc), an
+//            edit with OK and Cancel: it logs "dialog open", then on OK
+//            "typed <unit>" for each UTF-16 unit of the edit's text, or
+//            "dialog cancelled"
 // A tap-down posts TODAYM_TOOKSELECTION, as a real item does.
 #include <windows.h>
 
@@ -37,8 +37,8 @@ TODAYLISTITEM* initRecord = NULL;  // the record the entry point was given
 HREGNOTIFY timeNotification = NULL, pokeNotification = NULL;
 const UINT kPoked = WM_USER + 5;
 const WCHAR kClass[] = TEXT("SelenodiaTestItem");
-const WCHAR kTypingClass[] = TEXT("SelenodiaTestTyping");
-HWND typingWindow = NULL;
+const int kTypingDialog = 300;
+const int kTypingEdit = 301;
 
 void Log(const char* event, long a = 0, long b = 0, long c = 0, int count = 0, long d = 0) {
   char line[160];
@@ -99,39 +99,29 @@ void Paint(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK TypingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK TypingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
-    case WM_CHAR:
-      Log("char", static_cast<long>(wParam), 0, 0, 1);
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) DestroyWindow(hwnd);
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_DESTROY:
-      typingWindow = NULL;
-      Log("typing closed");
-      return 0;
+    case WM_INITDIALOG:
+      Log("dialog open");
+      SetFocus(GetDlgItem(dialog, kTypingEdit));
+      return FALSE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        WCHAR text[64] = {0};
+        GetDlgItemTextW(dialog, kTypingEdit, text, 64);
+        for (const WCHAR* p = text; *p; ++p) Log("typed", static_cast<long>(*p), 0, 0, 1);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        Log("dialog cancelled");
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
     default:
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
+      return FALSE;
   }
-}
-
-void OpenTyping() {
-  if (typingWindow) return;
-  typingWindow = CreateWindowExW(0, kTypingClass, kTypingClass, WS_POPUP | WS_VISIBLE, 10, 120, 200, 60, NULL, NULL,
-                                 module, NULL);
-  if (!typingWindow) return;
-  SetFocus(typingWindow);
-  Log("typing open");
 }
 
 LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -171,7 +161,8 @@ LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       char number[5] = {static_cast<char>('0' + msg / 1000), static_cast<char>('0' + msg / 100 % 10),
                         static_cast<char>('0' + msg / 10 % 10), static_cast<char>('0' + msg % 10), 0};
       Log(number, static_cast<long>(wParam), 0, 0, 1);
-      if (msg == WM_TODAYCUSTOM_ACTION && Setting(TEXT("Typing"), 0)) OpenTyping();
+      if (msg == WM_TODAYCUSTOM_ACTION && Setting(TEXT("Typing"), 0))
+        DialogBoxParamW(module, MAKEINTRESOURCE(kTypingDialog), hwnd, TypingProc, 0);
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     case WM_LBUTTONDOWN:
@@ -190,7 +181,6 @@ LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DESTROY:
       Log("destroy");
-      if (typingWindow) DestroyWindow(typingWindow);
       if (timeNotification) RegistryCloseNotification(timeNotification);
       if (pokeNotification) RegistryCloseNotification(pokeNotification);
       timeNotification = pokeNotification = NULL;
@@ -222,12 +212,8 @@ extern "C" BOOL WINAPI DllMain(HANDLE instance, DWORD reason, LPVOID) {
     wc.hInstance = module;
     wc.lpszClassName = kClass;
     RegisterClassW(&wc);
-    wc.lpfnWndProc = TypingProc;
-    wc.lpszClassName = kTypingClass;
-    RegisterClassW(&wc);
   } else if (reason == DLL_PROCESS_DETACH) {
     UnregisterClassW(kClass, module);
-    UnregisterClassW(kTypingClass, module);
     Log("detach");
   }
   return TRUE;
