@@ -517,6 +517,7 @@ TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
     if (!PollUntil([&] { return logHas("Second 1268 40"); })) problem = "Down, Down did not select Second";
     xdotool({"key", "Return"});
     if (problem.empty() && !PollUntil([&] { return logHas("Second dialog open"); })) problem = "Enter opened no dialog";
+    if (!MapCharacters(display.c_str(), U"\u00E9\u65E5")) problem = "no keys for the characters";
     xdotool({"type", "A\xC3\xA9\xE6\x97\xA5"});  // "Aé日"
     xdotool({"key", "Return"});
     if (problem.empty() && !PollUntil([&] { return logHas("Second typed 26085"); })) problem = "the text did not arrive";
