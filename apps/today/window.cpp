@@ -223,6 +223,9 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The host's input method shows its own composition; what it commits
+  // arrives as text.
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   // Only the displays named: SDL would fall back to drawing off screen.
   const char* x = std::getenv("DISPLAY");
   std::string drivers = x && *x ? "x11" : "";

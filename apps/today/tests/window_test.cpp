@@ -406,7 +406,7 @@ TEST_F(WindowTest, AHeldPressOpensTheMenuAndAClickOrEscapeAnswersIt) {
   EXPECT_EQ(Close(), 0);
 }
 
-TEST_F(WindowTest, TheOrientationSwitchTurnsTheScreenAndF12WritesIt) {
+TEST_F(WindowTest, TheOrientationSwitchTurnsTheScreenAndScreenshotsAreWritten) {
   auto landscape = Headless("shot landscape.png\n", {"--screen", "320x240"});
   Open({"--zoom", "1", "--screen", "240x320"});
   const int frame = selenodia::today::FrameHeight();
@@ -417,22 +417,33 @@ TEST_F(WindowTest, TheOrientationSwitchTurnsTheScreenAndF12WritesIt) {
   EXPECT_TRUE(PollUntil([&] { return Size() == std::make_pair(320, 240 + frame); })) << "the window turns";
   EXPECT_EQ(WaitFor(landscape["landscape.png"]), 0u) << "the screen as a landscape device starts";
 
-  // F12: a new file whose path is printed, with the screen in it.
+  // F12, then the camera button: each a new file whose path is printed,
+  // with the screen in it.
   fs::path out = scratch_ / "out.txt";
+  auto written = [&](size_t count) {
+    std::vector<std::string> paths;
+    PollUntil([&] {
+      paths.clear();
+      std::stringstream text(ReadText(out));
+      for (std::string line; std::getline(text, line);)
+        if (line.rfind("selenodia-today: wrote the screen to ", 0) == 0) paths.push_back(line.substr(37));
+      return paths.size() >= count;
+    });
+    return paths;
+  };
   At(10, 10, {"key", "F12"});
-  std::string line;
-  EXPECT_TRUE(PollUntil([&] {
-    std::string text = ReadText(out);
-    size_t at = text.find("wrote the screen to ");
-    if (at == std::string::npos) return false;
-    line = text.substr(at + 20, text.find('\n', at) - at - 20);
-    return true;
-  }));
-  selenodia::png::Image written;
-  std::string error;
-  ASSERT_TRUE(selenodia::png::Read(line, &written, &error)) << error;
-  EXPECT_EQ(Differing(written, landscape["landscape.png"], 1), 0u);
-  EXPECT_EQ(written.width, 320);
+  ASSERT_EQ(written(1).size(), 1u);
+  At(320 / 2 + 2 + size / 2, 240 + frame / 2, {"click", "1"});
+  std::vector<std::string> paths = written(2);
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_NE(paths[0], paths[1]);
+  for (const std::string& path : paths) {
+    selenodia::png::Image picture;
+    std::string error;
+    ASSERT_TRUE(selenodia::png::Read(path, &picture, &error)) << error;
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(Differing(picture, landscape["landscape.png"], 1), 0u) << path;
+  }
 
   // SIGTERM ends it as closing does.
   kill(pid_, SIGTERM);
