@@ -254,14 +254,17 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
                  : 1;
   }
   std::string title = "Selenodia Today - " + device::Folder().string();
+  // Shown only once the renderer is there: making it may replace the
+  // window by one that suits it.
   s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * s.zoom,
-                              (height + kFrameHeight) * s.zoom, SDL_WINDOW_SHOWN);
+                              (height + kFrameHeight) * s.zoom, SDL_WINDOW_HIDDEN);
   if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
   if (!s.window || !s.renderer || !s.MakeTexture()) {
     if (error) *error = std::string("cannot open the device window: ") + SDL_GetError();
     Close();
     return false;
   }
+  SDL_ShowWindow(s.window);
   s.wakeEvent = SDL_RegisterEvents(1);
   SDL_StartTextInput();
   s.signals.Start();

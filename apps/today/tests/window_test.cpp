@@ -290,7 +290,7 @@ class WindowTest : public ::testing::Test {
     std::string pattern;
     for (char c : title) pattern += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string(".");
     ASSERT_TRUE(PollUntil([&] {
-      std::string found = RunTool({"xdotool", "search", "--name", pattern}, display_, scratch_);
+      std::string found = RunTool({"xdotool", "search", "--onlyvisible", "--name", pattern}, display_, scratch_);
       window_ = std::strtoul(found.c_str(), nullptr, 10);
       return window_ != 0;
     })) << "no window titled " << title << "; " << ReadText(scratch_ / "err.txt");
@@ -322,7 +322,19 @@ class WindowTest : public ::testing::Test {
       differing = Differing(Shot(), screen, zoom);
       return differing == 0;
     });
+    if (differing) ADD_FAILURE() << "the program " << State() << "; its errors: " << ReadText(scratch_ / "err.txt");
     return differing;
+  }
+
+  /* Whether the program still runs, for messages. */
+  std::string State() {
+    int status = 0;
+    if (pid_ <= 0) return "is not running";
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return "runs";
+    pid_ = -1;
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended with status " + std::to_string(WEXITSTATUS(status));
   }
 
   void Xdotool(const std::vector<std::string>& args) {
@@ -514,7 +526,7 @@ TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
   std::thread person([&] {
     unsigned long id = 0;
     PollUntil([&] {
-      id = std::strtoul(RunTool({"xdotool", "search", "--name", "Selenodia Today"}, display, scratch).c_str(),
+      id = std::strtoul(RunTool({"xdotool", "search", "--onlyvisible", "--name", "Selenodia Today"}, display, scratch).c_str(),
                         nullptr, 10);
       return id != 0;
     });
