@@ -97,7 +97,12 @@ function(selenodia_add_device_library)
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON
     LINK_DEPENDS "${gen}/exports.map")
-  target_link_options(${D_NAME} PRIVATE "-Wl,--version-script=${gen}/exports.map" "-Wl,--no-undefined")
+  target_link_options(${D_NAME} PRIVATE "-Wl,--version-script=${gen}/exports.map")
+  # Every symbol must be defined, except in a clang sanitizer build, whose
+  # runtime only the program links.
+  if(NOT (SELENODIA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${D_NAME} PRIVATE "-Wl,--no-undefined")
+  endif()
   set(libs)
   foreach(lib ${D_LIBS})
     set(whole OFF)

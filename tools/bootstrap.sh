@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on a Debian 12 machine, every package that building, testing and
-# running the project needs. Safe to run again: it asks apt only for what
+# running the project needs (with SELENODIA_FUZZ_TOOLS=1 also what the
+# fuzz targets need). Safe to run again: it asks apt only for what
 # dpkg does not already report as installed. Needs root (or sudo) when
 # something is missing; never prompts.
 set -euo pipefail
@@ -13,9 +14,14 @@ packages=(
   libpng-dev
   libsdl2-dev libx11-dev
   xvfb xdotool x11-utils imagemagick
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-wine fonts-ipafont-gothic fonts-dejavu-core
 )
+# The fuzz targets (tools/fuzz.sh) need clang and libFuzzer; nothing else
+# does, so they are installed only when asked for.
+if [ "${SELENODIA_FUZZ_TOOLS:-}" = 1 ]; then
+  packages+=(clang-14 libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

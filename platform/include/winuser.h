@@ -1,5 +1,6 @@
 /*
- * winuser.h: windows, the message queue, painting, menus and message boxes.
+ * winuser.h: windows, the message queue, painting, menus, message boxes,
+ * dialogs and their controls (static, edit, button, combo box).
  *
  * Windows belong to the thread that creates them; each thread has one
  * message queue. Sent messages call the window procedure at once; posted
@@ -15,11 +16,21 @@
  * screen. Drawing through a window's device context lands on the device
  * screen surface at the window's place.
  *
- * Menus and message boxes are modal: they run their own message loop, so
+ * Menus, message boxes and modal dialogs run their own message loop, so
  * posted messages and paints of other windows go on while they are open.
  * They are answered by stylus or keys; without a person at the device and
  * without a scripted answer (selenodia/automation.h) a message box answers
- * its default button and a menu is dismissed.
+ * its default button, a menu is dismissed and a dialog cancelled.
+ *
+ * Controls draw in the device's plain style, scaled by the screen's dpi,
+ * and tell their parent what happens with WM_COMMAND (the id, a
+ * notification code, the control). Before drawing, each asks its parent
+ * for colours with a WM_CTLCOLOR* message (statics, check boxes and radio
+ * buttons WM_CTLCOLORSTATIC, edits WM_CTLCOLOREDIT, push buttons
+ * WM_CTLCOLORBTN, combo boxes WM_CTLCOLORLISTBOX): the brush answered
+ * fills the control, and its text is drawn with the text colour and
+ * background mode left in the device context (a push button draws its own
+ * face and text over the brush).
  */
 #ifndef SELENODIA_WINUSER_H
 #define SELENODIA_WINUSER_H

@@ -21,7 +21,8 @@ selenodia_add_test(kernel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_events_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_version_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_headers_test.cpp
-  LIBS selenodia-platform)
+  LIBS selenodia-platform
+  LABELS threads)
 if(TARGET kernel_tests)
   # The tests also reach the kernel's internal interface, kernel/kernel.h.
   target_include_directories(kernel_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
@@ -55,5 +56,5 @@ endif()
 if(SELENODIA_TESTS)
   add_test(NAME kernel_sdk_install
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tests/sdk/sdk_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_LIST_DIR}/tests/sdk
-            "${CMAKE_GENERATOR}")
+            "${CMAKE_GENERATOR}" "${SELENODIA_SANITIZE_FLAGS}")
 endif()

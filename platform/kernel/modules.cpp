@@ -188,7 +188,8 @@ bool ReadResourceSection(const fs::path& file, std::vector<uint8_t>* block, bool
 }
 
 // Builds a data module's resource records from its block; false when the
-// block is malformed (a count, offset, size or name outside it).
+// block is malformed (a count, offset, size or name outside it, or a datum
+// off the 4-byte boundary that its 16- and 32-bit fields are read at).
 bool ParseResourceBlock(Module* m) {
   const std::vector<uint8_t>& b = m->block;
   if (b.size() < 12 || U32(b, 0) != SELENODIA_RESOURCE_MAGIC || U32(b, 4) != 1) return false;
@@ -213,7 +214,7 @@ bool ParseResourceBlock(Module* m) {
     r.language = U32(b, e + 16);
     uint32_t data = U32(b, e + 20);
     r.size = U32(b, e + 24);
-    if (data > b.size() || r.size > b.size() - data) return false;
+    if (data % 4 || data > b.size() || r.size > b.size() - data) return false;
     if (!name(U32(b, e + 4), &r.typeName) || !name(U32(b, e + 12), &r.nameName)) return false;
     r.data = b.data() + data;
     m->entries.push_back(r);

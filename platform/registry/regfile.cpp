@@ -355,6 +355,8 @@ bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string*
       op.root = root;
       op.parts = parts;
       if (remove && parts.empty()) return fail("a root key cannot be deleted");
+      for (const auto& part : parts)
+        if (part.find(u'\0') != std::u16string::npos) return fail("a key name cannot hold a NUL character");
       ops->push_back(std::move(op));
       section = remove ? kDeleted : kOpen;
       continue;
@@ -372,6 +374,7 @@ bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string*
     } else if (!ParseQuoted(&rest, &op.name, &what)) {
       return fail(what);
     }
+    if (op.name.find(u'\0') != std::u16string::npos) return fail("a value name cannot hold a NUL character");
     rest = Trim(rest);
     if (rest.empty() || rest.front() != u'=') return fail("expected = after the value name");
     rest.remove_prefix(1);

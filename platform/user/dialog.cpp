@@ -225,12 +225,18 @@ void RememberFocus(HWND, HWND to) {
 
 /* ---- Painting ----------------------------------------------------------- */
 
+/* Paints the dialog's background where it is invalid (a window repaints
+ * without an erase when something below it drew), then its caption and
+ * frame. */
 void PaintDialog(HWND hwnd, const DialogState& st) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   if (!dc) return;
   RECT client;
   GetClientRect(hwnd, &client);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
+                                                     reinterpret_cast<LPARAM>(hwnd)));
+  FillRect(dc, &ps.rcPaint, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
   if (st.captionHeight > 0) {
     RECT bar{st.frame, st.frame, client.right - st.frame, st.frame + st.captionHeight};
     FillSolid(dc, bar, GetSysColor(COLOR_ACTIVECAPTION));
@@ -489,17 +495,20 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     if (w->extra.size() < static_cast<size_t>(DLGWINDOWEXTRA)) w->extra.resize(DLGWINDOWEXTRA, 0);
     Dialogs()[hwnd] = std::move(state);
   }
-  DialogState* st = StateOf(hwnd);
+  // Kept here: the procedure may end or destroy the dialog from any message.
+  SIZE base = StateOf(hwnd)->base;
+  POINT inset = StateOf(hwnd)->inset;
   SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   if (t.hasFont) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
   for (const DialogItem& item : t.items) {
+    if (!IsWindow(hwnd)) return nullptr;
     std::u16string itemClass = ItemClassName(item);
-    RECT ir = DluToPixels(st->base, item.x, item.y, item.cx, item.cy);
+    RECT ir = DluToPixels(base, item.x, item.y, item.cx, item.cy);
     HWND control = nullptr;
     if (!itemClass.empty())
       control = CreateWindowExW(item.exStyle, itemClass.c_str(), item.textOrdinal ? u"" : item.text.c_str(),
-                                item.style | WS_CHILD, ir.left + st->inset.x, ir.top + st->inset.y,
+                                item.style | WS_CHILD, ir.left + inset.x, ir.top + inset.y,
                                 ir.right - ir.left, ir.bottom - ir.top, hwnd,
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
                                 const_cast<void*>(item.data));
@@ -519,7 +528,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     first = GetNextDlgTabItem(hwnd, nullptr, FALSE);  // WM_INITDIALOG may have changed the controls
     FocusControl(first);
   }
-  if ((t.style & WS_VISIBLE) && !modal && !StateOf(hwnd)->ended) ShowWindow(hwnd, SW_SHOWNORMAL);
+  DialogState* after = StateOf(hwnd);
+  if ((t.style & WS_VISIBLE) && !modal && after && !after->ended) ShowWindow(hwnd, SW_SHOWNORMAL);
   return hwnd;
 }
 

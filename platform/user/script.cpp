@@ -1,8 +1,8 @@
 /*
  * script.cpp: scripted answers for menus, message boxes, drop-down lists
  * and file choosers, the steps queued for modal dialogs, and the record of
- * every menu, message box and file chooser shown (ClearRecords also forgets
- * the program starts that platform/shell records).
+ * every menu, message box and file chooser shown (ClearRecords also
+ * forgets the program starts that platform/shell records).
  */
 #include "shell/internal.h"
 #include "user/internal.h"

@@ -169,6 +169,7 @@ extern "C" HWND InitializeCustomItem(TODAYLISTITEM* item, HWND parent) {
   itemWindow = CreateWindowExW(0, kClassName, kClassName, WS_CHILD | WS_VISIBLE, CW_USEDEFAULT,
                                CW_USEDEFAULT, GetSystemMetrics(SM_CXSCREEN), 0, parent, NULL,
                                moduleInstance, NULL);
+  if (!itemWindow) return NULL;
   ShowWindow(itemWindow, SW_SHOWNORMAL);
   UpdateWindow(itemWindow);
   theItem.LoadLocation(itemWindow);
@@ -184,9 +185,3 @@ extern "C" HWND InitializeCustomItem(TODAYLISTITEM* item, HWND parent) {
   return itemWindow;
 }
 
-extern "C" INT_PTR CALLBACK CustomItemOptionsDlgProc(HWND /*dialog*/, UINT /*message*/, WPARAM /*wParam*/,
-                                                     LPARAM /*lParam*/) {
-  // The options come with the configuration library; until then the
-  // dialog procedure handles no message.
-  return FALSE;
-}

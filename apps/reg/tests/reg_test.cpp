@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "registry/registry.h"
@@ -221,8 +223,17 @@ struct Posted {
   HWND window;
   UINT msg;
 };
+/* The registry's watch thread may deliver too, so the record is locked. */
+std::mutex postedMutex;
 std::vector<Posted> posted;
-void Record(HWND w, UINT m, WPARAM, LPARAM) { posted.push_back({w, m}); }
+void Record(HWND w, UINT m, WPARAM, LPARAM) {
+  std::lock_guard<std::mutex> lock(postedMutex);
+  posted.push_back({w, m});
+}
+std::vector<Posted> TakePosted() {
+  std::lock_guard<std::mutex> lock(postedMutex);
+  return std::exchange(posted, {});
+}
 
 TEST_F(Reg, ItsWritesNotifyAnotherProcessOncePerChange) {
   HKEY key = nullptr;
@@ -230,7 +241,7 @@ TEST_F(Reg, ItsWritesNotifyAnotherProcessOncePerChange) {
   HREGNOTIFY n = nullptr;
   HWND window = reinterpret_cast<HWND>(0x500);
   ASSERT_EQ(RegistryNotifyWindow(key, u"", u"Time", window, 1024, 0, nullptr, &n), S_OK);
-  posted.clear();
+  TakePosted();
   selenodia::registry::SetNotificationPoster(Record);
 
   struct Step {
@@ -248,12 +259,12 @@ TEST_F(Reg, ItsWritesNotifyAnotherProcessOncePerChange) {
     ASSERT_EQ(Run(s.args).status, 0);
     selenodia::registry::PollForChanges();
     selenodia::registry::PollForChanges();
-    ASSERT_EQ(posted.size(), s.messages);
+    std::vector<Posted> got = TakePosted();
+    ASSERT_EQ(got.size(), s.messages);
     if (s.messages) {
-      EXPECT_EQ(posted[0].window, window);
-      EXPECT_EQ(posted[0].msg, 1024u);
+      EXPECT_EQ(got[0].window, window);
+      EXPECT_EQ(got[0].msg, 1024u);
     }
-    posted.clear();
   }
   selenodia::registry::SetNotificationPoster(nullptr);
   RegistryCloseNotification(n);

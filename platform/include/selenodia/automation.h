@@ -178,7 +178,7 @@ std::vector<StartRecord> Starts();
 /* Waits until every host program started from this process has ended, so
  * that its exit status and whatever it wrote can be read. */
 void WaitForStartedPrograms();
-/* Forgets the records of message boxes, menus, file choosers and program
+/* Forgets the records of menus, message boxes, file choosers and program
  * starts. */
 void ClearRecords();
 

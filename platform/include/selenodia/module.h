@@ -50,7 +50,7 @@ typedef struct SelenodiaResource {
  *   count entries of { typeId, typeNameOffset, nameId, nameNameOffset,
  *                      language, dataOffset, size },
  * offsets counted from the start of the block; a name offset of 0 means
- * the id; names are terminated UTF-16. */
+ * the id; names are terminated UTF-16; data offsets are multiples of 4. */
 #define SELENODIA_RESOURCE_SECTION "selenodia_rsrc"
 #define SELENODIA_RESOURCE_MAGIC 0x43535253u
 

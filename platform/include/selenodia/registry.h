@@ -15,8 +15,10 @@
  * Import reads that format from UTF-16LE (with its byte order mark) or
  * UTF-8 (with or without one), also accepts "[-key]" (delete a key with its
  * subtree) and "name"=- (delete a value), HKLM/HKCU/HKCR for the roots, and
- * ';' comment lines. It is all-or-nothing: the whole file is checked first
- * and then applied in one transaction, so a bad line changes nothing.
+ * ';' comment lines. A key or value name holding a NUL character, which
+ * no Reg* call could name, is refused. It is all-or-nothing: the whole file
+ * is checked first and then applied in one transaction, so a bad line
+ * changes nothing.
  */
 #ifndef SELENODIA_REGISTRY_PUBLIC_H
 #define SELENODIA_REGISTRY_PUBLIC_H

@@ -309,6 +309,19 @@ TEST_F(KernelResources, DataFileWithDamagedResourcesIsRefused) {
     EXPECT_EQ(LoadLibraryExW(TEXT("Damaged.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr) << c.what;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT)) << c.what;
   }
+  // A datum off its 4-byte boundary (string blocks are read as 16-bit
+  // units, templates as 32-bit fields) is refused as well.
+  for (uint32_t shift : {1u, 2u}) {
+    std::string damaged = elf;
+    uint32_t data;
+    std::memcpy(&data, &damaged[magic + 12 + 20], 4);
+    data -= shift;  // still inside the block
+    std::memcpy(&damaged[magic + 12 + 20], &data, 4);
+    device.WriteFile("Windows/Damaged.dll", damaged);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryExW(TEXT("Damaged.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr) << shift;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT)) << shift;
+  }
   device.WriteFile("Windows/Short.dll", elf.substr(0, 40));
   EXPECT_EQ(LoadLibraryExW(TEXT("Short.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));

@@ -227,6 +227,9 @@ TEST_F(RegistryFile, ABadFileChangesNothing) {
       {"deleting a root", header + good + "[-HKEY_LOCAL_MACHINE]\n", "line 6"},
       {"unclosed key", header + good + "[HKEY_CURRENT_USER\\X\n", "line 6"},
       {"empty path component", header + good + "[HKEY_CURRENT_USER\\X\\\\Y]\n", "line 6"},
+      // No Reg* call can name a key or value with a NUL in its name.
+      {"NUL in a key name", header + good + "[HKEY_CURRENT_USER\\A" + std::string(1, '\0') + "B]\n", "line 6"},
+      {"NUL in a value name", header + good + "\"A" + std::string(1, '\0') + "B\"=dword:1\n", "line 6"},
       {"value after a deleted key", header + good + "[-HKEY_CURRENT_USER\\X]\n\"V\"=-\n", "line 7"},
       {"value before any key", header + "\"V\"=dword:1\n" + good, "line 3"},
       {"continued list ends with the file", header + good + "\"V\"=hex:01,\\\n", "line 6"},

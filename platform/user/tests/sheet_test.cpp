@@ -3,6 +3,7 @@
 // keys, the input panel, and reference screenshots.
 #include <aygshell.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <imm.h>
 
 #include <algorithm>
@@ -417,6 +418,53 @@ TEST_F(Sheets, InputMethodContextsAreHandedOutAndRecorded) {
   EXPECT_EQ(after.contextsOut, before.contextsOut);
   ASSERT_EQ(after.enableCalls.size(), before.enableCalls.size() + 1);
   EXPECT_EQ(after.enableCalls.back(), 0u);
+}
+
+LRESULT CALLBACK RedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &ps.rcPaint, red);
+  DeleteObject(red);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+TEST_F(Sheets, AWindowBelowThatRepaintsDoesNotShowThroughTheSheetOrItsPage) {
+  UseScreen(Screen{"240x320", "24", 96});
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RedProc;
+  wc.lpszClassName = u"SheetTestRed";
+  RegisterClassW(&wc);
+  HWND below = CreateWindowExW(0, u"SheetTestRed", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
+                               nullptr, nullptr);
+  made_.push_back(below);
+  automation::PumpUntilIdle();
+  std::vector<COLORREF> seen;
+  automation::QueueModalStep([&] {
+    // The file chooser over the whole sheet, gone again: the red window
+    // repaints, and the sheet and its page over it.
+    WCHAR file[MAX_PATH] = {0};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = automation::ActiveDialog();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    automation::CancelNextFileChooser();
+    GetOpenFileNameW(&ofn);
+    automation::PumpUntilIdle();
+    RECT page, tabs;
+    GetWindowRect(CurrentPage(), &page);
+    GetWindowRect(PropSheet_GetTabControl(automation::ActiveDialog()), &tabs);
+    seen.push_back(selenodia::screen::PixelAt(200, (page.top + page.bottom) / 2));  // the page
+    seen.push_back(selenodia::screen::PixelAt(120, (page.bottom + tabs.top) / 2));  // the sheet under it
+  });
+  std::vector<HPROPSHEETPAGE> pages = MakePages();
+  Run(pages, 0);
+  EXPECT_EQ(seen, (std::vector<COLORREF>{RGB(255, 255, 255), RGB(255, 255, 255)}));
+  DestroyWindow(below);
+  UnregisterClassW(u"SheetTestRed", nullptr);
 }
 
 // ---- Reference screenshots -------------------------------------------------

@@ -76,11 +76,13 @@ class WindowTest : public ::testing::Test {
     Drain();
   }
   void TearDown() override {
+    // A test's handlers capture the test's locals, which are gone now:
+    // the windows are destroyed without them.
+    Handlers().clear();
     for (HWND h : made_)
       if (IsWindow(h)) DestroyWindow(h);
     Drain();
     UnregisterClassW(kClass, nullptr);
-    Handlers().clear();
     Log().clear();
     selenodia::automation::ClearAnswers();
     selenodia::automation::ClearRecords();

@@ -131,7 +131,7 @@ TEST_F(WindowTest, SetWindowPosSendsTheNewPlace) {
     ASSERT_GE(msgs.size(), 2u);
     EXPECT_EQ(msgs[0], static_cast<UINT>(WM_WINDOWPOSCHANGING));
     EXPECT_EQ(msgs[1], static_cast<UINT>(WM_WINDOWPOSCHANGED));
-    const WINDOWPOS& wp = Of(item, WM_WINDOWPOSCHANGED)[0].pos;
+    const WINDOWPOS wp = Of(item, WM_WINDOWPOSCHANGED)[0].pos;
     EXPECT_EQ(wp.hwnd, item);
     EXPECT_RECT((RECT{wp.x, wp.y, wp.x + wp.cx, wp.y + wp.cy}), c.expect.left, c.expect.top, c.expect.right,
                 c.expect.bottom);
@@ -143,7 +143,7 @@ TEST_F(WindowTest, SetWindowPosSendsTheNewPlace) {
   // MoveWindow is SetWindowPos without z-order.
   Log().clear();
   ASSERT_TRUE(MoveWindow(item, 1, 2, 3, 4, TRUE));
-  const WINDOWPOS& wp = Of(item, WM_WINDOWPOSCHANGED).at(0).pos;
+  const WINDOWPOS wp = Of(item, WM_WINDOWPOSCHANGED).at(0).pos;
   EXPECT_EQ(wp.x, 1);
   EXPECT_EQ(wp.cy, 4);
   EXPECT_TRUE(wp.flags & SWP_NOZORDER);

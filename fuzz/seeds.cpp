@@ -1,0 +1,481 @@
+/*
+ * selenodia-fuzz-seeds: writes the fuzz targets' seed corpora and the
+ * skin dictionary with the project's own code.
+ *
+ *   selenodia-fuzz-seeds SOURCE_DIR OUTPUT_DIR
+ *
+ * OUTPUT_DIR receives corpus/TARGET/ files and dict/ini.dict (the skin keys):
+ * skins from the skin format's own key table, BMP files from DibImage
+ * images, mask files from the mask writer, ".reg" files exported by the
+ * registry of a temporary device, code page texts converted by the
+ * platform, and resource blocks compiled by the resource compiler from
+ * the project's own .rc files (SOURCE_DIR), which are seeds themselves
+ * with its .def files. Run by tools/fuzz.sh --seeds; the output is
+ * committed under fuzz/.
+ */
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "graphics.h"
+#include "mask_writer.h"
+#include "rc_compiler.h"
+#include "selenodia/registry.h"
+#include "skin.h"
+#include "temp_device.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out;
+
+void Write(const std::string& target, const std::string& name, const std::string& bytes) {
+  fs::create_directories(out / "corpus" / target);
+  std::ofstream f(out / "corpus" / target / name, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Bytes(const std::vector<BYTE>& v) { return std::string(v.begin(), v.end()); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// ---- Skins -----------------------------------------------------------
+
+// Every key of the format with a value of its type.
+std::string FullSkin(const char* eol) {
+  std::string text, section;
+  for (const SkinKeyInfo& key : SkinKeys()) {
+    if (section != key.section) {
+      section = key.section;
+      text += std::string(text.empty() ? "" : eol) + "[" + section + "]" + eol;
+    }
+    std::string value;
+    switch (key.type) {
+      case SkinKeyType::Colour24:
+      case SkinKeyType::Colour32: value = "0x10AEFF"; break;
+      case SkinKeyType::Int: value = "3"; break;
+      case SkinKeyType::Bool: value = "1"; break;
+      case SkinKeyType::FontSize: value = "9"; break;
+      case SkinKeyType::Enum: value = "1"; break;
+      case SkinKeyType::Text: value = "yyyy'/'MM'/'dd dddd"; break;
+      case SkinKeyType::File: value = "img\\moon.bmp"; break;
+    }
+    text += std::string(key.key) + "=" + value + eol;
+  }
+  return text;
+}
+
+const char kOddSkin[] =
+    "Opacity=10\n"
+    "[ Panel ]\n"
+    "[[Panel]]\n"
+    "Color = 5\n"
+    "Color= 0x10\n"
+    "Color=0x01FF8040 # a comment\n"
+    "Opacity=\n"
+    "LeftMargin=-3\n"
+    "TopMargin=100\n"
+    "no equals sign\n"
+    "=empty key\n"
+    "[Date\n"
+    "Visible=yes\n"
+    "FontSize=-12\n"
+    "HAlignP=-1\n"
+    "Type=4294967295\n"
+    "Format=\n"
+    "[Time]\n"
+    "DigitSpacing=0x7FFFFFFF\n"
+    "MarkerSpacing=0x80000000\n"
+    "LeadingZero=010\n"
+    "[Time]\n"
+    "DigitSpacing=1\n"
+    "[RiseSet]\n"
+    "SunBarLightColor=-1\n"
+    "FontSize=0xZ\n"
+    "[]\n"
+    "MoonTextNormalColor=12px";
+
+void Skins() {
+  const std::string full = FullSkin("\n");
+  const std::string crlf = "\xEF\xBB\xBF" + FullSkin("\r\n");
+  for (const char* target : {"ini", "skin"}) {
+    Write(target, "full.skn", full);
+    Write(target, "crlf-bom.skn", crlf);
+    Write(target, "odd.skn", kOddSkin);
+  }
+  // The skin target splits its input at the first NUL: the plug-in's skin,
+  // then the user's.
+  Write("skin", "layered.skn", full + std::string(1, '\0') + kOddSkin);
+  Write("skin", "empty-user.skn", full + std::string(1, '\0'));
+
+  // The dictionary: every section and key, and the syntax.
+  fs::create_directories(out / "dict");
+  std::ofstream dict(out / "dict" / "ini.dict", std::ios::trunc);
+  dict << "# Written by selenodia-fuzz-seeds from the skin format's key table.\n"
+       << "\"[\"\n\"]\"\n\"=\"\n\"#\"\n\"\\x0d\\x0a\"\n\"0x\"\n\"-\"\n";
+  std::set<std::string> words;
+  for (const SkinKeyInfo& key : SkinKeys()) {
+    words.insert("[" + std::string(key.section) + "]");
+    words.insert(std::string(key.key) + "=");
+  }
+  for (const std::string& w : words) dict << "\"" << w << "\"\n";
+}
+
+// ---- Bitmaps ---------------------------------------------------------
+
+// A BMP file of `image`, bottom-up unless `topDown`.
+std::string BmpOf(const DibImage& image, bool topDown) {
+  const int h = image.Height();
+  const size_t stride = size_t(image.Stride());
+  const size_t headerSize = image.headerSize;
+  const size_t off = 14 + headerSize;
+  std::string file(off, '\0');
+  auto put = [&file](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + size_t(i)] = static_cast<char>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, uint32_t(off + stride * size_t(h)));
+  put(10, uint32_t(off));
+  file.replace(14, headerSize, reinterpret_cast<const char*>(image.header), headerSize);
+  if (!topDown) put(22, uint32_t(h));
+  for (int r = 0; r < h; ++r) {
+    const int row = topDown ? r : h - 1 - r;
+    file.append(reinterpret_cast<const char*>(image.pixels + size_t(row) * stride), stride);
+  }
+  return file;
+}
+
+void Bitmaps() {
+  std::vector<BYTE> palette(1024);
+  for (int i = 0; i < 256; ++i) {
+    palette[4 * i] = BYTE(i);
+    palette[4 * i + 1] = BYTE(255 - i);
+    palette[4 * i + 2] = BYTE(i * 7);
+  }
+  for (int depth : {8, 16, 24, 32}) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{5, 4}}) {
+      DibImage image;
+      image.Create(w, -h, depth, 0, nullptr, depth == 8 ? palette.data() : nullptr);
+      for (int i = 0; i < image.Stride() * h; ++i) image.pixels[i] = BYTE(i * 37 + depth);
+      const std::string name = std::to_string(depth) + "bit-" + std::to_string(w) + "x" + std::to_string(h);
+      Write("bitmap", name + ".bmp", BmpOf(image, false));
+      if (w == 3) Write("bitmap", name + "-topdown.bmp", BmpOf(image, true));
+    }
+  }
+  // A 24-bit file with a 108-byte info header, and an 8-bit one whose
+  // palette has 16 entries.
+  DibImage image;
+  image.Create(2, -2, 24, 0, nullptr, nullptr);
+  std::string v4 = BmpOf(image, false);
+  v4.insert(14 + 40, std::string(68, '\0'));
+  v4[14] = 108;
+  v4[10] = char(14 + 108);
+  v4[2] = char(v4.size());
+  Write("bitmap", "24bit-v4-header.bmp", v4);
+  image.Create(4, -2, 8, 0, nullptr, palette.data());
+  std::string shortPalette = BmpOf(image, false);
+  shortPalette.erase(14 + 40 + 64, 1024 - 64);
+  shortPalette[14 + 32] = 16;  // biClrUsed
+  const uint32_t off = 14 + 40 + 64;
+  shortPalette[10] = char(off & 0xFF);
+  shortPalette[11] = char(off >> 8);
+  shortPalette[2] = char(shortPalette.size() & 0xFF);
+  shortPalette[3] = char(shortPalette.size() >> 8);
+  Write("bitmap", "8bit-16-colours.bmp", shortPalette);
+}
+
+// ---- Masks -----------------------------------------------------------
+
+void Masks() {
+  const int codings[] = {kMaskPlain, kMaskRuns, kMaskBackReferences};
+  const char* names[] = {"plain", "runs", "backrefs"};
+  for (int c = 0; c < 3; ++c) {
+    std::vector<MaskFrame> frames;
+    for (int percent : {0, 25, 50, 100}) {
+      const std::vector<BYTE> levels = MakePhaseLevels(16, percent);
+      frames.push_back({codings[c], EncodeMaskFrame(MaskHalfOf(levels, 16, 16), codings[c])});
+    }
+    Write("mask", std::string(names[c]) + ".mask", Bytes(BuildMaskFile(16, 16, frames)));
+  }
+  // One frame in each coding, odd width and height.
+  std::vector<BYTE> levels(15 * 15);
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = BYTE((i * 5) % 128);
+  std::vector<MaskFrame> mixed;
+  for (int coding : codings) mixed.push_back({coding, EncodeMaskFrame(MaskHalfOf(levels, 15, 15), coding)});
+  Write("mask", "mixed-odd.mask", Bytes(BuildMaskFile(15, 15, mixed)));
+}
+
+// ---- Registry files --------------------------------------------------
+
+const char kRegUtf8[] =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "; a comment\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia]\r\n"
+    "\"SkinFile\"=\"\\\\Storage Card\\\\Skins\\\\Blue.skn\"\r\n"
+    "\"Latitude\"=dword:0221a4c0\r\n"
+    "\"Quote\"=\"a \\\"b\\\" c\"\r\n"
+    "@=\"default\"\r\n"
+    "\"Bytes\"=hex:01,02,ff,\\\r\n"
+    "  10,20\r\n"
+    "\"Strings\"=hex(7):41,00,00,00,42,00,00,00,00,00\r\n"
+    "\"Gone\"=-\r\n"
+    "\r\n"
+    "[HKLM\\Software\\Microsoft\\Today\\Items\\Selenodia]\r\n"
+    "\"Enabled\"=dword:1\r\n"
+    "[-HKCR\\Old]\r\n"
+    "[HKEY_LOCAL_MACHINE\\nls\\overrides]\r\n"
+    "\"SSDte\"=\"yy/MM/dd\"\r\n";
+
+void RegistryFiles() {
+  Write("regimport", "utf8.reg", kRegUtf8);
+  selenodia::test::TempDevice device;
+  std::string error;
+  if (!selenodia::registry::ImportRegFile(kRegUtf8, &error)) {
+    std::fprintf(stderr, "seeds: import failed: %s\n", error.c_str());
+    std::exit(1);
+  }
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Types"), 0, nullptr, 0, 0, nullptr, &key, nullptr);
+  const BYTE odd[3] = {'x', 0, 'y'};  // a REG_SZ without its terminator
+  RegSetValueExW(key, TEXT("Odd"), 0, REG_SZ, odd, 3);
+  const BYTE qword[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  RegSetValueExW(key, TEXT("Qword"), 0, 11, qword, 8);
+  const BYTE shortDword[2] = {1, 2};
+  RegSetValueExW(key, TEXT("ShortDword"), 0, REG_DWORD, shortDword, 2);
+  RegSetValueExW(key, TEXT("Empty"), 0, REG_BINARY, nullptr, 0);
+  RegCloseKey(key);
+  std::string exported;
+  if (!selenodia::registry::ExportRegFile(u"", &exported, &error)) {
+    std::fprintf(stderr, "seeds: export failed: %s\n", error.c_str());
+    std::exit(1);
+  }
+  Write("regimport", "exported-utf16.reg", exported);
+}
+
+// ---- Date and time pictures ------------------------------------------
+
+// The target's layout: locale choice, flags, year, month, day, hour,
+// minute, second, then the picture in UTF-16LE.
+std::string DateInput(uint8_t locale, uint8_t flags, int year, int month, int day, const std::u16string& picture) {
+  std::string s;
+  s += char(locale);
+  s += char(flags);
+  const int y = year - 1601;
+  s += char(y & 0xFF);
+  s += char(y >> 8);
+  s += char(month - 1);
+  s += char(day - 1);
+  s += char(15);
+  s += char(7);
+  s += char(42);
+  for (char16_t c : picture) {
+    s += char(c & 0xFF);
+    s += char(c >> 8);
+  }
+  return s;
+}
+
+void DatePictures() {
+  struct {
+    const char* name;
+    uint8_t locale, flags;
+    int year, month, day;
+    std::u16string picture;
+  } const cases[] = {
+      {"ja-era", 1, 0x02, 2019, 5, 1, u"gg y'年'M'月'd'日' dddd"},
+      {"en-long", 2, 0x00, 2024, 2, 29, u"dddd, MMMM d, yyyy"},
+      {"de-genitive", 3, 0x00, 1999, 12, 31, u"d. MMMM yyyy"},
+      {"quotes", 2, 0x00, 2000, 1, 1, u"'It''s' yy ''MM'' 'unclosed"},
+      {"time", 1, 0x28, 1601, 1, 1, u"hh:mm:ss tt H:m:s t"},
+      {"long-default", 1, 0x81, 2010, 6, 15, u""},
+      {"short-alt", 1, 0x82, 1989, 1, 8, u""},
+      {"th-buddhist", 7, 0x02, 2024, 3, 3, u"ddd d MMM yyyy gg"},
+  };
+  for (const auto& c : cases) Write("datetime", c.name, DateInput(c.locale, c.flags, c.year, c.month, c.day, c.picture));
+}
+
+// ---- Code page texts -------------------------------------------------
+
+std::string Narrow(UINT codePage, const std::u16string& text) {
+  const int n = WideCharToMultiByte(codePage, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(size_t(n > 0 ? n : 0), '\0');
+  WideCharToMultiByte(codePage, 0, text.c_str(), int(text.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+void CodePageTexts() {
+  // First byte: code page index (932, 1252, UTF-8, ACP, OEM), 0x10 strict,
+  // 0x20 precomposed, 0x40 terminated.
+  const std::u16string japanese = u"月齢 12.3日 ｶﾀｶﾅ ①";
+  const std::u16string western = u"Café €5 – «ÿ»";
+  Write("codepage", "932", std::string(1, '\x00') + Narrow(932, japanese));
+  Write("codepage", "932-strict-bad", std::string(1, '\x10') + Narrow(932, japanese) + "\x81\x20\xFF\xA0");
+  Write("codepage", "1252", std::string(1, '\x21') + Narrow(1252, western) + "\x81\x8D\x8F\x90\x9D");
+  Write("codepage", "utf8", std::string(1, '\x12') + Narrow(CP_UTF8, japanese + western + u"\U0001F319"));
+  Write("codepage", "utf8-bad", std::string(1, '\x02') + "a\xC0\xAF" "b\xED\xA0\x80" "c\xF4\x90\x80\x80" "d\xE3\x81");
+  Write("codepage", "acp-terminated", std::string(1, '\x43') + Narrow(932, japanese) + std::string(1, '\0') + "tail");
+}
+
+// ---- Resource scripts, .def files and resource blocks ----------------
+
+const char kAllRc[] =
+    "// Every resource type and preprocessor form the compiler knows.\n"
+    "#include <windows.h>\n"
+    "#include \"ids.h\"\n"
+    "#define IDS_OTHER (IDS_TITLE + 1)\n"
+    "#if defined(FUZZ) & (IDS_TITLE == 100)\n"
+    "LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT\n"
+    "#elif 0\n"
+    "#error not here\n"
+    "#else\n"
+    "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
+    "#endif\n"
+    "STRINGTABLE DISCARDABLE\n"
+    "BEGIN\n"
+    "    IDS_TITLE \"月齢\"\n"
+    "    IDS_OTHER, L\"tab\\there \"\"quoted\"\" \" \"joined\"\n"
+    "    65535 \"last\"\n"
+    "END\n"
+    "IDM_MENU MENU\n"
+    "BEGIN\n"
+    "    POPUP \"&Menu\"\n"
+    "    BEGIN\n"
+    "        MENUITEM \"&Switch\\tF1\", 1001, CHECKED\n"
+    "        MENUITEM SEPARATOR\n"
+    "        POPUP \"More\", GRAYED\n"
+    "        BEGIN\n"
+    "            MENUITEM \"Options\", 1002\n"
+    "        END\n"
+    "    END\n"
+    "END\n"
+    "IDD_OPTIONS DIALOG 0, 0, 160, 100\n"
+    "STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME | NOT WS_BORDER\n"
+    "CAPTION \"Options\"\n"
+    "FONT 9, \"Tahoma\"\n"
+    "BEGIN\n"
+    "    LTEXT \"Latitude:\", IDC_STATIC, 4, 4, 60, 10\n"
+    "    EDITTEXT 1100, 70, 4, 80, 12, ES_AUTOHSCROLL\n"
+    "    CONTROL \"Show\", 1101, \"Button\", BS_AUTOCHECKBOX | WS_TABSTOP, 4, 20, 80, 10\n"
+    "    COMBOBOX 1102, 4, 34, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL\n"
+    "    DEFPUSHBUTTON \"OK\", IDOK, 4, 80, 40, 14\n"
+    "END\n"
+    "501 DIALOGEX 0, 0, 100, 50, 7\n"
+    "EXSTYLE WS_EX_CAPTIONOKBTN\n"
+    "MENU IDM_MENU\n"
+    "FONT 8, \"MS Shell Dlg\", 400, 0, 1\n"
+    "BEGIN\n"
+    "    CONTROL \"\", 1200, \"msctls_trackbar32\", TBS_AUTOTICKS, 0, 0, 90, 12, WS_EX_STATICEDGE\n"
+    "END\n"
+    "VS_VERSION_INFO VERSIONINFO\n"
+    " FILEVERSION 1,2,3,4\n"
+    " PRODUCTVERSION 1,2\n"
+    " FILEFLAGS 0x0L\n"
+    " FILEOS VOS_WINCE\n"
+    "BEGIN\n"
+    "    BLOCK \"StringFileInfo\"\n"
+    "    BEGIN\n"
+    "        BLOCK \"041104b0\"\n"
+    "        BEGIN\n"
+    "            VALUE \"FileVersion\", \"1, 2, 3, 4\"\n"
+    "        END\n"
+    "    END\n"
+    "    BLOCK \"VarFileInfo\"\n"
+    "    BEGIN\n"
+    "        VALUE \"Translation\", 0x411, 1200\n"
+    "    END\n"
+    "END\n"
+    "#include \"extra.rc\"\n";
+
+const char kAllDef[] =
+    "; every form the reader knows\n"
+    "LIBRARY Everything\n"
+    "DESCRIPTION \"ignored\"\n"
+    "EXPORTS\n"
+    "    Plain\n"
+    "    Unnamed @240 NONAME\n"
+    "    Spaced @ 241 PRIVATE\n"
+    "    Renamed=Internal @9\n"
+    "    Table DATA\n"
+    "EXPORTS First @1\n";
+
+// The fuzzer's in-memory files for kAllRc's includes.
+class SeedFiles : public selenodia::rc::RcFiles {
+ public:
+  bool Exists(const fs::path& path) const override {
+    return path.filename() == "ids.h" || path.filename() == "extra.rc" || RcFiles::Exists(path);
+  }
+  bool Read(const fs::path& path, std::string* bytes) const override {
+    if (path.filename() == "ids.h") {
+      *bytes = "#define IDS_TITLE 100\n#define IDM_MENU 135\n#define IDD_OPTIONS 500\n";
+      return true;
+    }
+    if (path.filename() == "extra.rc") {
+      *bytes = "STRINGTABLE\nBEGIN\n  200 \"extra\"\nEND\n";
+      return true;
+    }
+    return RcFiles::Read(path, bytes);
+  }
+};
+
+void Resources(const fs::path& source) {
+  std::vector<fs::path> scripts = {source / "resources" / "Selenodia.rc",
+                                   source / "resources" / "SelenodiaConfig.rc",
+                                   source / "resources" / "SelenodiaSetup.rc"};
+  const fs::path all = out / "corpus" / "rc" / "all.rc";
+  Write("rc", "all.rc", kAllRc);
+  for (const fs::path& rc : scripts) Write("rc", rc.filename().string(), ReadFile(rc));
+  scripts.push_back(all);
+
+  SeedFiles files;
+  selenodia::rc::RcOptions options;
+  options.defines = {{"FUZZ", "1"}};
+  options.files = &files;
+  for (const fs::path& rc : scripts) {
+    selenodia::rc::RcOutput compiled;
+    std::string error;
+    if (!selenodia::rc::Compile(rc, options, &compiled, &error)) {
+      std::fprintf(stderr, "seeds: %s\n", error.c_str());
+      std::exit(1);
+    }
+    const std::string block(compiled.block.begin(), compiled.block.end());
+    const std::string stem = rc.stem().string();
+    Write("resources", stem + ".block", block);
+    Write("resources", stem + ".dll", selenodia::fuzz::ResourceLibrary(block));
+  }
+
+  Write("def", "all.def", kAllDef);
+  for (const char* def : {"resources/Selenodia.def", "resources/SelenodiaConfig.def", "resources/SelenodiaSetup.def",
+                          "platform/kernel/tests/modules/attach.def"})
+    Write("def", fs::path(def).filename().string(), ReadFile(source / def));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: selenodia-fuzz-seeds SOURCE_DIR OUTPUT_DIR\n");
+    return 2;
+  }
+  const fs::path source = argv[1];
+  out = argv[2];
+  Skins();
+  Bitmaps();
+  Masks();
+  RegistryFiles();
+  DatePictures();
+  CodePageTexts();
+  Resources(source);
+  return 0;
+}

@@ -1,0 +1,1385 @@
+/*
+ * rc_compiler.cpp: the resource compiler (see rc_compiler.h and the
+ * selenodia-rc program in rc.cpp).
+ *
+ * The .rc subset the libraries use (UTF-8 source), each resource in the
+ * platform's binary layout:
+ *   STRINGTABLE            RT_STRING blocks of 16 counted UTF-16 strings
+ *   MENU                   a menu template (MF_POPUP / MF_END item flags)
+ *   DIALOG / DIALOGEX      DLGTEMPLATE / DLGTEMPLATEEX with their items
+ *   VERSIONINFO            VS_VERSIONINFO with StringFileInfo, VarFileInfo
+ * LANGUAGE sets the language of the resources that follow (or of one
+ * resource, inside its header). The preprocessor knows #include "file"
+ * (in a .h file only its directives count, as resource headers hold
+ * #defines), #define of plain names, #undef, #if/#ifdef/#ifndef/#elif/
+ * #else/#endif; #include <...> and #pragma are ignored, and the
+ * platform's style and flag constants are built in. A resource type or
+ * statement outside this subset is an error: "file:line: message".
+ */
+#include "rc_compiler.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "selenodia/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// ---- Built-in constants -------------------------------------------------
+
+const std::map<std::string, long long>& BuiltIns() {
+  static const std::map<std::string, long long> table = {
+      // Window styles
+      {"WS_OVERLAPPED", 0x00000000}, {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000},
+      {"WS_MINIMIZE", 0x20000000}, {"WS_VISIBLE", 0x10000000}, {"WS_DISABLED", 0x08000000},
+      {"WS_CLIPSIBLINGS", 0x04000000}, {"WS_CLIPCHILDREN", 0x02000000}, {"WS_MAXIMIZE", 0x01000000},
+      {"WS_CAPTION", 0x00C00000}, {"WS_BORDER", 0x00800000}, {"WS_DLGFRAME", 0x00400000},
+      {"WS_VSCROLL", 0x00200000}, {"WS_HSCROLL", 0x00100000}, {"WS_SYSMENU", 0x00080000},
+      {"WS_THICKFRAME", 0x00040000}, {"WS_GROUP", 0x00020000}, {"WS_TABSTOP", 0x00010000},
+      {"WS_MINIMIZEBOX", 0x00020000}, {"WS_MAXIMIZEBOX", 0x00010000},
+      {"WS_EX_DLGMODALFRAME", 0x00000001}, {"WS_EX_TOPMOST", 0x00000008}, {"WS_EX_TRANSPARENT", 0x00000020},
+      {"WS_EX_TOOLWINDOW", 0x00000080}, {"WS_EX_WINDOWEDGE", 0x00000100}, {"WS_EX_CLIENTEDGE", 0x00000200},
+      {"WS_EX_CONTEXTHELP", 0x00000400}, {"WS_EX_RIGHT", 0x00001000}, {"WS_EX_STATICEDGE", 0x00020000},
+      {"WS_EX_CONTROLPARENT", 0x00010000}, {"WS_EX_NOANIMATION", 0x04000000}, {"WS_EX_CAPTIONOKBTN", 0x80000000},
+      {"WS_NONAVDONEBUTTON", 0x00020000},
+      // Dialog styles
+      {"DS_ABSALIGN", 0x01}, {"DS_SYSMODAL", 0x02}, {"DS_LOCALEDIT", 0x20}, {"DS_SETFONT", 0x40},
+      {"DS_MODALFRAME", 0x80}, {"DS_NOIDLEMSG", 0x100}, {"DS_SETFOREGROUND", 0x200}, {"DS_3DLOOK", 0x0004},
+      {"DS_FIXEDSYS", 0x0008}, {"DS_NOFAILCREATE", 0x0010}, {"DS_CONTROL", 0x0400}, {"DS_CENTER", 0x0800},
+      {"DS_CENTERMOUSE", 0x1000}, {"DS_CONTEXTHELP", 0x2000}, {"DS_SHELLFONT", 0x0048},
+      // Static
+      {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_BITMAP", 0xE},
+      {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100}, {"SS_CENTERIMAGE", 0x200},
+      {"SS_SUNKEN", 0x1000},
+      // Edit
+      {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4}, {"ES_UPPERCASE", 0x8},
+      {"ES_LOWERCASE", 0x10}, {"ES_PASSWORD", 0x20}, {"ES_AUTOVSCROLL", 0x40}, {"ES_AUTOHSCROLL", 0x80},
+      {"ES_NOHIDESEL", 0x100}, {"ES_COMBOBOX", 0x200}, {"ES_OEMCONVERT", 0x400}, {"ES_READONLY", 0x800},
+      {"ES_WANTRETURN", 0x1000}, {"ES_NUMBER", 0x2000},
+      // Button
+      {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
+      {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5}, {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7},
+      {"BS_AUTORADIOBUTTON", 0x9}, {"BS_OWNERDRAW", 0xB}, {"BS_LEFTTEXT", 0x20}, {"BS_TEXT", 0x0},
+      {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300}, {"BS_TOP", 0x400}, {"BS_BOTTOM", 0x800},
+      {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000}, {"BS_MULTILINE", 0x2000}, {"BS_NOTIFY", 0x4000},
+      {"BS_FLAT", 0x8000},
+      // Combo box and list box
+      {"CBS_SIMPLE", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"CBS_AUTOHSCROLL", 0x40},
+      {"CBS_OEMCONVERT", 0x80}, {"CBS_SORT", 0x100}, {"CBS_HASSTRINGS", 0x200}, {"CBS_NOINTEGRALHEIGHT", 0x400},
+      {"CBS_DISABLENOSCROLL", 0x800}, {"CBS_UPPERCASE", 0x2000}, {"CBS_LOWERCASE", 0x4000},
+      {"CBS_EX_CONSTSTRINGDATA", 0x2},
+      {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_NOREDRAW", 0x4}, {"LBS_MULTIPLESEL", 0x8},
+      {"LBS_HASSTRINGS", 0x40}, {"LBS_USETABSTOPS", 0x80}, {"LBS_NOINTEGRALHEIGHT", 0x100},
+      {"LBS_WANTKEYBOARDINPUT", 0x400}, {"LBS_EXTENDEDSEL", 0x800}, {"LBS_DISABLENOSCROLL", 0x1000},
+      {"LBS_STANDARD", 0x00A00003},
+      // Scroll bars, trackbars and up-down controls (common controls)
+      {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1}, {"TBS_AUTOTICKS", 0x1}, {"TBS_VERT", 0x2}, {"TBS_HORZ", 0x0},
+      {"TBS_NOTICKS", 0x10}, {"TBS_BOTH", 0x8}, {"UDS_WRAP", 0x1}, {"UDS_SETBUDDYINT", 0x2},
+      {"UDS_ALIGNRIGHT", 0x4}, {"UDS_ALIGNLEFT", 0x8}, {"UDS_AUTOBUDDY", 0x10}, {"UDS_ARROWKEYS", 0x20},
+      {"UDS_HORZ", 0x40}, {"UDS_NOTHOUSANDS", 0x80},
+      // Version information
+      {"VS_FF_DEBUG", 0x1}, {"VS_FF_PRERELEASE", 0x2}, {"VS_FF_PATCHED", 0x4}, {"VS_FF_PRIVATEBUILD", 0x8},
+      {"VS_FF_INFOINFERRED", 0x10}, {"VS_FF_SPECIALBUILD", 0x20}, {"VS_FFI_FILEFLAGSMASK", 0x3F},
+      {"VOS_UNKNOWN", 0x0}, {"VOS__WINDOWS32", 0x4}, {"VOS_NT", 0x40000}, {"VOS_NT_WINDOWS32", 0x40004},
+      {"VOS_WINCE", 0x50000}, {"VFT_UNKNOWN", 0x0}, {"VFT_APP", 0x1}, {"VFT_DLL", 0x2}, {"VFT_DRV", 0x3},
+      {"VFT_FONT", 0x4}, {"VFT_STATIC_LIB", 0x7}, {"VFT2_UNKNOWN", 0x0},
+      // Languages
+      {"LANG_NEUTRAL", 0x00}, {"LANG_ENGLISH", 0x09}, {"LANG_JAPANESE", 0x11}, {"LANG_GERMAN", 0x07},
+      {"LANG_FRENCH", 0x0C}, {"SUBLANG_NEUTRAL", 0x00}, {"SUBLANG_DEFAULT", 0x01}, {"SUBLANG_SYS_DEFAULT", 0x02},
+      {"SUBLANG_ENGLISH_US", 0x01}, {"SUBLANG_JAPANESE_JAPAN", 0x01},
+      // Common command ids
+      {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6}, {"IDNO", 7},
+      {"IDC_STATIC", -1}, {"VS_VERSION_INFO", 1},
+  };
+  return table;
+}
+
+// ---- Preprocessor -------------------------------------------------------
+
+struct Line {
+  std::string text;
+  std::string file;
+  int number;
+};
+
+class Preprocessor {
+ public:
+  Preprocessor(std::vector<fs::path> includes, std::map<std::string, std::string> defines,
+               const selenodia::rc::RcFiles& files)
+      : includes_(std::move(includes)), defines_(std::move(defines)), files_(files) {}
+
+  void Run(const fs::path& file, bool directivesOnly) {
+    std::string raw;
+    if (!files_.Read(file, &raw)) throw Error(file.string() + ": cannot open");
+    if (++depth_ > 32) throw Error(file.string() + ": #include nested too deeply");
+    dependencies.insert(fs::absolute(file).lexically_normal().string());
+    if (raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+    std::vector<std::string> physical = StripComments(raw);
+    struct Cond {
+      bool active, taken, parentActive;
+    };
+    std::vector<Cond> conds;
+    auto active = [&] { return conds.empty() || conds.back().active; };
+    for (size_t i = 0; i < physical.size(); ++i) {
+      int number = static_cast<int>(i) + 1;
+      std::string text = physical[i];
+      while (!text.empty() && text.back() == '\\' && i + 1 < physical.size()) {
+        text.pop_back();
+        text += physical[++i];
+      }
+      size_t first = text.find_first_not_of(" \t\r");
+      if (first == std::string::npos) continue;
+      if (text[first] != '#') {
+        if (active() && !directivesOnly) lines.push_back({text, file.string(), number});
+        continue;
+      }
+      std::istringstream d(text.substr(first + 1));
+      std::string word;
+      d >> word;
+      std::string rest;
+      std::getline(d, rest);
+      rest = Trim(rest);
+      auto where = [&] { return file.string() + ":" + std::to_string(number) + ": "; };
+      if (word == "if" || word == "ifdef" || word == "ifndef") {
+        bool value = false;
+        if (active()) {
+          if (word == "ifdef") value = defines_.count(FirstWord(rest)) > 0;
+          else if (word == "ifndef") value = defines_.count(FirstWord(rest)) == 0;
+          else value = Condition(rest, where());
+        }
+        conds.push_back({active() && value, value, active()});
+      } else if (word == "elif") {
+        if (conds.empty()) throw Error(where() + "#elif without #if");
+        Cond& c = conds.back();
+        bool value = c.parentActive && !c.taken && Condition(rest, where());
+        c.active = value;
+        c.taken = c.taken || value;
+      } else if (word == "else") {
+        if (conds.empty()) throw Error(where() + "#else without #if");
+        Cond& c = conds.back();
+        c.active = c.parentActive && !c.taken;
+        c.taken = true;
+      } else if (word == "endif") {
+        if (conds.empty()) throw Error(where() + "#endif without #if");
+        conds.pop_back();
+      } else if (!active()) {
+        continue;
+      } else if (word == "define") {
+        std::string name = FirstWord(rest);
+        if (name.empty()) throw Error(where() + "#define needs a name");
+        if (rest.size() > name.size() && rest[name.size()] == '(') continue;  // function-like: not for resources
+        defines_[name] = Trim(rest.substr(name.size()));
+      } else if (word == "undef") {
+        defines_.erase(FirstWord(rest));
+      } else if (word == "include") {
+        if (!rest.empty() && rest[0] == '<') continue;  // the platform's headers: constants are built in
+        if (rest.size() < 2 || rest[0] != '"' || rest.find('"', 1) == std::string::npos)
+          throw Error(where() + "bad #include");
+        std::string name = rest.substr(1, rest.find('"', 1) - 1);
+        fs::path found = Find(name, file.parent_path());
+        if (found.empty()) throw Error(where() + "cannot find include file \"" + name + "\"");
+        std::string ext = found.extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool header = ext == ".h" || ext == ".hpp" || ext == ".hh" || ext == ".c" || ext == ".cpp";
+        Run(found, directivesOnly || header);
+      } else if (word == "pragma" || word == "line") {
+      } else if (word == "error") {
+        throw Error(where() + "#error " + rest);
+      } else {
+        throw Error(where() + "unknown directive #" + word);
+      }
+    }
+    if (!conds.empty()) throw Error(file.string() + ": #if without #endif");
+    --depth_;
+  }
+
+  // The value of a name: #define first, then the built-in constants.
+  std::optional<std::string> Lookup(const std::string& name) const {
+    auto it = defines_.find(name);
+    if (it != defines_.end()) return it->second;
+    return std::nullopt;
+  }
+
+  std::vector<Line> lines;
+  std::set<std::string> dependencies;
+
+ private:
+  static std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+  }
+  static std::string FirstWord(const std::string& s) {
+    size_t n = 0;
+    while (n < s.size() && (std::isalnum(static_cast<unsigned char>(s[n])) || s[n] == '_')) ++n;
+    return s.substr(0, n);
+  }
+
+  // Removes // and /* */ comments outside string literals, keeping lines.
+  static std::vector<std::string> StripComments(const std::string& raw) {
+    std::vector<std::string> out(1);
+    bool block = false, string = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      char c = raw[i];
+      if (c == '\n') {
+        out.emplace_back();
+        string = false;
+        continue;
+      }
+      if (block) {
+        if (c == '*' && i + 1 < raw.size() && raw[i + 1] == '/') {
+          block = false;
+          ++i;
+        }
+        continue;
+      }
+      if (string) {
+        out.back() += c;
+        if (c == '\\' && i + 1 < raw.size() && raw[i + 1] != '\n') out.back() += raw[++i];
+        else if (c == '"') string = false;
+        continue;
+      }
+      if (c == '"') string = true;
+      if (c == '/' && i + 1 < raw.size() && raw[i + 1] == '/') {
+        while (i + 1 < raw.size() && raw[i + 1] != '\n') ++i;
+        continue;
+      }
+      if (c == '/' && i + 1 < raw.size() && raw[i + 1] == '*') {
+        block = true;
+        ++i;
+        continue;
+      }
+      out.back() += c;
+    }
+    return out;
+  }
+
+  fs::path Find(const std::string& name, const fs::path& from) const {
+    if (files_.Exists(from / name)) return from / name;
+    for (const fs::path& dir : includes_)
+      if (files_.Exists(dir / name)) return dir / name;
+    return {};
+  }
+
+  // "defined(X)" / "defined X" become 1 or 0; the rest is evaluated as a
+  // resource expression.
+  bool Condition(const std::string& text, const std::string& where);
+
+  std::vector<fs::path> includes_;
+  std::map<std::string, std::string> defines_;
+  const selenodia::rc::RcFiles& files_;
+  int depth_ = 0;
+};
+
+// ---- Tokens -------------------------------------------------------------
+
+enum class Kind { Name, Number, String, Punct, End };
+
+struct Token {
+  Kind kind = Kind::End;
+  std::string text;     // name, punctuation, or the string's UTF-8 value
+  long long value = 0;  // number
+  bool longSuffix = false;
+  std::string file;
+  int line = 0;
+};
+
+// Strict UTF-8 reading: a resource script with malformed text is an error
+// at its place, never text with replacement characters.
+std::u16string Utf16(const std::string& s, const std::string& where) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t len;
+    if (!selenodia::text::DecodeUtf8(s, i, &c, &len) || selenodia::text::IsSurrogate(c))
+      throw Error(where + "text is not UTF-8");
+    selenodia::text::AppendUtf16(&out, c);
+    i += len;
+  }
+  return out;
+}
+
+class Lexer {
+ public:
+  Lexer(const std::vector<Line>& lines, const Preprocessor& pp) : pp_(pp) {
+    for (const Line& line : lines) Scan(line);
+    Token end;
+    end.kind = Kind::End;
+    if (!lines.empty()) {
+      end.file = lines.back().file;
+      end.line = lines.back().number;
+    }
+    tokens_.push_back(end);
+  }
+
+  const Token& Peek(size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
+  Token Next() {
+    Token t = Peek();
+    if (pos_ < tokens_.size() - 1) ++pos_;
+    return t;
+  }
+
+ private:
+  void Scan(const Line& line, int depth = 0) {
+    const std::string& s = line.text;
+    std::string where = line.file + ":" + std::to_string(line.number) + ": ";
+    size_t i = 0;
+    while (i < s.size()) {
+      char c = s[i];
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        ++i;
+        continue;
+      }
+      Token t;
+      t.file = line.file;
+      t.line = line.number;
+      if ((c == 'L' || c == 'u') && i + 1 < s.size() && s[i + 1] == '"') {
+        ++i;
+        c = '"';
+      }
+      if (c == '"') {
+        t.kind = Kind::String;
+        ++i;
+        for (;;) {
+          if (i >= s.size()) throw Error(where + "unterminated string");
+          char d = s[i++];
+          if (d == '"') {
+            if (i < s.size() && s[i] == '"') {
+              t.text += '"';
+              ++i;
+              continue;
+            }
+            break;
+          }
+          if (d == '\\' && i < s.size()) {
+            char e = s[i++];
+            switch (e) {
+              case 'n': t.text += '\n'; break;
+              case 't': t.text += '\t'; break;
+              case 'r': t.text += '\r'; break;
+              case 'a': t.text += '\b'; break;  // rc's \a: the right-alignment mark in menus
+              case '0': t.text += '\0'; break;
+              case '\\': t.text += '\\'; break;
+              case '"': t.text += '"'; break;
+              default: t.text += '\\'; t.text += e;
+            }
+            continue;
+          }
+          t.text += d;
+        }
+        // Adjacent strings join, as in C.
+        if (!tokens_.empty() && tokens_.back().kind == Kind::String && joinNext_) {
+          tokens_.back().text += t.text;
+          continue;
+        }
+        tokens_.push_back(t);
+        joinNext_ = true;
+        continue;
+      }
+      joinNext_ = false;
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        size_t start = i;
+        while (i < s.size() && std::isalnum(static_cast<unsigned char>(s[i]))) ++i;
+        std::string n = s.substr(start, i - start);
+        while (!n.empty() && (n.back() == 'L' || n.back() == 'l' || n.back() == 'U' || n.back() == 'u')) {
+          if (n.back() == 'L' || n.back() == 'l') t.longSuffix = true;
+          n.pop_back();
+        }
+        t.kind = Kind::Number;
+        try {
+          size_t used = 0;
+          t.value = std::stoll(n, &used, 0);
+          if (used != n.size()) throw Error("");
+        } catch (...) {
+          throw Error(where + "bad number '" + s.substr(start, i - start) + "'");
+        }
+        tokens_.push_back(t);
+        continue;
+      }
+      if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+        size_t start = i;
+        while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
+        std::string name = s.substr(start, i - start);
+        if (auto value = pp_.Lookup(name)) {
+          if (depth > 16) throw Error(where + "macro '" + name + "' expands into itself");
+          Scan(Line{*value, line.file, line.number}, depth + 1);
+          continue;
+        }
+        t.kind = Kind::Name;
+        t.text = name;
+        tokens_.push_back(t);
+        continue;
+      }
+      if (std::string("{},|+-()~&*/!=<>^").find(c) == std::string::npos)
+        throw Error(where + "unexpected character '" + std::string(1, c) + "'");
+      t.kind = Kind::Punct;
+      t.text = std::string(1, c);
+      static const std::set<std::string> pairs = {"==", "!=", "<=", ">=", "<<", ">>"};
+      if (i + 1 < s.size() && pairs.count(s.substr(i, 2))) {
+        t.text = s.substr(i, 2);
+        ++i;
+      }
+      ++i;
+      tokens_.push_back(t);
+    }
+  }
+
+  const Preprocessor& pp_;
+  std::vector<Token> tokens_;
+  size_t pos_ = 0;
+  bool joinNext_ = false;
+};
+
+// ---- Expressions --------------------------------------------------------
+
+// Integer expressions of C (| ^ & == != < > + - * / ~ ! and parentheses)
+// over numbers and constants; `NOT x` (resource style syntax) yields x in
+// `notBits`, to be cleared from the default style. Arithmetic is 64-bit
+// and wraps around; a shift count outside 0..63 is an error, and so is
+// nesting deeper than kMaxNesting (each level is a call).
+class Expr {
+ public:
+  static constexpr int kMaxNesting = 256;
+
+  explicit Expr(Lexer& lex) : lex_(lex) {}
+
+  long long Parse(long long* notBits = nullptr) {
+    long long value = 0;
+    bool any = false;
+    for (;;) {
+      if (IsName(lex_.Peek(), "NOT")) {
+        lex_.Next();
+        long long bits = Unary();
+        if (!notBits) throw At(lex_.Peek(), "NOT is only allowed in styles");
+        *notBits |= bits;
+        value &= ~bits;
+      } else {
+        long long v = Xor();
+        value = any ? (value | v) : v;
+      }
+      any = true;
+      if (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == "|") {
+        lex_.Next();
+        continue;
+      }
+      return value;
+    }
+  }
+
+  static Error At(const Token& t, const std::string& message) {
+    return Error(t.file + ":" + std::to_string(t.line) + ": " + message);
+  }
+  static bool IsName(const Token& t, const char* name) {
+    if (t.kind != Kind::Name) return false;
+    std::string u = t.text;
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u == name;
+  }
+
+  static long long Constant(const Token& t) {
+    auto it = BuiltIns().find(t.text);
+    if (it == BuiltIns().end()) throw At(t, "unknown name '" + t.text + "'");
+    return it->second;
+  }
+
+ private:
+  bool Punct(const char* p) {
+    if (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == p) {
+      lex_.Next();
+      return true;
+    }
+    return false;
+  }
+  long long Xor() {
+    long long v = And();
+    while (Punct("^")) v ^= And();
+    return v;
+  }
+  long long And() {
+    long long v = Equality();
+    while (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == "&") {
+      lex_.Next();
+      v &= Equality();
+    }
+    return v;
+  }
+  long long Equality() {
+    long long v = Relation();
+    for (;;) {
+      if (Punct("==")) v = v == Relation();
+      else if (Punct("!=")) v = v != Relation();
+      else return v;
+    }
+  }
+  long long Relation() {
+    long long v = Shift();
+    for (;;) {
+      if (Punct("<")) v = v < Shift();
+      else if (Punct(">")) v = v > Shift();
+      else if (Punct("<=")) v = v <= Shift();
+      else if (Punct(">=")) v = v >= Shift();
+      else return v;
+    }
+  }
+  // Two's complement results of 64 bits.
+  static long long Wrap(unsigned long long v) { return static_cast<long long>(v); }
+  static unsigned long long Bits(long long v) { return static_cast<unsigned long long>(v); }
+
+  long long Shift() {
+    long long v = Sum();
+    for (;;) {
+      const bool left = IsPunctText("<<");
+      if (!left && !IsPunctText(">>")) return v;
+      Token t = lex_.Next();
+      const long long n = Sum();
+      if (n < 0 || n > 63) throw At(t, "shift count " + std::to_string(n) + " outside 0..63");
+      v = left ? Wrap(Bits(v) << n) : v >> n;
+    }
+  }
+  long long Sum() {
+    long long v = Product();
+    for (;;) {
+      if (Punct("+")) v = Wrap(Bits(v) + Bits(Product()));
+      else if (Punct("-")) v = Wrap(Bits(v) - Bits(Product()));
+      else return v;
+    }
+  }
+  long long Product() {
+    long long v = Unary();
+    for (;;) {
+      if (Punct("*")) {
+        v = Wrap(Bits(v) * Bits(Unary()));
+      } else if (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == "/") {
+        Token t = lex_.Next();
+        long long d = Unary();
+        if (d == 0) throw At(t, "division by zero");
+        v = d == -1 ? Wrap(0 - Bits(v)) : v / d;
+      } else {
+        return v;
+      }
+    }
+  }
+  bool IsPunctText(const char* p) const { return lex_.Peek().kind == Kind::Punct && lex_.Peek().text == p; }
+
+  // Counts the levels of Unary() calls that are open.
+  struct Nesting {
+    Nesting(int& depth, const Token& at) : depth_(depth) {
+      if (++depth_ > kMaxNesting) throw At(at, "expression nested too deeply");
+    }
+    ~Nesting() { --depth_; }
+    int& depth_;
+  };
+
+  long long Unary() {
+    Nesting nesting(depth_, lex_.Peek());
+    if (Punct("-")) return Wrap(0 - Bits(Unary()));
+    if (Punct("+")) return Unary();
+    if (Punct("~")) return ~Unary();
+    if (Punct("!")) return !Unary();
+    Token t = lex_.Next();
+    if (t.kind == Kind::Number) return t.value;
+    if (t.kind == Kind::Punct && t.text == "(") {
+      long long v = Parse();
+      if (!Punct(")")) throw At(lex_.Peek(), "')' expected");
+      return v;
+    }
+    if (t.kind == Kind::Name) return Constant(t);
+    throw At(t, "number expected");
+  }
+
+  Lexer& lex_;
+  int depth_ = 0;
+};
+
+bool Preprocessor::Condition(const std::string& text, const std::string& where) {
+  std::string s;
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 7, "defined") == 0 && (i + 7 >= text.size() || !std::isalnum(static_cast<unsigned char>(text[i + 7])))) {
+      size_t j = i + 7;
+      while (j < text.size() && (text[j] == ' ' || text[j] == '(')) ++j;
+      std::string name = FirstWord(text.substr(j));
+      j += name.size();
+      while (j < text.size() && (text[j] == ' ' || text[j] == ')')) ++j;
+      s += defines_.count(name) ? " 1 " : " 0 ";
+      i = j;
+    } else {
+      s += text[i++];
+    }
+  }
+  Lexer lex({Line{s, where, 0}}, *this);
+  try {
+    Expr e(lex);
+    return e.Parse() != 0;
+  } catch (const Error&) {
+    throw Error(where + "cannot evaluate #if " + text);
+  }
+}
+
+// ---- Binary writer ------------------------------------------------------
+
+struct Bytes {
+  std::vector<uint8_t> data;
+  void Word(uint32_t v) {
+    data.push_back(static_cast<uint8_t>(v));
+    data.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void Dword(uint32_t v) {
+    Word(v & 0xFFFF);
+    Word(v >> 16);
+  }
+  void Byte(uint8_t v) { data.push_back(v); }
+  void Text(const std::u16string& s, bool terminate = true) {
+    for (char16_t c : s) Word(c);
+    if (terminate) Word(0);
+  }
+  void Align4() {
+    while (data.size() % 4) data.push_back(0);
+  }
+  void SetWord(size_t at, uint32_t v) {
+    data[at] = static_cast<uint8_t>(v);
+    data[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  size_t size() const { return data.size(); }
+};
+
+// A type or a name: an integer id or an upper-cased string.
+struct Id {
+  bool numeric = true;
+  uint32_t number = 0;
+  std::u16string name;
+  bool operator<(const Id& o) const {
+    if (numeric != o.numeric) return numeric;
+    return numeric ? number < o.number : name < o.name;
+  }
+};
+
+struct Resource {
+  Id type, name;
+  uint32_t language;
+  std::vector<uint8_t> data;
+  std::string where;
+};
+
+// ---- Parser -------------------------------------------------------------
+
+class Compiler {
+ public:
+  Compiler(Lexer& lex) : lex_(lex), expr_(lex) {}
+
+  void Run() {
+    while (lex_.Peek().kind != Kind::End) Statement();
+    for (auto& [key, strings] : stringBlocks_) {
+      Resource r;
+      r.type = Id{true, 6, {}};
+      r.name = Id{true, key.second, {}};
+      r.language = key.first;
+      Bytes b;
+      for (int i = 0; i < 16; ++i) {
+        b.Word(static_cast<uint32_t>(strings[i].size()));
+        b.Text(strings[i], false);
+      }
+      r.data = b.data;
+      resources.push_back(r);
+    }
+  }
+
+  std::vector<Resource> resources;
+
+ private:
+  using E = Expr;
+
+  Error At(const Token& t, const std::string& m) { return E::At(t, m); }
+  bool IsName(const char* n) { return E::IsName(lex_.Peek(), n); }
+  bool IsPunct(const char* p) { return lex_.Peek().kind == Kind::Punct && lex_.Peek().text == p; }
+  void SkipComma() {
+    if (IsPunct(",")) lex_.Next();
+  }
+  void Expect(const char* p) {
+    if (!IsPunct(p)) throw At(lex_.Peek(), std::string("'") + p + "' expected");
+    lex_.Next();
+  }
+  void Begin() {
+    if (IsName("BEGIN")) lex_.Next();
+    else Expect("{");
+  }
+  bool AtEnd() {
+    if (IsName("END") || IsPunct("}")) {
+      lex_.Next();
+      return true;
+    }
+    if (lex_.Peek().kind == Kind::End) throw At(lex_.Peek(), "END expected");
+    return false;
+  }
+  long long Number() { return expr_.Parse(); }
+  std::u16string String() {
+    Token t = lex_.Next();
+    if (t.kind != Kind::String) throw At(t, "string expected");
+    return Utf16(t.text, t.file + ":" + std::to_string(t.line) + ": ");
+  }
+  std::string Where(const Token& t) { return t.file + ":" + std::to_string(t.line); }
+
+  static bool MemoryOption(const Token& t) {
+    for (const char* o : {"DISCARDABLE", "MOVEABLE", "FIXED", "PURE", "IMPURE", "PRELOAD", "LOADONCALL", "SHARED",
+                          "NONSHARED"})
+      if (E::IsName(t, o)) return true;
+    return false;
+  }
+
+  // LANGUAGE, CHARACTERISTICS, VERSION and memory options before a body.
+  bool CommonOption(uint32_t* language) {
+    if (MemoryOption(lex_.Peek())) {
+      lex_.Next();
+      return true;
+    }
+    if (IsName("LANGUAGE")) {
+      lex_.Next();
+      *language = Language();
+      return true;
+    }
+    if (IsName("CHARACTERISTICS") || IsName("VERSION")) {
+      lex_.Next();
+      Number();
+      return true;
+    }
+    return false;
+  }
+
+  uint32_t Language() {
+    long long primary = Number();
+    Expect(",");
+    long long sub = Number();
+    return static_cast<uint32_t>(((sub & 0x3F) << 10) | (primary & 0x3FF));
+  }
+
+  void Statement() {
+    if (IsName("LANGUAGE")) {
+      lex_.Next();
+      language_ = Language();
+      return;
+    }
+    if (IsName("STRINGTABLE")) {
+      lex_.Next();
+      StringTable();
+      return;
+    }
+    Token nameToken = lex_.Next();
+    Id name;
+    if (nameToken.kind == Kind::Number) {
+      name.number = static_cast<uint32_t>(nameToken.value);
+    } else if (nameToken.kind == Kind::Name || nameToken.kind == Kind::String) {
+      auto it = BuiltIns().find(nameToken.text);
+      if (nameToken.kind == Kind::Name && it != BuiltIns().end()) {
+        name.number = static_cast<uint32_t>(it->second);
+      } else {
+        name.numeric = false;
+        name.name = Utf16(nameToken.text, Where(nameToken) + ": ");
+        for (char16_t& c : name.name)
+          if (c < 0x80) c = static_cast<char16_t>(std::toupper(c));
+      }
+    } else {
+      throw At(nameToken, "resource name expected");
+    }
+    if (name.numeric && (name.number == 0 || name.number > 0xFFFF)) throw At(nameToken, "resource id out of range");
+    Token type = lex_.Peek();
+    Resource r;
+    r.name = name;
+    r.language = language_;
+    r.where = Where(nameToken);
+    if (IsName("MENU")) {
+      lex_.Next();
+      r.type = Id{true, 4, {}};
+      r.data = Menu(&r.language);
+    } else if (IsName("DIALOG") || IsName("DIALOGEX")) {
+      bool ex = IsName("DIALOGEX");
+      lex_.Next();
+      r.type = Id{true, 5, {}};
+      r.data = Dialog(ex, &r.language);
+    } else if (IsName("VERSIONINFO")) {
+      lex_.Next();
+      r.type = Id{true, 16, {}};
+      r.data = VersionInfo(&r.language);
+    } else {
+      throw At(type, "unsupported resource type '" + type.text + "'");
+    }
+    for (const Resource& other : resources)
+      if (!(other.type < r.type) && !(r.type < other.type) && !(other.name < r.name) && !(r.name < other.name) &&
+          other.language == r.language)
+        throw At(nameToken, "resource defined twice (first at " + other.where + ")");
+    resources.push_back(std::move(r));
+  }
+
+  void StringTable() {
+    uint32_t language = language_;
+    while (CommonOption(&language)) {
+    }
+    Begin();
+    while (!AtEnd()) {
+      Token at = lex_.Peek();
+      long long id = Number();
+      SkipComma();
+      std::u16string text = String();
+      if (id < 0 || id > 0xFFFF) throw At(at, "string id out of range");
+      auto& block = stringBlocks_[{language, static_cast<uint32_t>(id / 16 + 1)}];
+      if (block.empty()) block.resize(16);
+      auto key = std::make_pair(language, static_cast<uint32_t>(id));
+      if (!stringIds_.insert(key).second) throw At(at, "string " + std::to_string(id) + " defined twice");
+      block[static_cast<size_t>(id % 16)] = text;
+    }
+  }
+
+  // ---- Menus
+  struct MenuItem {
+    uint32_t flags = 0;
+    uint32_t id = 0;
+    std::u16string text;
+    bool popup = false;
+    std::vector<MenuItem> children;
+  };
+
+  uint32_t MenuOptions() {
+    uint32_t flags = 0;
+    while (IsPunct(",") || lex_.Peek().kind == Kind::Name) {
+      if (IsPunct(",")) {
+        lex_.Next();
+        continue;
+      }
+      if (IsName("CHECKED")) flags |= 0x0008;
+      else if (IsName("GRAYED")) flags |= 0x0001;
+      else if (IsName("INACTIVE")) flags |= 0x0002;
+      else if (IsName("MENUBREAK")) flags |= 0x0040;
+      else if (IsName("MENUBARBREAK")) flags |= 0x0020;
+      else if (IsName("HELP")) flags |= 0x4000;
+      else break;
+      lex_.Next();
+    }
+    return flags;
+  }
+
+  // Popups nest as deep as the platform's menu reader takes them.
+  static constexpr int kMaxMenuDepth = 16;
+
+  std::vector<MenuItem> MenuItems(int depth = 0) {
+    if (depth > kMaxMenuDepth) throw At(lex_.Peek(), "popups nested more than 16 deep");
+    std::vector<MenuItem> items;
+    Begin();
+    while (!AtEnd()) {
+      MenuItem item;
+      if (IsName("MENUITEM")) {
+        lex_.Next();
+        if (IsName("SEPARATOR")) {
+          lex_.Next();
+        } else {
+          item.text = String();
+          SkipComma();
+          item.id = static_cast<uint32_t>(Number()) & 0xFFFF;
+          item.flags = MenuOptions();
+        }
+      } else if (IsName("POPUP")) {
+        lex_.Next();
+        item.popup = true;
+        item.text = String();
+        item.flags = MenuOptions() | 0x0010;
+        item.children = MenuItems(depth + 1);
+      } else {
+        throw At(lex_.Peek(), "MENUITEM or POPUP expected");
+      }
+      items.push_back(std::move(item));
+    }
+    return items;
+  }
+
+  static void WriteMenu(Bytes& b, const std::vector<MenuItem>& items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      const MenuItem& item = items[i];
+      uint32_t flags = item.flags | (i + 1 == items.size() ? 0x0080 : 0);
+      b.Word(flags);
+      if (!item.popup) b.Word(item.id);
+      b.Text(item.text);
+      if (item.popup) WriteMenu(b, item.children);
+    }
+  }
+
+  std::vector<uint8_t> Menu(uint32_t* language) {
+    while (CommonOption(language)) {
+    }
+    std::vector<MenuItem> items = MenuItems();
+    Bytes b;
+    b.Word(0);  // version
+    b.Word(0);  // header size
+    WriteMenu(b, items);
+    return b.data;
+  }
+
+  // ---- Dialogs
+  struct Control {
+    uint32_t style = 0, exStyle = 0, helpId = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    uint32_t id = 0;
+    uint16_t classAtom = 0;
+    std::u16string className;
+    bool textIsOrdinal = false;
+    uint32_t textOrdinal = 0;
+    std::u16string text;
+  };
+
+  void NameOrOrdinal(Bytes& b, bool isOrdinal, uint32_t ordinal, const std::u16string& text) {
+    if (isOrdinal) {
+      b.Word(0xFFFF);
+      b.Word(ordinal);
+    } else {
+      b.Text(text);
+    }
+  }
+
+  // Style expression with the default bits, and "NOT" clearing some.
+  uint32_t Style(uint32_t defaults) {
+    long long notBits = 0;
+    long long v = expr_.Parse(&notBits);
+    return static_cast<uint32_t>((defaults | v) & ~notBits);
+  }
+
+  Control ParseControl() {
+    static const struct {
+      const char* keyword;
+      uint16_t atom;
+      uint32_t style;
+      bool hasText;
+    } kinds[] = {
+        {"LTEXT", 0x82, 0x0 | 0x00020000, true},       {"RTEXT", 0x82, 0x2 | 0x00020000, true},
+        {"CTEXT", 0x82, 0x1 | 0x00020000, true},       {"EDITTEXT", 0x81, 0x0 | 0x00800000 | 0x00010000, false},
+        {"PUSHBUTTON", 0x80, 0x0 | 0x00010000, true},  {"DEFPUSHBUTTON", 0x80, 0x1 | 0x00010000, true},
+        {"AUTOCHECKBOX", 0x80, 0x3 | 0x00010000, true}, {"CHECKBOX", 0x80, 0x2 | 0x00010000, true},
+        {"AUTORADIOBUTTON", 0x80, 0x9, true},           {"RADIOBUTTON", 0x80, 0x4, true},
+        {"GROUPBOX", 0x80, 0x7, true},                  {"COMBOBOX", 0x85, 0x1 | 0x00010000, false},
+        {"LISTBOX", 0x83, 0x1 | 0x00800000, false},
+    };
+    const uint32_t childVisible = 0x40000000 | 0x10000000;
+    Control c;
+    Token keyword = lex_.Next();
+    if (E::IsName(keyword, "CONTROL")) {
+      ControlText(c);
+      SkipComma();
+      c.id = static_cast<uint32_t>(Number());
+      Expect(",");
+      Token cls = lex_.Next();
+      std::string className = cls.text;
+      for (char& ch : className) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      static const std::map<std::string, uint16_t> atoms = {{"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82},
+                                                            {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
+      if (cls.kind != Kind::String && cls.kind != Kind::Name) throw At(cls, "control class expected");
+      auto atom = atoms.find(className);
+      if (atom != atoms.end()) c.classAtom = atom->second;
+      else c.className = Utf16(cls.text, Where(cls) + ": ");
+      Expect(",");
+      c.style = Style(childVisible);
+      Expect(",");
+      Rect(c);
+      if (IsPunct(",")) {
+        lex_.Next();
+        c.exStyle = static_cast<uint32_t>(Number());
+      }
+      return c;
+    }
+    for (const auto& k : kinds) {
+      if (!E::IsName(keyword, k.keyword)) continue;
+      c.classAtom = k.atom;
+      if (k.hasText) {
+        ControlText(c);
+        SkipComma();
+      }
+      c.id = static_cast<uint32_t>(Number());
+      Expect(",");
+      Rect(c);
+      c.style = childVisible | k.style;
+      if (IsPunct(",")) {
+        lex_.Next();
+        c.style = Style(childVisible | k.style);
+        if (IsPunct(",")) {
+          lex_.Next();
+          c.exStyle = static_cast<uint32_t>(Number());
+        }
+      }
+      return c;
+    }
+    throw At(keyword, "unsupported control '" + keyword.text + "'");
+  }
+
+  void ControlText(Control& c) {
+    if (lex_.Peek().kind == Kind::String) {
+      c.text = String();
+    } else {
+      c.textIsOrdinal = true;
+      c.textOrdinal = static_cast<uint32_t>(Number()) & 0xFFFF;
+    }
+  }
+
+  void Rect(Control& c) {
+    c.x = static_cast<int>(Number());
+    Expect(",");
+    c.y = static_cast<int>(Number());
+    Expect(",");
+    c.cx = static_cast<int>(Number());
+    Expect(",");
+    c.cy = static_cast<int>(Number());
+  }
+
+  std::vector<uint8_t> Dialog(bool ex, uint32_t* language) {
+    while (MemoryOption(lex_.Peek())) lex_.Next();
+    int x = static_cast<int>(Number());
+    Expect(",");
+    int y = static_cast<int>(Number());
+    Expect(",");
+    int cx = static_cast<int>(Number());
+    Expect(",");
+    int cy = static_cast<int>(Number());
+    uint32_t helpId = 0;
+    if (ex && IsPunct(",")) {
+      lex_.Next();
+      helpId = static_cast<uint32_t>(Number());
+    }
+    uint32_t style = 0x80000000 | 0x00800000 | 0x00080000;  // WS_POPUP | WS_BORDER | WS_SYSMENU
+    uint32_t exStyle = 0;
+    std::u16string caption, font, className, menuName;
+    uint32_t menuId = 0;
+    bool hasCaption = false, hasFont = false, menuOrdinal = false;
+    uint16_t pointSize = 0, weight = 0;
+    uint8_t italic = 0, charset = 1;
+    for (;;) {
+      if (CommonOption(language)) continue;
+      if (IsName("STYLE")) {
+        lex_.Next();
+        style = Style(0);
+      } else if (IsName("EXSTYLE")) {
+        lex_.Next();
+        exStyle = static_cast<uint32_t>(Number());
+      } else if (IsName("CAPTION")) {
+        lex_.Next();
+        caption = String();
+        hasCaption = true;
+      } else if (IsName("FONT")) {
+        lex_.Next();
+        pointSize = static_cast<uint16_t>(Number());
+        Expect(",");
+        font = String();
+        hasFont = true;
+        if (ex && IsPunct(",")) {
+          lex_.Next();
+          weight = static_cast<uint16_t>(Number());
+          if (IsPunct(",")) {
+            lex_.Next();
+            italic = static_cast<uint8_t>(Number());
+            if (IsPunct(",")) {
+              lex_.Next();
+              charset = static_cast<uint8_t>(Number());
+            }
+          }
+        }
+      } else if (IsName("CLASS")) {
+        lex_.Next();
+        className = String();
+      } else if (IsName("MENU")) {
+        lex_.Next();
+        Token m = lex_.Next();
+        if (m.kind == Kind::Number) {
+          menuOrdinal = true;
+          menuId = static_cast<uint32_t>(m.value);
+        } else {
+          menuName = Utf16(m.text, Where(m) + ": ");
+        }
+      } else {
+        break;
+      }
+    }
+    if (hasCaption) style |= 0x00C00000;  // WS_CAPTION
+    if (hasFont) style |= 0x40;           // DS_SETFONT
+    std::vector<Control> controls;
+    Begin();
+    while (!AtEnd()) controls.push_back(ParseControl());
+
+    Bytes b;
+    if (ex) {
+      b.Word(1);
+      b.Word(0xFFFF);
+      b.Dword(helpId);
+      b.Dword(exStyle);
+      b.Dword(style);
+    } else {
+      b.Dword(style);
+      b.Dword(exStyle);
+    }
+    b.Word(static_cast<uint32_t>(controls.size()));
+    for (int v : {x, y, cx, cy}) b.Word(static_cast<uint16_t>(v));
+    NameOrOrdinal(b, menuOrdinal, menuId, menuName);
+    b.Text(className);
+    b.Text(caption);
+    if (hasFont) {
+      b.Word(pointSize);
+      if (ex) {
+        b.Word(weight);
+        b.Byte(italic);
+        b.Byte(charset);
+      }
+      b.Text(font);
+    }
+    for (const Control& c : controls) {
+      b.Align4();
+      if (ex) {
+        b.Dword(c.helpId);
+        b.Dword(c.exStyle);
+        b.Dword(c.style);
+      } else {
+        b.Dword(c.style);
+        b.Dword(c.exStyle);
+      }
+      for (int v : {c.x, c.y, c.cx, c.cy}) b.Word(static_cast<uint16_t>(v));
+      if (ex) b.Dword(c.id);
+      else b.Word(c.id & 0xFFFF);
+      NameOrOrdinal(b, c.classAtom != 0, c.classAtom, c.className);
+      NameOrOrdinal(b, c.textIsOrdinal, c.textOrdinal, c.text);
+      b.Word(0);  // no creation data
+    }
+    return b.data;
+  }
+
+  // ---- Version information
+  // One node of the VS_VERSIONINFO tree: header, key, value, children.
+  struct Node {
+    std::u16string key;
+    bool text = true;
+    std::vector<uint8_t> value;
+    uint32_t valueLength = 0;  // in WCHARs for text, bytes for binary
+    std::vector<Node> children;
+  };
+
+  static void WriteNode(Bytes& b, const Node& n) {
+    b.Align4();
+    size_t start = b.size();
+    b.Word(0);
+    b.Word(n.valueLength);
+    b.Word(n.text ? 1 : 0);
+    b.Text(n.key);
+    b.Align4();
+    b.data.insert(b.data.end(), n.value.begin(), n.value.end());
+    for (const Node& child : n.children) WriteNode(b, child);
+    b.SetWord(start, static_cast<uint32_t>(b.size() - start));
+  }
+
+  static constexpr int kMaxBlockDepth = 32;
+
+  std::vector<Node> VersionBlock(int depth = 0) {
+    if (depth > kMaxBlockDepth) throw At(lex_.Peek(), "version blocks nested more than 32 deep");
+    std::vector<Node> nodes;
+    Begin();
+    while (!AtEnd()) {
+      Node n;
+      if (IsName("BLOCK")) {
+        lex_.Next();
+        n.key = String();
+        n.children = VersionBlock(depth + 1);
+      } else if (IsName("VALUE")) {
+        lex_.Next();
+        n.key = String();
+        bool first = true;
+        while (IsPunct(",") || first) {
+          if (IsPunct(",")) lex_.Next();
+          first = false;
+          if (lex_.Peek().kind == Kind::String) {
+            std::u16string s = String();
+            Bytes v;
+            v.Text(s);
+            n.value.insert(n.value.end(), v.data.begin(), v.data.end());
+            n.valueLength += static_cast<uint32_t>(s.size() + 1);
+          } else {
+            bool isLong = lex_.Peek().longSuffix;
+            long long number = Number();
+            Bytes v;
+            if (isLong) v.Dword(static_cast<uint32_t>(number));
+            else v.Word(static_cast<uint32_t>(number));
+            n.text = false;
+            n.value.insert(n.value.end(), v.data.begin(), v.data.end());
+            n.valueLength += static_cast<uint32_t>(v.size());
+          }
+        }
+      } else {
+        throw At(lex_.Peek(), "BLOCK or VALUE expected");
+      }
+      nodes.push_back(std::move(n));
+    }
+    return nodes;
+  }
+
+  std::vector<uint8_t> VersionInfo(uint32_t* language) {
+    uint32_t fixed[13] = {0xFEEF04BD, 0x00010000, 0, 0, 0, 0, 0x3F, 0, 0x4, 0x2, 0, 0, 0};
+    for (;;) {
+      if (CommonOption(language)) continue;
+      auto quad = [&](int at) {
+        long long v[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+          v[i] = Number();
+          if (i < 3 && !IsPunct(",")) break;
+          if (i < 3) lex_.Next();
+        }
+        fixed[at] = static_cast<uint32_t>(((v[0] & 0xFFFF) << 16) | (v[1] & 0xFFFF));
+        fixed[at + 1] = static_cast<uint32_t>(((v[2] & 0xFFFF) << 16) | (v[3] & 0xFFFF));
+      };
+      if (IsName("FILEVERSION")) { lex_.Next(); quad(2); }
+      else if (IsName("PRODUCTVERSION")) { lex_.Next(); quad(4); }
+      else if (IsName("FILEFLAGSMASK")) { lex_.Next(); fixed[6] = static_cast<uint32_t>(Number()); }
+      else if (IsName("FILEFLAGS")) { lex_.Next(); fixed[7] = static_cast<uint32_t>(Number()); }
+      else if (IsName("FILEOS")) { lex_.Next(); fixed[8] = static_cast<uint32_t>(Number()); }
+      else if (IsName("FILETYPE")) { lex_.Next(); fixed[9] = static_cast<uint32_t>(Number()); }
+      else if (IsName("FILESUBTYPE")) { lex_.Next(); fixed[10] = static_cast<uint32_t>(Number()); }
+      else break;
+    }
+    Node root;
+    root.key = u"VS_VERSION_INFO";
+    root.text = false;
+    Bytes v;
+    for (uint32_t d : fixed) v.Dword(d);
+    root.value = v.data;
+    root.valueLength = static_cast<uint32_t>(v.size());
+    root.children = VersionBlock();
+    Bytes b;
+    WriteNode(b, root);
+    return b.data;
+  }
+
+  Lexer& lex_;
+  Expr expr_;
+  uint32_t language_ = 0;
+  std::map<std::pair<uint32_t, uint32_t>, std::vector<std::u16string>> stringBlocks_;
+  std::set<std::pair<uint32_t, uint32_t>> stringIds_;
+};
+
+// ---- Output -------------------------------------------------------------
+
+// The resources as one self-contained block (see selenodia/module.h),
+// which the loader can also read from the library file without loading it.
+std::vector<uint8_t> Block(const std::vector<Resource>& resources, std::vector<uint32_t>* dataOffsets,
+                           std::vector<std::pair<uint32_t, uint32_t>>* nameOffsets) {
+  Bytes b;
+  b.Dword(0x43535253);  // "SRSC"
+  b.Dword(1);
+  b.Dword(static_cast<uint32_t>(resources.size()));
+  size_t table = b.size();
+  for (size_t i = 0; i < resources.size() * 7; ++i) b.Dword(0);
+  auto setDword = [&](size_t at, uint32_t v) {
+    b.SetWord(at, v & 0xFFFF);
+    b.SetWord(at + 2, v >> 16);
+  };
+  for (size_t i = 0; i < resources.size(); ++i) {
+    const Resource& r = resources[i];
+    size_t entry = table + i * 28;
+    auto name = [&](const Id& id) -> uint32_t {
+      if (id.numeric) return 0;
+      b.Align4();
+      uint32_t at = static_cast<uint32_t>(b.size());
+      b.Text(id.name);
+      return at;
+    };
+    uint32_t typeName = name(r.type), nameName = name(r.name);
+    b.Align4();
+    uint32_t data = static_cast<uint32_t>(b.size());
+    b.data.insert(b.data.end(), r.data.begin(), r.data.end());
+    setDword(entry, r.type.number);
+    setDword(entry + 4, typeName);
+    setDword(entry + 8, r.name.number);
+    setDword(entry + 12, nameName);
+    setDword(entry + 16, r.language);
+    setDword(entry + 20, data);
+    setDword(entry + 24, static_cast<uint32_t>(r.data.size()));
+    dataOffsets->push_back(data);
+    nameOffsets->emplace_back(typeName, nameName);
+  }
+  b.Align4();
+  return b.data;
+}
+
+std::string Source(const std::vector<Resource>& resources, const std::string& input) {
+  std::vector<uint32_t> dataOffsets;
+  std::vector<std::pair<uint32_t, uint32_t>> nameOffsets;
+  std::vector<uint8_t> block = Block(resources, &dataOffsets, &nameOffsets);
+  std::ostringstream out;
+  out << "// Generated by selenodia-rc from " << input << "; do not edit.\n"
+      << "#include <selenodia/module.h>\n\n"
+      << "namespace {\n"
+      << "alignas(4) const unsigned char kBlock[" << block.size()
+      << "] __attribute__((section(SELENODIA_RESOURCE_SECTION), used)) = {";
+  for (size_t k = 0; k < block.size(); ++k) {
+    if (k % 16 == 0) out << "\n   ";
+    out << " " << static_cast<unsigned>(block[k]) << ",";
+  }
+  out << "\n};\n";
+  if (!resources.empty()) {
+    out << "const SelenodiaResource kEntries[] = {\n";
+    for (size_t i = 0; i < resources.size(); ++i) {
+      const Resource& r = resources[i];
+      auto id = [](const Id& x, uint32_t offset) {
+        return x.numeric ? std::to_string(x.number) + ", nullptr"
+                         : "0, reinterpret_cast<const char16_t*>(kBlock + " + std::to_string(offset) + ")";
+      };
+      out << "    {" << id(r.type, nameOffsets[i].first) << ", " << id(r.name, nameOffsets[i].second) << ", "
+          << r.language << ", kBlock + " << dataOffsets[i] << ", " << r.data.size() << "},\n";
+    }
+    out << "};\n";
+  }
+  out << "}  // namespace\n\n"
+      << "extern \"C\" __attribute__((visibility(\"hidden\"))) const SelenodiaResourceTable "
+         "selenodia_module_resources = {"
+      << resources.size() << ", " << (resources.empty() ? "nullptr" : "kEntries") << "};\n";
+  return out.str();
+}
+
+}  // namespace
+
+namespace selenodia::rc {
+
+bool RcFiles::Exists(const fs::path& path) const {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool RcFiles::Read(const fs::path& path, std::string* bytes) const {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+bool Compile(const fs::path& input, const RcOptions& options, RcOutput* output, std::string* error) {
+  const RcFiles host;
+  try {
+    Preprocessor pp(options.includes, options.defines, options.files ? *options.files : host);
+    pp.Run(input, false);
+    Lexer lex(pp.lines, pp);
+    Compiler compiler(lex);
+    compiler.Run();
+    std::vector<uint32_t> dataOffsets;
+    std::vector<std::pair<uint32_t, uint32_t>> nameOffsets;
+    output->block = Block(compiler.resources, &dataOffsets, &nameOffsets);
+    output->source = Source(compiler.resources, input.string());
+    output->dependencies = std::move(pp.dependencies);
+  } catch (const Error& e) {
+    *error = e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace selenodia::rc
