@@ -223,6 +223,9 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The software renderer straight onto the window (no graphics library
+  // underneath it).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The host's input method shows its own composition; what it commits
   // arrives as text.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
@@ -234,6 +237,7 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
+    SDL_Quit();
     return false;
   }
   s.videoStarted = true;
@@ -254,11 +258,12 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
                  : 1;
   }
   std::string title = "Selenodia Today - " + device::Folder().string();
-  // Shown only once the renderer is there: making it may replace the
-  // window by one that suits it.
+  // Drawn in software: a small screen needs no graphics card, and the
+  // pixels come out exactly as the device's. Shown once the renderer is
+  // there.
   s.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * s.zoom,
                               (height + kFrameHeight) * s.zoom, SDL_WINDOW_HIDDEN);
-  if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+  if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (!s.window || !s.renderer || !s.MakeTexture()) {
     if (error) *error = std::string("cannot open the device window: ") + SDL_GetError();
     Close();

@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +51,9 @@ std::vector<std::string> ChildEnvironment(const std::string& display) {
 }
 
 /* Starts `args` with stdout and stderr going to the files given (none:
- * /dev/null) and `passFd`, when not -1, as the child's descriptor 3. */
+ * /dev/null) and `passFd`, when not -1, as the child's descriptor 3. The
+ * child is killed when the thread that started it ends (the test program
+ * failing, say), so no program or X server outlives its test. */
 pid_t Spawn(const std::vector<std::string>& args, const std::string& display, const fs::path& out = {},
             const fs::path& err = {}, int passFd = -1) {
   std::vector<std::string> argStore = args, envStore = ChildEnvironment(display);
@@ -60,18 +62,20 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& display, co
   argv.push_back(nullptr);
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.empty() ? "/dev/null" : err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  std::string outPath = out.empty() ? "/dev/null" : out.string(), errPath = err.empty() ? "/dev/null" : err.string();
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: only calls that are safe after fork() until exec.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
+  int in = open("/dev/null", O_RDONLY);
+  int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+  if (passFd >= 0 && dup2(passFd, 3) < 0) _exit(127);
+  execvpe(argv[0], argv.data(), envp.data());
+  _exit(127);
 }
 
 /* Waits up to `timeout` for the child to end: its exit status, or -1

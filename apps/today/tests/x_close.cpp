@@ -6,7 +6,21 @@
 
 #include <X11/Xlib.h>
 
+namespace {
+
+// Xlib's own handler ends the process on any error (a window that is
+// gone, say); the test goes on and sees the call fail.
+bool failed = false;
+int NoteError(Display*, XErrorEvent*) {
+  failed = true;
+  return 0;
+}
+
+}  // namespace
+
 bool SendWindowClose(const char* display, unsigned long window) {
+  XSetErrorHandler(NoteError);
+  failed = false;
   Display* x = XOpenDisplay(display);
   if (!x) return false;
   XEvent e{};
@@ -19,10 +33,12 @@ bool SendWindowClose(const char* display, unsigned long window) {
   Status sent = XSendEvent(x, window, False, NoEventMask, &e);
   XSync(x, False);
   XCloseDisplay(x);
-  return sent != 0;
+  return sent != 0 && !failed;
 }
 
 bool MapCharacters(const char* display, const std::u32string& characters) {
+  XSetErrorHandler(NoteError);
+  failed = false;
   Display* x = XOpenDisplay(display);
   if (!x) return false;
   int low = 0, high = 0;
@@ -45,5 +61,5 @@ bool MapCharacters(const char* display, const std::u32string& characters) {
   if (map) XFree(map);
   XSync(x, False);
   XCloseDisplay(x);
-  return ok;
+  return ok && !failed;
 }
