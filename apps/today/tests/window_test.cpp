@@ -503,7 +503,8 @@ class WindowSessionTest : public TodayTest {
 
 // Keys move the selection between two items, Enter runs the second item's
 // dialog, typed text (non-ASCII too) reaches its edit and Enter confirms
-// it; Escape cancels it the next time; closing the window ends the loop
+// it; Escape cancels it the next time; the left soft key opens the Today
+// settings screen, whose OK reloads the items; closing the window ends the loop
 // with 0, and once the host stops the items are destroyed and detached and
 // every GDI object made is gone.
 TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
@@ -555,6 +556,11 @@ TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
     xdotool({"key", "Escape"});
     if (problem.empty() && !PollUntil([&] { return logHas("Second dialog cancelled"); }))
       problem = "Escape did not close the dialog";
+    // The left soft key: the Today settings screen, whose OK reloads the items.
+    xdotool({"key", "F1"});
+    xdotool({"key", "Return"});
+    if (problem.empty() && !PollUntil([&] { return Matching(Log(), "First init").size() == 1; }))
+      problem = "F1 and Enter did not reload the items through the settings screen";
     driven = true;
     CloseWindow(display, id);
   });
@@ -568,15 +574,19 @@ TEST_F(WindowSessionTest, KeysAndTypingReachTheItemsAndClosingEndsCleanly) {
 
   std::vector<std::string> log = WithoutQueries(Log());
   // Down selects First; the next Down is First's to use first (1270), then
-  // moves on to Second; Enter is Second's action; 1266 as the host stops.
-  EXPECT_THAT(Matching(log, "First 12"),
-              ::testing::ElementsAre("First 1268 40", "First 1270 40", "First 1269 0", "First 1266 1"));
-  EXPECT_THAT(Matching(log, "Second 12"),
-              ::testing::ElementsAre("Second 1268 40", "Second 1271 13", "Second 1271 13", "Second 1266 1"));
+  // moves on to Second; Enter is Second's action, twice; 1266 as the
+  // settings screen's reload unloads the items and as the host stops.
+  EXPECT_THAT(Matching(log, "First 12"), ::testing::ElementsAre("First 1268 40", "First 1270 40", "First 1269 0",
+                                                                "First 1266 1", "First 1266 1"));
+  EXPECT_THAT(Matching(log, "Second 12"), ::testing::ElementsAre("Second 1268 40", "Second 1271 13", "Second 1271 13",
+                                                                 "Second 1266 1", "Second 1266 1"));
   EXPECT_THAT(Matching(log, "Second typed"),
               ::testing::ElementsAre("Second typed 65", "Second typed 233", "Second typed 26085"));
-  EXPECT_THAT(Matching(log, "First destroy"), ::testing::SizeIs(1));
-  EXPECT_THAT(Matching(log, "Second detach"), ::testing::SizeIs(1));
+  // Once unloaded by the settings screen's reload and loaded again, once at
+  // the end.
+  EXPECT_THAT(Matching(log, "First init"), ::testing::SizeIs(1));
+  EXPECT_THAT(Matching(log, "First destroy"), ::testing::SizeIs(2));
+  EXPECT_THAT(Matching(log, "Second detach"), ::testing::SizeIs(2));
   EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), gdiAtStart) << "every GDI object made is gone";
 }
 
