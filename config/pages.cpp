@@ -92,6 +92,23 @@ bool AskForFile(HWND page, LPCWSTR filter, LPWSTR path) {
   return ChooseFile(&parameters) != 0;
 }
 
+// Answers the sheet's notifications for a page that shows its part of the
+// record when it is activated and stores it back when it is left, and never
+// refuses to be left.
+INT_PTR ShowAndStore(HWND page, LPARAM lParam, void (*show)(HWND), void (*store)(HWND)) {
+  switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+    case PSN_SETACTIVE:
+      show(page);
+      return Answer(page, 0);
+    case PSN_KILLACTIVE:
+      store(page);
+      return Answer(page, 0);
+    case PSN_APPLY:
+      return Answer(page, 0);
+  }
+  return FALSE;
+}
+
 UINT CommandId(WPARAM wParam) { return LOWORD(wParam); }
 UINT CommandCode(WPARAM wParam) { return HIWORD(wParam); }
 
@@ -194,21 +211,9 @@ INT_PTR CALLBACK ActionRegistrationPageProc(HWND page, UINT message, WPARAM wPar
       SendDlgItemMessageW(page, kSlotList, CB_SETCURSEL, 0, 0);
       return TRUE;
     }
-    case WM_NOTIFY: {
+    case WM_NOTIFY:
       if (!registrationRecord) return FALSE;
-      const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-      switch (header->code) {
-        case PSN_SETACTIVE:
-          ShowSlot(page);
-          return Answer(page, 0);
-        case PSN_KILLACTIVE:
-          StoreSlot(page);
-          return Answer(page, 0);
-        case PSN_APPLY:
-          return Answer(page, 0);
-      }
-      return FALSE;
-    }
+      return ShowAndStore(page, lParam, ShowSlot, StoreSlot);
     case WM_COMMAND:
       if (!registrationRecord) return FALSE;
       switch (CommandId(wParam)) {
@@ -295,21 +300,9 @@ INT_PTR CALLBACK ActionAssignmentPageProc(HWND page, UINT message, WPARAM /*wPar
     case WM_INITDIALOG:
       assignmentRecord = StartPage(page, lParam);
       return TRUE;
-    case WM_NOTIFY: {
+    case WM_NOTIFY:
       if (!assignmentRecord) return FALSE;
-      const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-      switch (header->code) {
-        case PSN_SETACTIVE:
-          ShowAssignments(page);
-          return Answer(page, 0);
-        case PSN_KILLACTIVE:
-          StoreAssignments(page);
-          return Answer(page, 0);
-        case PSN_APPLY:
-          return Answer(page, 0);
-      }
-      return FALSE;
-    }
+      return ShowAndStore(page, lParam, ShowAssignments, StoreAssignments);
   }
   return FALSE;
 }

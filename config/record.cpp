@@ -124,9 +124,7 @@ void ResetActionSlot(ConfigSettings* record, UINT slot) {
   s.confirm = 0;
   if (slot == 0) {
     CopyTrimmed(s.file, kClockFile, kPathChars - 1);
-    s.name[0] = 0;
-    LoadStringW(record->module, kClockNameString, s.name, kNameChars);
-    TrimSpaces(s.name);
+    DisplayNameForFile(record, s.name, kBytes(kNameChars), kClockFile);
   } else {
     s.file[0] = 0;
     s.name[0] = 0;

@@ -125,7 +125,7 @@ TEST_F(Options, FromTheTodaySettingsScreenOpenTheSheet) {
       "expect-checked 2000 0\n"
       "cancel\n");
   EXPECT_EQ(r.status, 0) << r.message;
-  EXPECT_EQ(ReadSettingsKey()["ActionName"], Sz(u"時計とアラーム"));
+  EXPECT_EQ(ReadSettingsKey()["ActionName"], Sz(TEXT("時計とアラーム")));
   EXPECT_FALSE(automation::ActiveDialog());
 }
 

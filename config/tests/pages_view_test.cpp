@@ -37,10 +37,10 @@ TEST_F(VersionPage, ShowsTheItemLibrarysVersionBlock) {
     const char16_t* version;
     const char16_t* copyright;
   } cases[] = {
-      {SELENODIA_VERSION_1234, u"Selenodia", u"version 1.2.3", u"Copyright (C) 2010 Kestu"},
-      {SELENODIA_VERSION_12, u"Selenodia", u"version 1.2.?", u""},
-      {SELENODIA_VERSION_NONE, u"", u"Unknown", u""},
-      {SELENODIA_ITEM_LIBRARY, u"Selenodia", u"version 1.0.0", u""},
+      {SELENODIA_VERSION_1234, TEXT("Selenodia"), TEXT("version 1.2.3"), TEXT("Copyright (C) 2010 Kestu")},
+      {SELENODIA_VERSION_12, TEXT("Selenodia"), TEXT("version 1.2.?"), TEXT("")},
+      {SELENODIA_VERSION_NONE, TEXT(""), TEXT("Unknown"), TEXT("")},
+      {SELENODIA_ITEM_LIBRARY, TEXT("Selenodia"), TEXT("version 1.0.0"), TEXT("")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -53,8 +53,8 @@ TEST_F(VersionPage, ShowsTheItemLibrarysVersionBlock) {
   // Without the item library beside it.
   fs::remove(device.files() / kInstallFolder / "Selenodia.dll");
   Texts texts = Shown();
-  EXPECT_EQ(texts.product, u"");
-  EXPECT_EQ(texts.version, u"Unknown");
+  EXPECT_EQ(texts.product, TEXT(""));
+  EXPECT_EQ(texts.version, TEXT("Unknown"));
 }
 
 // The rectangle of a control of the page shown, in screen coordinates.
@@ -102,7 +102,7 @@ TEST_F(VersionPage, TheLinkIsDrawnBlueAndUnderlined) {
 
 TEST_F(VersionPage, TheLinkOpensTheWebPageThroughTheShell) {
   std::string error;
-  ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\iexplore.exe", "/bin/true", &error)) << error;
+  ASSERT_TRUE(selenodia::programs::Register(TEXT("\\Windows\\iexplore.exe"), "/bin/true", &error)) << error;
   EXPECT_TRUE(RunSheet(4, [] {
     ASSERT_TRUE(automation::ClickControl(kLink));
     automation::PressCancel();
@@ -110,12 +110,12 @@ TEST_F(VersionPage, TheLinkOpensTheWebPageThroughTheShell) {
   automation::WaitForStartedPrograms();
   std::vector<automation::StartRecord> starts = automation::Starts();
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].file, u"https://www.kestu.example/selenodia/");
-  EXPECT_EQ(starts[0].verb, u"open");
+  EXPECT_EQ(starts[0].file, TEXT("https://www.kestu.example/selenodia/"));
+  EXPECT_EQ(starts[0].verb, TEXT("open"));
   EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
   EXPECT_EQ(starts[0].outcome, automation::StartOutcome::HostProgram);
-  EXPECT_EQ(starts[0].program, u"\\Windows\\iexplore.exe");
-  EXPECT_EQ(starts[0].arguments, std::vector<std::u16string>{u"https://www.kestu.example/selenodia/"});
+  EXPECT_EQ(starts[0].program, TEXT("\\Windows\\iexplore.exe"));
+  EXPECT_EQ(starts[0].arguments, std::vector<std::u16string>{TEXT("https://www.kestu.example/selenodia/")});
   EXPECT_EQ(automation::MessageBoxes().size(), 0u);
 }
 
@@ -125,7 +125,7 @@ class PageShots : public SheetDevice {};
 
 TEST_F(PageShots, TheFivePagesMatchTheirPictures) {
   Install(SELENODIA_ITEM_LIBRARY, "Selenodia.dll");
-  SetSetting(TEXT("ActionFile2"), Sz(u"\\Program Files\\Timer.exe"));
+  SetSetting(TEXT("ActionFile2"), Sz(TEXT("\\Program Files\\Timer.exe")));
   SetSetting(TEXT("TimeActionID"), Dword(3));
   const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
   const bool updating = update && std::string(update) == "1";

@@ -34,7 +34,7 @@ enum : int {
 inline HWND CurrentPage() { return PropSheet_GetCurrentPageHwnd(automation::ActiveDialog()); }
 
 // A control's text, or "<none>" when the page shown has no such control.
-inline std::u16string Text(int id) { return automation::ControlText(id).value_or(u"<none>"); }
+inline std::u16string Text(int id) { return automation::ControlText(id).value_or(TEXT("<none>")); }
 
 // The entries of a combo box of the page shown.
 inline std::vector<std::u16string> Entries(int id) {

@@ -14,7 +14,7 @@ namespace {
 
 using namespace configtest;
 
-const std::u16string kClockName = u"時計とアラーム";
+const std::u16string kClockName = TEXT("時計とアラーム");
 
 class Sheet : public SheetDevice {};
 
@@ -37,33 +37,33 @@ TEST_F(Sheet, OpensAtTheStartPageAndOutOfRangeAtTheFirst) {
 
 TEST_F(Sheet, AnEmptyKeyShowsTheDefaultsAndOkWritesTheSixValues) {
   EXPECT_TRUE(RunSheet(0, [] {
-    EXPECT_EQ(Text(kSkinEdit), u"");
+    EXPECT_EQ(Text(kSkinEdit), TEXT(""));
     EXPECT_EQ(automation::ControlChecked(kShowRiseSet), BST_CHECKED);
     EXPECT_EQ(automation::ControlChecked(kTapSelect), BST_CHECKED);
 
     ASSERT_TRUE(automation::ChooseTab(1));
-    EXPECT_EQ(Text(kSlotList), u"Action1");
-    EXPECT_EQ(Entries(kSlotList), (std::vector<std::u16string>{u"Action1", u"Action2", u"Action3", u"Action4"}));
-    EXPECT_EQ(Text(kSlotFile), u"\\Windows\\clock.exe");
-    EXPECT_EQ(Text(kSlotParam), u"");
+    EXPECT_EQ(Text(kSlotList), TEXT("Action1"));
+    EXPECT_EQ(Entries(kSlotList), (std::vector<std::u16string>{TEXT("Action1"), TEXT("Action2"), TEXT("Action3"), TEXT("Action4")}));
+    EXPECT_EQ(Text(kSlotFile), TEXT("\\Windows\\clock.exe"));
+    EXPECT_EQ(Text(kSlotParam), TEXT(""));
     EXPECT_EQ(Text(kSlotName), kClockName);
     EXPECT_EQ(automation::ControlChecked(kSlotConfirm), BST_UNCHECKED);
 
     ASSERT_TRUE(automation::ChooseTab(2));
     EXPECT_EQ(Text(kDateList), kClockName);
-    EXPECT_EQ(Text(kMoonList), u"表示切替え");
+    EXPECT_EQ(Text(kMoonList), TEXT("表示切替え"));
     EXPECT_EQ(Text(kTimeList), kClockName);
     EXPECT_EQ(Text(kRiseSetList), kClockName);
-    EXPECT_EQ(Entries(kMoonList), (std::vector<std::u16string>{u"なし", u"表示切替え", kClockName}));
+    EXPECT_EQ(Entries(kMoonList), (std::vector<std::u16string>{TEXT("なし"), TEXT("表示切替え"), kClockName}));
 
     ASSERT_TRUE(automation::ChooseTab(3));
-    EXPECT_EQ(Text(kLatitudeEdit), u"35.658099");
-    EXPECT_EQ(Text(kLongitudeEdit), u"139.741354");
+    EXPECT_EQ(Text(kLatitudeEdit), TEXT("35.658099"));
+    EXPECT_EQ(Text(kLongitudeEdit), TEXT("139.741354"));
     automation::PressOk();
   }));
   // Visiting every page changed nothing, the location included.
   KeyContents expected = {
-      {"ActionFile", Sz(u"\\Windows\\clock.exe")}, {"ActionName", Sz(kClockName)},
+      {"ActionFile", Sz(TEXT("\\Windows\\clock.exe"))}, {"ActionName", Sz(kClockName)},
       {"DateActionID", Dword(2)}, {"MoonActionID", Dword(1)},
       {"TimeActionID", Dword(2)}, {"RiseSetActionID", Dword(2)},
   };
@@ -72,81 +72,81 @@ TEST_F(Sheet, AnEmptyKeyShowsTheDefaultsAndOkWritesTheSixValues) {
 
 TEST_F(Sheet, CancelWritesNothing) {
   EXPECT_TRUE(RunSheet(0, [] {
-    Retype(kSkinEdit, u"\\Skins\\Night.skn");
+    Retype(kSkinEdit, TEXT("\\Skins\\Night.skn"));
     ASSERT_TRUE(automation::ClickControl(kShowRiseSet));
     ASSERT_TRUE(automation::ChooseTab(3));
-    Retype(kLatitudeEdit, u"10");
+    Retype(kLatitudeEdit, TEXT("10"));
     automation::PressCancel();
   }));
   EXPECT_EQ(ReadSettingsKey(), KeyContents{});
 }
 
 TEST_F(Sheet, TheGeneralPageStoresItsControls) {
-  SetSetting(TEXT("SkinFile"), Sz(u"\\Skins\\Night.skn"));
+  SetSetting(TEXT("SkinFile"), Sz(TEXT("\\Skins\\Night.skn")));
   EXPECT_TRUE(RunSheet(0, [] {
-    EXPECT_EQ(Text(kSkinEdit), u"\\Skins\\Night.skn");
+    EXPECT_EQ(Text(kSkinEdit), TEXT("\\Skins\\Night.skn"));
     ASSERT_TRUE(automation::ClickControl(kSkinReset));
-    EXPECT_EQ(Text(kSkinEdit), u"");
-    Retype(kSkinEdit, u"  \\Skins\\Day.skn ");
+    EXPECT_EQ(Text(kSkinEdit), TEXT(""));
+    Retype(kSkinEdit, TEXT("  \\Skins\\Day.skn "));
     ASSERT_TRUE(automation::ClickControl(kShowRiseSet));
     ASSERT_TRUE(automation::ClickControl(kTapSelect));
     automation::PressOk();
   }));
   KeyContents key = ReadSettingsKey();
-  EXPECT_EQ(key["SkinFile"], Sz(u"\\Skins\\Day.skn"));
+  EXPECT_EQ(key["SkinFile"], Sz(TEXT("\\Skins\\Day.skn")));
   EXPECT_EQ(key["ShowRiseSetPage"], Dword(0));
   EXPECT_EQ(key["TapSelectEnabled"], Dword(0));
 }
 
 TEST_F(Sheet, ACaseOnlyChangeOfTheSkinPathWritesNothing) {
-  SetSetting(TEXT("SkinFile"), Sz(u"\\Skins\\Night.skn"));
+  SetSetting(TEXT("SkinFile"), Sz(TEXT("\\Skins\\Night.skn")));
   ConfigSettings record = Loaded();
   SaveSettings(&record);  // the rest of the key as the sheet would leave it
   KeyContents before = ReadSettingsKey();
   EXPECT_TRUE(RunSheet(0, [] {
-    Retype(kSkinEdit, u"\\SKINS\\night.SKN");
+    Retype(kSkinEdit, TEXT("\\SKINS\\night.SKN"));
     automation::PressOk();
   }));
   EXPECT_EQ(ReadSettingsKey(), before);
 }
 
 TEST_F(Sheet, AStoredEmptyNameOfAFileShowsAndSavesTheDerivedName) {
-  SetSetting(TEXT("ActionFile"), Sz(u"\\Program Files\\Timer.exe"));
-  SetSetting(TEXT("ActionName"), Sz(u""));
+  SetSetting(TEXT("ActionFile"), Sz(TEXT("\\Program Files\\Timer.exe")));
+  SetSetting(TEXT("ActionName"), Sz(TEXT("")));
   EXPECT_TRUE(RunSheet(1, [] {
-    EXPECT_EQ(Text(kSlotName), u"Timer");
+    EXPECT_EQ(Text(kSlotName), TEXT("Timer"));
     automation::PressOk();
   }));
-  EXPECT_EQ(ReadSettingsKey()["ActionName"], Sz(u"Timer"));
+  EXPECT_EQ(ReadSettingsKey()["ActionName"], Sz(TEXT("Timer")));
 }
 
 TEST_F(Sheet, ASlotRegisteredIsOfferedInEveryListAndItsRemovalFreesTheAreas) {
   EXPECT_TRUE(RunSheet(1, [] {
     ASSERT_TRUE(automation::ChooseEntry(kSlotList, 1));
-    EXPECT_EQ(Text(kSlotFile), u"");
-    Retype(kSlotFile, u"\\Windows\\Timer.exe");
-    Retype(kSlotParam, u"-start");
+    EXPECT_EQ(Text(kSlotFile), TEXT(""));
+    Retype(kSlotFile, TEXT("\\Windows\\Timer.exe"));
+    Retype(kSlotParam, TEXT("-start"));
 
     ASSERT_TRUE(automation::ChooseTab(2));
-    const std::vector<std::u16string> offered = {u"なし", u"表示切替え", kClockName, u"Timer"};
+    const std::vector<std::u16string> offered = {TEXT("なし"), TEXT("表示切替え"), kClockName, TEXT("Timer")};
     for (int list : {kDateList, kMoonList, kTimeList, kRiseSetList}) EXPECT_EQ(Entries(list), offered) << list;
-    ASSERT_TRUE(automation::ChooseEntry(kDateList, u"Timer"));
-    ASSERT_TRUE(automation::ChooseEntry(kRiseSetList, u"Timer"));
-    ASSERT_TRUE(automation::ChooseEntry(kMoonList, u"なし"));
+    ASSERT_TRUE(automation::ChooseEntry(kDateList, TEXT("Timer")));
+    ASSERT_TRUE(automation::ChooseEntry(kRiseSetList, TEXT("Timer")));
+    ASSERT_TRUE(automation::ChooseEntry(kMoonList, TEXT("なし")));
 
     // Back on the registration page the same slot is shown; emptying its
     // file frees the areas that ran it.
     ASSERT_TRUE(automation::ChooseTab(1));
-    EXPECT_EQ(Text(kSlotList), u"Action2");
-    EXPECT_EQ(Text(kSlotName), u"Timer");
-    EXPECT_EQ(Text(kSlotParam), u"-start");
-    Retype(kSlotFile, u"");
+    EXPECT_EQ(Text(kSlotList), TEXT("Action2"));
+    EXPECT_EQ(Text(kSlotName), TEXT("Timer"));
+    EXPECT_EQ(Text(kSlotParam), TEXT("-start"));
+    Retype(kSlotFile, TEXT(""));
     ASSERT_TRUE(automation::ChooseTab(2));
-    EXPECT_EQ(Entries(kDateList), (std::vector<std::u16string>{u"なし", u"表示切替え", kClockName}));
-    EXPECT_EQ(Text(kDateList), u"なし");
-    EXPECT_EQ(Text(kMoonList), u"なし");
+    EXPECT_EQ(Entries(kDateList), (std::vector<std::u16string>{TEXT("なし"), TEXT("表示切替え"), kClockName}));
+    EXPECT_EQ(Text(kDateList), TEXT("なし"));
+    EXPECT_EQ(Text(kMoonList), TEXT("なし"));
     EXPECT_EQ(Text(kTimeList), kClockName);
-    EXPECT_EQ(Text(kRiseSetList), u"なし");
+    EXPECT_EQ(Text(kRiseSetList), TEXT("なし"));
     automation::PressOk();
   }));
   KeyContents key = ReadSettingsKey();
@@ -162,21 +162,21 @@ TEST_F(Sheet, ASlotRegisteredIsOfferedInEveryListAndItsRemovalFreesTheAreas) {
 TEST_F(Sheet, ChangingTheSlotStoresTheOneLeft) {
   EXPECT_TRUE(RunSheet(1, [] {
     ASSERT_TRUE(automation::ChooseEntry(kSlotList, 3));
-    Retype(kSlotFile, u"\\Windows\\calc.exe");
-    Retype(kSlotName, u"  電卓  ");
+    Retype(kSlotFile, TEXT("\\Windows\\calc.exe"));
+    Retype(kSlotName, TEXT("  電卓  "));
     ASSERT_TRUE(automation::ClickControl(kSlotConfirm));
     ASSERT_TRUE(automation::ChooseEntry(kSlotList, 2));
-    Retype(kSlotName, u"No file");  // dropped: slot 3 has no file
+    Retype(kSlotName, TEXT("No file"));  // dropped: slot 3 has no file
     ASSERT_TRUE(automation::ChooseEntry(kSlotList, 3));
-    EXPECT_EQ(Text(kSlotName), u"電卓");
+    EXPECT_EQ(Text(kSlotName), TEXT("電卓"));
     EXPECT_EQ(automation::ControlChecked(kSlotConfirm), BST_CHECKED);
     ASSERT_TRUE(automation::ChooseEntry(kSlotList, 2));
-    EXPECT_EQ(Text(kSlotName), u"");
+    EXPECT_EQ(Text(kSlotName), TEXT(""));
     automation::PressOk();
   }));
   KeyContents key = ReadSettingsKey();
-  EXPECT_EQ(key["ActionFile4"], Sz(u"\\Windows\\calc.exe"));
-  EXPECT_EQ(key["ActionName4"], Sz(u"電卓"));
+  EXPECT_EQ(key["ActionFile4"], Sz(TEXT("\\Windows\\calc.exe")));
+  EXPECT_EQ(key["ActionName4"], Sz(TEXT("電卓")));
   EXPECT_EQ(key["ActionConfirm4"], Dword(1));
   EXPECT_EQ(key.count("ActionName3"), 0u);
 }
@@ -186,14 +186,14 @@ TEST_F(Sheet, ResetRestoresTheClockOnSlotOneAndEmptiesTheOthers) {
     SCOPED_TRACE(slot);
     EXPECT_TRUE(RunSheet(1, [slot] {
       ASSERT_TRUE(automation::ChooseEntry(kSlotList, slot));
-      Retype(kSlotFile, u"\\Windows\\pword.exe");
-      Retype(kSlotParam, u"-new");
-      Retype(kSlotName, u"Word");
+      Retype(kSlotFile, TEXT("\\Windows\\pword.exe"));
+      Retype(kSlotParam, TEXT("-new"));
+      Retype(kSlotName, TEXT("Word"));
       ASSERT_TRUE(automation::ClickControl(kSlotConfirm));
       ASSERT_TRUE(automation::ClickControl(kSlotReset));
-      EXPECT_EQ(Text(kSlotFile), slot == 0 ? u"\\Windows\\clock.exe" : u"");
-      EXPECT_EQ(Text(kSlotParam), u"");
-      EXPECT_EQ(Text(kSlotName), slot == 0 ? kClockName : u"");
+      EXPECT_EQ(Text(kSlotFile), slot == 0 ? TEXT("\\Windows\\clock.exe") : TEXT(""));
+      EXPECT_EQ(Text(kSlotParam), TEXT(""));
+      EXPECT_EQ(Text(kSlotName), slot == 0 ? kClockName : TEXT(""));
       EXPECT_EQ(automation::ControlChecked(kSlotConfirm), BST_UNCHECKED);
       automation::PressCancel();
     }));
@@ -213,46 +213,46 @@ class Choosing : public SheetDevice {
 
 TEST_F(Choosing, AProgramChosenReplacesTheOptionsAndNamesTheSlot) {
   EXPECT_TRUE(RunSheet(1, [] {
-    Retype(kSlotParam, u"-alarm");
-    automation::AnswerNextFileChooser(u"\\Program Files\\Tools\\Timer.exe");
+    Retype(kSlotParam, TEXT("-alarm"));
+    automation::AnswerNextFileChooser(TEXT("\\Program Files\\Tools\\Timer.exe"));
     ASSERT_TRUE(automation::ClickControl(kSlotChoose));
-    EXPECT_EQ(Text(kSlotFile), u"\\Program Files\\Tools\\Timer.exe");
-    EXPECT_EQ(Text(kSlotParam), u"");
-    EXPECT_EQ(Text(kSlotName), u"Timer");
+    EXPECT_EQ(Text(kSlotFile), TEXT("\\Program Files\\Tools\\Timer.exe"));
+    EXPECT_EQ(Text(kSlotParam), TEXT(""));
+    EXPECT_EQ(Text(kSlotName), TEXT("Timer"));
 
     automation::CancelNextFileChooser();
     ASSERT_TRUE(automation::ClickControl(kSlotChoose));
-    EXPECT_EQ(Text(kSlotFile), u"\\Program Files\\Tools\\Timer.exe");
+    EXPECT_EQ(Text(kSlotFile), TEXT("\\Program Files\\Tools\\Timer.exe"));
     automation::PressOk();
   }));
   std::vector<automation::FileChooserRecord> choosers = automation::FileChoosers();
   ASSERT_EQ(choosers.size(), 2u);
   using Filters = std::vector<std::pair<std::u16string, std::u16string>>;
-  EXPECT_EQ(choosers[0].filters, (Filters{{u"All file(*.*)", u"*.*"}}));
+  EXPECT_EQ(choosers[0].filters, (Filters{{TEXT("All file(*.*)"), TEXT("*.*")}}));
   EXPECT_TRUE(choosers[0].flags & OFN_FILEMUSTEXIST);
-  EXPECT_EQ(choosers[0].answer, u"\\Program Files\\Tools\\Timer.exe");
+  EXPECT_EQ(choosers[0].answer, TEXT("\\Program Files\\Tools\\Timer.exe"));
   KeyContents key = ReadSettingsKey();
-  EXPECT_EQ(key["ActionFile"], Sz(u"\\Program Files\\Tools\\Timer.exe"));
-  EXPECT_EQ(key["ActionName"], Sz(u"Timer"));
+  EXPECT_EQ(key["ActionFile"], Sz(TEXT("\\Program Files\\Tools\\Timer.exe")));
+  EXPECT_EQ(key["ActionName"], Sz(TEXT("Timer")));
   EXPECT_EQ(key.count("ActionParam"), 0u);
 }
 
 TEST_F(Choosing, ASkinChosenMustExist) {
   EXPECT_TRUE(RunSheet(0, [] {
-    automation::AnswerNextFileChooser(u"\\Skins\\Missing.skn");  // refused, then cancelled
+    automation::AnswerNextFileChooser(TEXT("\\Skins\\Missing.skn"));  // refused, then cancelled
     ASSERT_TRUE(automation::ClickControl(kSkinChoose));
-    EXPECT_EQ(Text(kSkinEdit), u"");
-    automation::AnswerNextFileChooser(u"\\Skins\\Night.skn");
+    EXPECT_EQ(Text(kSkinEdit), TEXT(""));
+    automation::AnswerNextFileChooser(TEXT("\\Skins\\Night.skn"));
     ASSERT_TRUE(automation::ClickControl(kSkinChoose));
-    EXPECT_EQ(Text(kSkinEdit), u"\\Skins\\Night.skn");
+    EXPECT_EQ(Text(kSkinEdit), TEXT("\\Skins\\Night.skn"));
     automation::PressOk();
   }));
   std::vector<automation::FileChooserRecord> choosers = automation::FileChoosers();
   ASSERT_EQ(choosers.size(), 2u);
   using Filters = std::vector<std::pair<std::u16string, std::u16string>>;
-  EXPECT_EQ(choosers[0].filters, (Filters{{u"Skin file(*.skn)", u"*.skn"}}));
+  EXPECT_EQ(choosers[0].filters, (Filters{{TEXT("Skin file(*.skn)"), TEXT("*.skn")}}));
   EXPECT_TRUE(choosers[0].refused);
-  EXPECT_EQ(ReadSettingsKey()["SkinFile"], Sz(u"\\Skins\\Night.skn"));
+  EXPECT_EQ(ReadSettingsKey()["SkinFile"], Sz(TEXT("\\Skins\\Night.skn")));
 }
 
 TEST_F(Choosing, TheOutsideChooserInWindowsIsUsedInstead) {
@@ -261,7 +261,7 @@ TEST_F(Choosing, TheOutsideChooserInWindowsIsUsedInstead) {
   EXPECT_TRUE(RunSheet(1, [] {
     automation::CancelNextFileChooser();
     ASSERT_TRUE(automation::ClickControl(kSlotChoose));
-    EXPECT_EQ(Text(kSlotFile), u"\\Windows\\clock.exe");
+    EXPECT_EQ(Text(kSlotFile), TEXT("\\Windows\\clock.exe"));
     automation::PressCancel();
   }));
   EXPECT_EQ(automation::FileChoosers().size(), 1u);
@@ -272,11 +272,11 @@ TEST_F(Choosing, TheOutsideChooserInWindowsIsUsedInstead) {
   automation::ClearRecords();
   EXPECT_TRUE(RunSheet(1, [] {
     ASSERT_TRUE(automation::ClickControl(kSlotChoose));
-    EXPECT_EQ(Text(kSlotFile), u"\\Outside\\Chosen.exe");
-    EXPECT_EQ(Text(kSlotName), u"Chosen");
+    EXPECT_EQ(Text(kSlotFile), TEXT("\\Outside\\Chosen.exe"));
+    EXPECT_EQ(Text(kSlotName), TEXT("Chosen"));
     ASSERT_TRUE(automation::ChooseTab(0));
     ASSERT_TRUE(automation::ClickControl(kSkinChoose));
-    EXPECT_EQ(Text(kSkinEdit), u"\\Outside\\Chosen.exe");
+    EXPECT_EQ(Text(kSkinEdit), TEXT("\\Outside\\Chosen.exe"));
     automation::PressCancel();
   }));
   EXPECT_EQ(automation::FileChoosers().size(), 0u);
@@ -318,8 +318,8 @@ class Location : public SheetDevice {
     KeyContents key = ReadSettingsKey();
     if (c.failing) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].text, u"正しい角度を入力してください。");
-      EXPECT_EQ(boxes[0].caption, u"Selenodia");
+      EXPECT_EQ(boxes[0].text, TEXT("正しい角度を入力してください。"));
+      EXPECT_EQ(boxes[0].caption, TEXT("Selenodia"));
       EXPECT_EQ(boxes[0].type, static_cast<unsigned>(MB_ICONWARNING | MB_OK));
       EXPECT_EQ(focus, failingEdit);
       EXPECT_EQ(key["Latitude"], Dword(static_cast<DWORD>(kDefaultLatitude)));
@@ -334,23 +334,23 @@ class Location : public SheetDevice {
 
 TEST_F(Location, AcceptedAndRefusedAngles) {
   const AngleCase cases[] = {
-      {u"85", u"0", 0, {85, 0}},
-      {u"-85", u"0", 0, {-85, 0}},
-      {u"85.000001", u"0", kLatitudeEdit, {}},
-      {u"0", u"360", 0, {0, 0}},
-      {u"0", u"-360.5", kLongitudeEdit, {}},
-      {u"0", u"180", 0, {0, 180}},
-      {u"0", u"-180", 0, {0, 180}},
-      {u"0", u"190", 0, {0, -170}},
-      {u"12.5x", u"0", kLatitudeEdit, {}},
-      {u"12.5 x", u"0", 0, {12.5, 0}},
-      {u"", u"", 0, {0, 0}},
-      {u"inf", u"0", kLatitudeEdit, {}},
-      {u"0", u"nan", kLongitudeEdit, {}},
-      {u"0x1p3", u"0", kLatitudeEdit, {}},
-      {u"0", u"1e400", kLongitudeEdit, {}},
-      {u"1e1", u"-1.5e2", 0, {10, -150}},
-      {u"91", u"abc", kLatitudeEdit, {}},  // both wrong: the latitude first
+      {TEXT("85"), TEXT("0"), 0, {85, 0}},
+      {TEXT("-85"), TEXT("0"), 0, {-85, 0}},
+      {TEXT("85.000001"), TEXT("0"), kLatitudeEdit, {}},
+      {TEXT("0"), TEXT("360"), 0, {0, 0}},
+      {TEXT("0"), TEXT("-360.5"), kLongitudeEdit, {}},
+      {TEXT("0"), TEXT("180"), 0, {0, 180}},
+      {TEXT("0"), TEXT("-180"), 0, {0, 180}},
+      {TEXT("0"), TEXT("190"), 0, {0, -170}},
+      {TEXT("12.5x"), TEXT("0"), kLatitudeEdit, {}},
+      {TEXT("12.5 x"), TEXT("0"), 0, {12.5, 0}},
+      {TEXT(""), TEXT(""), 0, {0, 0}},
+      {TEXT("inf"), TEXT("0"), kLatitudeEdit, {}},
+      {TEXT("0"), TEXT("nan"), kLongitudeEdit, {}},
+      {TEXT("0x1p3"), TEXT("0"), kLatitudeEdit, {}},
+      {TEXT("0"), TEXT("1e400"), kLongitudeEdit, {}},
+      {TEXT("1e1"), TEXT("-1.5e2"), 0, {10, -150}},
+      {TEXT("91"), TEXT("abc"), kLatitudeEdit, {}},  // both wrong: the latitude first
   };
   for (const AngleCase& c : cases) Check(c);
 }
@@ -359,8 +359,8 @@ TEST_F(Location, TheShownAngleKeepsTheStoredPrecision) {
   // 35.65809893608093 shows as 35.658099; leaving the text as shown keeps
   // the stored value instead of rounding it to the text.
   EXPECT_TRUE(RunSheet(3, [] {
-    EXPECT_EQ(Text(kLatitudeEdit), u"35.658099");
-    Retype(kLongitudeEdit, u"139.741354");  // typed again, the same as shown
+    EXPECT_EQ(Text(kLatitudeEdit), TEXT("35.658099"));
+    Retype(kLongitudeEdit, TEXT("139.741354"));  // typed again, the same as shown
     automation::PressOk();
   }));
   KeyContents key = ReadSettingsKey();
@@ -376,15 +376,15 @@ class CommaLocation : public Location {
 TEST_F(CommaLocation, AnglesShowWithACommaAndReadWithEither) {
   SetSetting(TEXT("Latitude"), Dword(static_cast<DWORD>(EncodeLocation(35.5))));
   EXPECT_TRUE(RunSheet(3, [] {
-    EXPECT_EQ(Text(kLatitudeEdit), u"35,500000");
-    EXPECT_EQ(Text(kLongitudeEdit), u"139,741354");
+    EXPECT_EQ(Text(kLatitudeEdit), TEXT("35,500000"));
+    EXPECT_EQ(Text(kLongitudeEdit), TEXT("139,741354"));
     automation::PressCancel();
   }));
   const AngleCase cases[] = {
-      {u"35,500000", u"139,741354", 0, {35.5, 139.74135398864746}},
-      {u"12,5", u"-190.5", 0, {12.5, 169.5}},
-      {u"12,5x", u"0", kLatitudeEdit, {}},
-      {u"1.234,5", u"0", kLatitudeEdit, {}},
+      {TEXT("35,500000"), TEXT("139,741354"), 0, {35.5, 139.74135398864746}},
+      {TEXT("12,5"), TEXT("-190.5"), 0, {12.5, 169.5}},
+      {TEXT("12,5x"), TEXT("0"), kLatitudeEdit, {}},
+      {TEXT("1.234,5"), TEXT("0"), kLatitudeEdit, {}},
   };
   for (const AngleCase& c : cases) Check(c);
 }

@@ -28,19 +28,19 @@ namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
-bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (towupper(a[i]) != towupper(b[i])) return false;
-  return true;
-}
-
 bool Inside(const fs::path& path, const fs::path& root) {
   fs::path rel = path.lexically_relative(root);
   return !rel.empty() && *rel.begin() != "..";
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (towupper(a[i]) != towupper(b[i])) return false;
+  return true;
+}
 
 fs::path CanonicalFilesRoot() {
   std::error_code ec;

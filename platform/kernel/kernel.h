@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace selenodia::kernel {
 
@@ -33,6 +34,11 @@ namespace selenodia::kernel {
  * a symbolic link whose target lies outside the root or does not exist. */
 bool HostPath(const char16_t* devicePath, std::filesystem::path* hostPath);
 
+/* Two names (path components, whole device paths) are the same ignoring
+ * case, unit by unit with towupper, as the device's file system compares
+ * them. */
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b);
+
 /* The device's files/ folder with links resolved. */
 std::filesystem::path CanonicalFilesRoot();
 
@@ -40,7 +46,19 @@ std::filesystem::path CanonicalFilesRoot();
  * ("\Windows\Selenodia.dll"); empty when it lies outside. */
 std::u16string DevicePath(const std::filesystem::path& hostPath);
 
+/* ---- Waiting ---------------------------------------------------------- */
+
+/* How Sleep passes the time. The window manager sets it, so that Sleep
+ * follows the device clock as every waiting loop does; without one, Sleep
+ * waits in real time. */
+void SetSleepFunction(void (*sleep)(DWORD milliseconds));
+
 /* ---- Modules ---------------------------------------------------------- */
+
+/* True while some process of the device has the library in the host file
+ * `host` loaded (LoadLibraryW): the file is in use and is not to be
+ * replaced or deleted. */
+bool LibraryInUse(const std::filesystem::path& host);
 
 /* The loader's record of a loaded module (or of the program, for NULL);
  * null for an unknown handle. */

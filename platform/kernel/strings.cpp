@@ -103,6 +103,13 @@ struct Directive {
   WCHAR type = 0;
 };
 
+// Whether a c, C, s or S directive's text is wide: l makes it wide and h
+// narrow, else the lower-case type is wide.
+bool WideText(const Directive& d) {
+  using Size = Directive::Size;
+  return d.size == Size::Long || ((d.type == u'c' || d.type == u's') && d.size != Size::Short);
+}
+
 // Reads a decimal count, capped at the output limit.
 size_t Count(const WCHAR*& p) {
   size_t v = 0;
@@ -170,7 +177,7 @@ void Format(Output& o, const Directive& d, va_list* ap) {
   switch (d.type) {
     case u'c':
     case u'C': {
-      bool wide = d.size == Size::Long || (d.type == u'c' && d.size != Size::Short);
+      bool wide = WideText(d);
       int v = va_arg(*ap, int);
       std::u16string body;
       if (wide && static_cast<WCHAR>(v) != 0) {
@@ -184,7 +191,7 @@ void Format(Output& o, const Directive& d, va_list* ap) {
     }
     case u's':
     case u'S': {
-      bool wide = d.size == Size::Long || (d.type == u's' && d.size != Size::Short);
+      bool wide = WideText(d);
       size_t limit = d.hasPrecision ? d.precision : SIZE_MAX;
       std::u16string body;
       if (wide) {

@@ -28,8 +28,6 @@ HWND& OpenClock() {
   return hwnd;
 }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
 int CaptionHeight() { return user::SystemTextHeight() + user::Scale(8); }
 
 /* The OK button in client coordinates. */
@@ -69,7 +67,7 @@ void Paint(HWND hwnd, const ClockState& state) {
   int captionH = CaptionHeight();
   user::FillSolid(dc, client, RGB(255, 255, 255));
   user::FillSolid(dc, RECT{0, 0, client.right, captionH}, RGB(0, 0, 128));
-  user::DrawTextAt(dc, user::Scale(6), (captionH - user::SystemTextHeight()) / 2, Japanese() ? u"時計" : u"Clock",
+  user::DrawTextAt(dc, user::Scale(6), (captionH - user::SystemTextHeight()) / 2, user::Japanese() ? u"時計" : u"Clock",
                    RGB(255, 255, 255));
   RECT ok = CloseButton(hwnd);
   user::FillSolid(dc, ok, state.pressed ? RGB(255, 255, 255) : RGB(0, 0, 128));
@@ -159,7 +157,7 @@ HWND StartClock(const BuiltInStart& start) {
     RegisterClassW(&wc);
   }
   HWND owner = start.owner && IsWindow(start.owner) ? start.owner : nullptr;
-  HWND hwnd = CreateWindowExW(0, kClockClass, Japanese() ? u"時計" : u"Clock", WS_POPUP, 0, 0, user::ScreenWidth(),
+  HWND hwnd = CreateWindowExW(0, kClockClass, user::Japanese() ? u"時計" : u"Clock", WS_POPUP, 0, 0, user::ScreenWidth(),
                               user::ScreenHeight(), owner, nullptr, nullptr, nullptr);
   if (!hwnd) return nullptr;
   auto* state = new ClockState;

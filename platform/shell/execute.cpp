@@ -24,6 +24,7 @@
 #include "selenodia/programs.h"
 #include "selenodia/text.h"
 #include "shell/internal.h"
+#include "user/internal.h"
 
 namespace selenodia::shell {
 namespace {
@@ -64,21 +65,23 @@ void WatchChild(pid_t pid, size_t index, size_t generation) {
       got = waitpid(pid, &status, 0);
     } while (got < 0 && errno == EINTR);
     Records& r = R();
-    std::lock_guard lock(r.mutex);
-    if (r.generation == generation && index < r.starts.size()) {
-      r.starts[index].ended = true;
-      r.starts[index].exitStatus = got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    {
+      std::lock_guard lock(r.mutex);
+      if (r.generation == generation && index < r.starts.size()) {
+        r.starts[index].ended = true;
+        r.starts[index].exitStatus = got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      --r.running;
+      r.ended.notify_all();
     }
-    --r.running;
-    r.ended.notify_all();
+    // A message loop waiting for the program's end looks again.
+    user::WakeAll();
   }).detach();
 }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
 /* The message the device's shell shows for a failed start. */
 std::u16string FailureText(StartOutcome outcome, const std::u16string& what) {
-  bool ja = Japanese();
+  bool ja = user::Japanese();
   switch (outcome) {
     case StartOutcome::NotAvailable:
       return ja ? what + u" はエミュレーターでは使えません。" : what + u" is not available in the emulator.";
@@ -117,6 +120,15 @@ std::u16string Extension(const std::u16string& path) {
   if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) || dot + 1 == path.size())
     return {};
   return path.substr(dot);
+}
+
+/* The normalized device path of what a start names, a file or a program
+ * (a bare name lies in \Windows). False for a path that could leave the
+ * device or names its root. */
+bool StartPath(const std::u16string& named, std::u16string* normalized) {
+  std::u16string path = named;
+  if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
+  return programs::NormalizeDevicePath(path, normalized) && *normalized != u"\\";
 }
 
 struct Outcome {
@@ -164,10 +176,8 @@ Outcome Start(const SHELLEXECUTEINFO& info, StartRecord* r, pid_t* child) {
     if (!FindAssociation(scheme, &command) || !ApplyAssociation(command, r->file, r))
       return {StartOutcome::NoAssociation, ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC, r->file};
   } else {
-    std::u16string path = r->file;
-    if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
     std::u16string normalized;
-    if (!programs::NormalizeDevicePath(path, &normalized) || normalized == u"\\")
+    if (!StartPath(r->file, &normalized))
       return {StartOutcome::Refused, ERROR_ACCESS_DENIED, SE_ERR_ACCESSDENIED, r->file};
     std::u16string ext = Extension(normalized);
     if (!ext.empty() && lstrcmpiW(ext.c_str(), u".exe") != 0) {
@@ -185,9 +195,7 @@ Outcome Start(const SHELLEXECUTEINFO& info, StartRecord* r, pid_t* child) {
 
   // The association's program is a device path like any other.
   std::u16string program;
-  std::u16string path = r->program;
-  if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
-  if (!programs::NormalizeDevicePath(path, &program) || program == u"\\") {
+  if (!StartPath(r->program, &program)) {
     std::u16string named = r->program;
     r->program.clear();
     return {StartOutcome::Refused, ERROR_ACCESS_DENIED, SE_ERR_ACCESSDENIED, named};

@@ -16,10 +16,6 @@
 
 namespace selenodia::shell {
 
-/* Two device paths (or names) are the same ignoring case, unit by unit as
- * the device's file system compares them. */
-bool SameDevicePath(std::u16string_view a, std::u16string_view b);
-
 /* What a built-in stand-in is started with. */
 struct BuiltInStart {
   HWND owner = nullptr;

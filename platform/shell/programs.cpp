@@ -14,22 +14,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "kernel/kernel.h"
 #include "selenodia/device.h"
 #include "selenodia/text.h"
 #include "shell/internal.h"
 
 extern char** environ;
-
-namespace selenodia::shell {
-
-bool SameDevicePath(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (towupper(a[i]) != towupper(b[i])) return false;
-  return true;
-}
-
-}  // namespace selenodia::shell
 
 namespace selenodia::programs {
 namespace {
@@ -81,7 +71,7 @@ void Unregister(std::u16string_view devicePath) {
   std::u16string normalized;
   if (!NormalizeDevicePath(devicePath, &normalized)) return;
   for (const auto& [key, value] : device::StoredSettings(kPrefix))
-    if (shell::SameDevicePath(text::Utf16(std::string_view(key).substr(kPrefix.size())), normalized))
+    if (kernel::SameIgnoringCase(text::Utf16(std::string_view(key).substr(kPrefix.size())), normalized))
       device::SetSetting(key, "");
 }
 
@@ -196,7 +186,7 @@ bool ReadCommand(const std::u16string& classKey, std::u16string* command) {
 
 BuiltInProc FindBuiltIn(std::u16string_view devicePath, std::u16string* tablePath) {
   for (const BuiltIn& b : kBuiltIns) {
-    if (shell::SameDevicePath(b.devicePath, devicePath)) {
+    if (kernel::SameIgnoringCase(b.devicePath, devicePath)) {
       if (tablePath) *tablePath = b.devicePath;
       return b.start;
     }
@@ -206,7 +196,7 @@ BuiltInProc FindBuiltIn(std::u16string_view devicePath, std::u16string* tablePat
 
 bool RegisteredHostProgram(std::u16string_view devicePath, std::filesystem::path* hostProgram) {
   for (const programs::Registration& r : programs::Registered()) {
-    if (shell::SameDevicePath(r.devicePath, devicePath)) {
+    if (kernel::SameIgnoringCase(r.devicePath, devicePath)) {
       *hostProgram = r.hostProgram;
       return true;
     }
@@ -223,7 +213,7 @@ bool FindAssociation(std::u16string_view name, std::u16string* command) {
       ReadCommand(className, command))
     return true;
   for (const DefaultAssociation& d : kDefaultAssociations) {
-    if (shell::SameDevicePath(d.name, name)) {
+    if (kernel::SameIgnoringCase(d.name, name)) {
       *command = d.command;
       return true;
     }

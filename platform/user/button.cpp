@@ -33,7 +33,6 @@ struct Button {
   bool focused = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 DWORD TypeOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
 
 bool IsPush(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_USERBUTTON || type == BS_OWNERDRAW; }
@@ -41,22 +40,6 @@ bool IsCheck(DWORD type) {
   return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
 }
 bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
-
-std::u16string TextOf(HWND hwnd) {
-  int n = GetWindowTextLengthW(hwnd);
-  std::u16string s(static_cast<size_t>(n) + 1, u'\0');
-  n = GetWindowTextW(hwnd, s.data(), n + 1);
-  s.resize(static_cast<size_t>(std::max(0, n)));
-  // Mnemonic marks are not shown.
-  std::u16string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'&') out.push_back(s[i]);
-    else if (i + 1 < s.size() && s[i + 1] == u'&') out.push_back(s[++i]);
-  }
-  return out;
-}
-
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 /* The auto radio buttons of the group holding `button`, in order. */
 std::vector<HWND> RadioGroup(HWND button) {
@@ -173,12 +156,10 @@ void PaintGroup(HDC dc, const Button& b, const RECT& client, const std::u16strin
   RECT frame{0, lineH / 2, client.right, client.bottom};
   Frame(dc, frame, GetSysColor(COLOR_BTNSHADOW), Scale(1));
   if (text.empty()) return;
-  SIZE s = MeasureText(text, b.font);
   FontScope scope(dc, b.font);
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   SetBkMode(dc, OPAQUE);
   ExtTextOutW(dc, Scale(6), 0, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
-  (void)s;
 }
 
 void Paint(HWND hwnd, Button& b) {
@@ -192,7 +173,7 @@ void Paint(HWND hwnd, Button& b) {
   // group boxes stand on their parent and ask as statics do.
   HBRUSH brush = ControlColors(hwnd, dc, IsPush(type) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
   FillRect(dc, &client, brush);
-  std::u16string text = TextOf(hwnd);
+  std::u16string text = WithoutMnemonics(WindowText(hwnd));
   if (IsCheck(type)) PaintCheck(hwnd, dc, b, client, text, false);
   else if (IsRadio(type)) PaintCheck(hwnd, dc, b, client, text, true);
   else if (type == BS_GROUPBOX) PaintGroup(dc, b, client, text);

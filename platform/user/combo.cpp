@@ -39,12 +39,8 @@ struct Combo {
   bool focused = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-
 int RowHeight(const Combo& c) { return TextHeight(c.font) + Scale(2); }
 int FieldHeight(const Combo& c) { return TextHeight(c.font) + Scale(6); }
-
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 /* The window takes the field's height; the given height is kept for the
  * list. */
@@ -156,15 +152,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) Redraw(hwnd);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(c->font);
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<WCHAR*>(lParam);
-      if (!out || wParam == 0) return 0;
-      std::u16string text = c->selected >= 0 ? c->entries[static_cast<size_t>(c->selected)].text : u"";
-      size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-      std::copy_n(text.data(), n, out);
-      out[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return CopyText(c->selected >= 0 ? std::u16string_view(c->entries[static_cast<size_t>(c->selected)].text) : u"",
+                      wParam, lParam);
     case WM_GETTEXTLENGTH:
       return c->selected >= 0 ? static_cast<LRESULT>(c->entries[static_cast<size_t>(c->selected)].text.size()) : 0;
     case WM_SETTEXT: return CB_ERR;  // a drop-down list shows its entries only
@@ -321,9 +311,7 @@ RECT RowRect(const List& l, HWND hwnd, int index) {
 }
 
 void ShowHot(HWND hwnd, List& l) {
-  if (l.hot < l.first) l.first = l.hot;
-  if (l.hot >= l.first + l.visible) l.first = l.hot - l.visible + 1;
-  l.first = std::clamp(l.first, 0, std::max(0, Count(l) - l.visible));
+  l.first = FirstRowShowing(l.hot, l.first, l.visible, Count(l));
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -351,13 +339,7 @@ void PaintList(HWND hwnd, List& l) {
   }
   if (l.scrollWidth > 0) {
     RECT strip{client.right - l.border - l.scrollWidth, l.border, client.right - l.border, client.bottom - l.border};
-    FillSolid(dc, strip, GetSysColor(COLOR_SCROLLBAR));
-    // The thumb shows which part of the list is in view.
-    int span = static_cast<int>(strip.bottom - strip.top);
-    int top = static_cast<int>(strip.top) + span * l.first / Count(l);
-    int bottom = static_cast<int>(strip.top) + span * (l.first + l.visible) / Count(l);
-    FillSolid(dc, RECT{strip.left + Scale(2), top, strip.right - Scale(2), std::max(bottom, top + 1)},
-              GetSysColor(COLOR_BTNSHADOW));
+    PaintScrollStrip(dc, strip, l.first, l.visible, Count(l));
   }
   EndPaint(hwnd, &ps);
 }
@@ -384,8 +366,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       if (p.x >= client.right - l->border - l->scrollWidth) {
         // The strip scrolls a page up or down.
-        int page = std::max(1, l->visible - 1);
-        l->first = std::clamp(l->first + (p.y < client.bottom / 2 ? -page : page), 0, Count(*l) - l->visible);
+        l->first = FirstRowAfterPage(l->first, p.y < client.bottom / 2, l->visible, Count(*l));
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
       }
@@ -434,6 +415,26 @@ const WCHAR kListClass[] = u"ComboLBox";
 
 }  // namespace
 
+int FirstRowShowing(int index, int first, int visible, int count) {
+  if (index < first) first = index;
+  if (index >= first + visible) first = index - visible + 1;
+  return std::clamp(first, 0, std::max(0, count - visible));
+}
+
+int FirstRowAfterPage(int first, bool up, int visible, int count) {
+  int page = std::max(1, visible - 1);
+  return std::clamp(first + (up ? -page : page), 0, std::max(0, count - visible));
+}
+
+void PaintScrollStrip(HDC dc, const RECT& strip, int first, int visible, int count) {
+  FillSolid(dc, strip, GetSysColor(COLOR_SCROLLBAR));
+  int span = static_cast<int>(strip.bottom - strip.top);
+  int top = static_cast<int>(strip.top) + span * first / count;
+  int bottom = static_cast<int>(strip.top) + span * (first + visible) / count;
+  FillSolid(dc, RECT{strip.left + Scale(2), top, strip.right - Scale(2), std::max(bottom, top + 1)},
+            GetSysColor(COLOR_BTNSHADOW));
+}
+
 int RunDropDownList(HWND owner, const RECT& field, const std::vector<std::u16string>& items, int current,
                     int visible, int rowHeight, HFONT font) {
   List l;
@@ -452,8 +453,7 @@ int RunDropDownList(HWND owner, const RECT& field, const std::vector<std::u16str
   int height = rows * l.rowHeight + 2 * l.border;
   int top = height <= below ? static_cast<int>(field.bottom) : static_cast<int>(field.top) - height;
   l.hot = current >= 0 && current < count ? current : (count ? 0 : -1);
-  if (l.hot >= 0) l.first = std::clamp(l.hot - rows + 1, 0, std::max(0, count - rows));
-  if (l.hot >= 0 && l.hot < l.first) l.first = l.hot;
+  if (l.hot >= 0) l.first = FirstRowShowing(l.hot, 0, rows, count);
 
   ModalHooks hooks;
   hooks.done = [&] { return l.done; };

@@ -1,5 +1,6 @@
 /*
- * controls.cpp: the system colours and the static control.
+ * controls.cpp: the system colours, the static control, and the colour
+ * and text helpers that every control uses.
  *
  * The colours are the device's plain style: white windows and statics,
  * black text, light grey button faces, dark blue highlight.
@@ -61,30 +62,6 @@ struct Static {
   HFONT font = nullptr;
 };
 
-/* The text as shown: a single '&' (a mnemonic mark) is dropped, "&&"
- * shows one. */
-std::u16string Shown(const std::u16string& text, bool prefix) {
-  if (!prefix) return text;
-  std::u16string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'&') {
-      out.push_back(text[i]);
-    } else if (i + 1 < text.size() && text[i + 1] == u'&') {
-      out.push_back(u'&');
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::u16string TextOf(HWND hwnd) {
-  int n = GetWindowTextLengthW(hwnd);
-  std::u16string s(static_cast<size_t>(n) + 1, u'\0');
-  n = GetWindowTextW(hwnd, s.data(), n + 1);
-  s.resize(static_cast<size_t>(std::max(0, n)));
-  return s;
-}
-
 void PaintStatic(HWND hwnd, const Static& st) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -100,7 +77,8 @@ void PaintStatic(HWND hwnd, const Static& st) {
     return;
   }
   if (style & WS_DISABLED) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  std::u16string text = Shown(TextOf(hwnd), !(style & SS_NOPREFIX));
+  std::u16string text = WindowText(hwnd);
+  if (!(style & SS_NOPREFIX)) text = WithoutMnemonics(text);
   int width = static_cast<int>(client.right);
   std::vector<std::u16string> lines = WrapText(text, type == SS_LEFTNOWORDWRAP ? INT32_MAX / 2 : width, st.font);
   int lineHeight = TextHeight(st.font);
@@ -180,6 +158,36 @@ LRESULT DefaultControlColors(HDC dc, UINT msg) {
   SetTextColor(dc, GetSysColor(text));
   SetBkColor(dc, GetSysColor(back));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
+}
+
+std::u16string WindowText(HWND hwnd) {
+  int n = GetWindowTextLengthW(hwnd);
+  std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+  n = GetWindowTextW(hwnd, s.data(), n + 1);
+  s.resize(static_cast<size_t>(std::max(0, n)));
+  return s;
+}
+
+std::u16string WithoutMnemonics(std::u16string_view text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'&') {
+      out.push_back(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+      out.push_back(u'&');
+      ++i;
+    }
+  }
+  return out;
+}
+
+LRESULT CopyText(std::u16string_view text, WPARAM capacity, LPARAM buffer) {
+  auto* out = reinterpret_cast<WCHAR*>(buffer);
+  if (!out || capacity == 0) return 0;
+  size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+  std::copy_n(text.data(), n, out);
+  out[n] = 0;
+  return static_cast<LRESULT>(n);
 }
 
 HBRUSH ControlColors(HWND control, HDC dc, UINT msg) {

@@ -276,14 +276,6 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!st) break;
       PaintDialog(hwnd, *st);
       return 0;
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-      return DefaultControlColors(reinterpret_cast<HDC>(wParam), msg);
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(hwnd, IDCANCEL);
       if (!cancel || IsWindowEnabled(cancel))
@@ -557,6 +549,17 @@ INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> script
   if (ownerEnabled) EnableWindow(owner, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
+}
+
+void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight) {
+  int pad = Scale(2), right = width - pad;
+  for (HWND b : {ok, cancel}) {
+    WCHAR text[64];
+    int n = GetWindowTextW(b, text, 64);
+    int bw = static_cast<int>(MeasureText(std::u16string_view(text, static_cast<size_t>(n))).cx) + Scale(12);
+    SetWindowPos(b, nullptr, right - bw, pad, bw, captionHeight - 2 * pad, SWP_NOZORDER | SWP_NOACTIVATE);
+    right -= bw + pad;
+  }
 }
 
 SIZE DialogBaseUnits(HWND dialog) {

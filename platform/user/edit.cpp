@@ -39,8 +39,6 @@ struct Edit {
   bool dragging = false;
 };
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
-
 size_t SelMin(const Edit& e) { return std::min(e.anchor, e.caret); }
 size_t SelMax(const Edit& e) { return std::max(e.anchor, e.caret); }
 
@@ -108,8 +106,6 @@ size_t IndexAtX(HWND hwnd, const Edit& e, int x) {
   }
   return best;
 }
-
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 void Changed(HWND hwnd, Edit& e) {
   ScrollToCaret(hwnd, e);
@@ -286,14 +282,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Changed(hwnd, *e);
       return TRUE;
     }
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<WCHAR*>(lParam);
-      if (!out || wParam == 0) return 0;
-      size_t n = std::min(e->text.size(), static_cast<size_t>(wParam) - 1);
-      std::copy_n(e->text.data(), n, out);
-      out[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT: return CopyText(e->text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(e->text.size());
     case WM_CHAR: OnChar(hwnd, *e, static_cast<WCHAR>(wParam)); return 0;
     case WM_KEYDOWN: OnKey(hwnd, *e, static_cast<UINT>(wParam)); return 0;

@@ -44,8 +44,6 @@ DWORD& LastError() {
   return e;
 }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
 /* "\A\B" from any spelling: separators '\' or '/', "." dropped, ".."
  * going up (never above the root). */
 std::u16string Normalise(const std::u16string& path) {
@@ -220,10 +218,7 @@ void Pick(Chooser& c, int index, bool confirmFile) {
 /* ---- The list -------------------------------------------------------------- */
 
 void ShowSelected(Chooser& c) {
-  int visible = VisibleRows(c);
-  if (c.selected < c.first) c.first = c.selected;
-  if (c.selected >= c.first + visible) c.first = c.selected - visible + 1;
-  c.first = std::clamp(c.first, 0, std::max(0, static_cast<int>(c.entries.size()) - visible));
+  c.first = FirstRowShowing(c.selected, c.first, VisibleRows(c), static_cast<int>(c.entries.size()));
   InvalidateRect(c.list, nullptr, FALSE);
 }
 
@@ -256,12 +251,7 @@ void PaintList(HWND hwnd, Chooser& c) {
   }
   if (scroll) {
     RECT strip{client.right - border - scroll, border, client.right - border, client.bottom - border};
-    FillSolid(dc, strip, GetSysColor(COLOR_SCROLLBAR));
-    int span = static_cast<int>(strip.bottom - strip.top);
-    int top = static_cast<int>(strip.top) + span * c.first / count;
-    int bottom = static_cast<int>(strip.top) + span * (c.first + visible) / count;
-    FillSolid(dc, RECT{strip.left + Scale(2), top, strip.right - Scale(2), std::max(bottom, top + 1)},
-              GetSysColor(COLOR_BTNSHADOW));
+    PaintScrollStrip(dc, strip, c.first, visible, count);
   }
   EndPaint(hwnd, &ps);
 }
@@ -280,8 +270,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
       int visible = VisibleRows(*c);
       if (ScrollWidth(*c) && x >= client.right - Scale(1) - ScrollWidth(*c)) {
-        int page = std::max(1, visible - 1);
-        c->first = std::clamp(c->first + (y < client.bottom / 2 ? -page : page), 0, std::max(0, count - visible));
+        c->first = FirstRowAfterPage(c->first, y < client.bottom / 2, visible, count);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
       }
@@ -359,14 +348,7 @@ void Layout(Chooser& c) {
   SetWindowPos(c.nameText, nullptr, margin, nameTop + (rowH - textH) / 2, labelW, textH, SWP_NOZORDER);
   SetWindowPos(c.combo, nullptr, margin + labelW, typeTop, w - 2 * margin - labelW, rowH, SWP_NOZORDER);
   SetWindowPos(c.name, nullptr, margin + labelW, nameTop, w - 2 * margin - labelW, rowH, SWP_NOZORDER);
-  int pad = Scale(2), right = w - pad;
-  for (HWND b : {GetDlgItem(c.dialog, IDOK), GetDlgItem(c.dialog, IDCANCEL)}) {
-    WCHAR text[64];
-    int n = GetWindowTextW(b, text, 64);
-    int bw = static_cast<int>(MeasureText(std::u16string_view(text, static_cast<size_t>(n))).cx) + Scale(12);
-    SetWindowPos(b, nullptr, right - bw, pad, bw, captionH - 2 * pad, SWP_NOZORDER);
-    right -= bw + pad;
-  }
+  PlaceCaptionButtons(GetDlgItem(c.dialog, IDOK), GetDlgItem(c.dialog, IDCANCEL), w, captionH);
 }
 
 INT_PTR CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

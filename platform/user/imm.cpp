@@ -15,7 +15,7 @@ struct Ime {
   bool off = false;
   std::set<HIMC> out;
   uintptr_t next = 0x40000;
-  automation::ImeRecord record;
+  automation::ImeRecord record;  // contextsOut is counted when asked
 };
 
 Ime& M() {
@@ -34,7 +34,6 @@ SELENODIA_API HIMC WINAPI ImmGetContext(HWND hwnd) {
   auto h = reinterpret_cast<HIMC>(M().next);
   M().next += 4;
   M().out.insert(h);
-  M().record.contextsOut = static_cast<int>(M().out.size());
   M().record.contextsTaken++;
   return h;
 }
@@ -42,7 +41,6 @@ SELENODIA_API HIMC WINAPI ImmGetContext(HWND hwnd) {
 SELENODIA_API BOOL WINAPI ImmReleaseContext(HWND, HIMC himc) {
   Lock lock(Mutex());
   if (!M().out.erase(himc)) return FALSE;
-  M().record.contextsOut = static_cast<int>(M().out.size());
   return TRUE;
 }
 
@@ -65,7 +63,9 @@ namespace selenodia::automation {
 
 ImeRecord Ime() {
   user::Lock lock(user::Mutex());
-  return user::M().record;
+  ImeRecord record = user::M().record;
+  record.contextsOut = static_cast<int>(user::M().out.size());
+  return record;
 }
 
 }  // namespace selenodia::automation

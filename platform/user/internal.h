@@ -192,6 +192,23 @@ void Idle(long long ms, unsigned long long stamp);
  * next minute, for ever for a fixed clock. */
 long long UntilNextMinute();
 
+/* The sleeper a test set (automation::SetSleeper), or null. */
+std::function<void(long long)> CurrentSleeper();
+
+/* The desktop across the processes of a device (desktop.cpp). Sends or
+ * posts a message to the desktop window of the process serving the
+ * device's desktop and waits for its answer (a send: up to `timeoutMs` on
+ * the device clock, for ever when negative; a post: until it is queued).
+ * False when no other process serves it; true with *timedOut when the
+ * answer did not come in time, else with the answer in *result. */
+bool RemoteDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool post, long long timeoutMs, LRESULT* result,
+                          bool* timedOut);
+/* On the serving thread: handles the messages other processes sent or
+ * posted to the desktop, and answers them. */
+void DispatchIncomingDesktopMessages();
+/* Sleep on the device: the sleeper, a fixed clock moved, or real time. */
+void DeviceSleep(DWORD milliseconds);
+
 /* Modal loops (modal.cpp). */
 struct ModalHooks {
   std::function<bool()> done;
@@ -294,6 +311,10 @@ class FontScope {
   HGDIOBJ old_;
 };
 
+/* The platform's own texts (captions, buttons, labels, messages) are in
+ * Japanese when the user's language is, else in English. */
+inline bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
+
 /* Called with the window's handle when a menu or message box has been
  * painted and waits for its answer. */
 void NotifyModalShown(HWND hwnd);
@@ -338,6 +359,9 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
  * meanwhile, and destroys it at the end. `scripted`, when given, turns a
  * scripted answer into input once the dialog is up (see ModalHooks). */
 INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted = nullptr);
+/* Places OK and then Cancel from the right of a caption bar `captionHeight`
+ * high across a window `width` wide, each as wide as its text and a margin. */
+void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight);
 /* The dialog's base units (pixels per 4 horizontal, 8 vertical units). */
 SIZE DialogBaseUnits(HWND dialog);
 /* The focus window when it lies inside `dialog`, else null. */
@@ -374,8 +398,23 @@ LRESULT DefaultControlColors(HDC dc, UINT msg);
  * message); the default ones when the parent answers no brush. */
 HBRUSH ControlColors(HWND control, HDC dc, UINT msg);
 
+/* The window's text, whole. */
+std::u16string WindowText(HWND hwnd);
+/* Text as a control shows it: a single '&' (a mnemonic mark) is dropped,
+ * "&&" shows one. */
+std::u16string WithoutMnemonics(std::u16string_view text);
+/* Answers WM_GETTEXT from `text`: copies what fits into the buffer of
+ * `capacity` characters (the message's wParam and lParam), terminated, and
+ * answers the characters copied; 0 without a buffer. */
+LRESULT CopyText(std::u16string_view text, WPARAM capacity, LPARAM buffer);
+
 /* Sends WM_COMMAND (id, code, the control) to the control's parent. */
 void NotifyParent(HWND control, UINT code);
+
+/* The window's style bits. */
+inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+/* Repaints the whole control, its background too. */
+inline void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 /* Controls keep a pointer to their state in their first window extra
  * slot. */
@@ -390,6 +429,17 @@ T* ControlState(HWND hwnd) {
  * or -1 when dismissed. */
 int RunDropDownList(HWND owner, const RECT& field, const std::vector<std::u16string>& items, int current,
                     int visible, int rowHeight, HFONT font);
+
+/* Lists that show `visible` of their `count` rows from row `first`, with a
+ * scroll strip at the right when not every row shows (combo.cpp): the
+ * drop-down list and the file chooser's list. */
+/* The first row to show so that row `index` comes into view. */
+int FirstRowShowing(int index, int first, int visible, int count);
+/* The first row after a tap on the strip: a page (all rows but one) up
+ * when `up`, else down. */
+int FirstRowAfterPage(int first, bool up, int visible, int count);
+/* Paints the strip, its thumb showing which rows are in view. */
+void PaintScrollStrip(HDC dc, const RECT& strip, int first, int visible, int count);
 
 /* Automation (script.cpp): the queued steps of modal dialogs, sheets and
  * file choosers; false when none is left. */

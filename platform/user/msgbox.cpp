@@ -35,8 +35,6 @@ struct Box {
 
 Box* BoxOf(HWND hwnd) { return static_cast<Box*>(PopupState(hwnd)); }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
 /* The button's text in the device's language (Japanese or English). */
 const char16_t* Label(int id) {
   bool ja = Japanese();

@@ -46,6 +46,13 @@ Page* FindPage(HPROPSHEETPAGE h) {
   return it == P().table.end() ? nullptr : it->second.get();
 }
 
+/* The page's dialog template, given in memory or named in its module. */
+bool PageTemplate(Page& page, DialogTemplate* t) {
+  PROPSHEETPAGEW* r = page.Record();
+  if (r->dwFlags & PSP_DLGINDIRECT) return r->pResource && ParseDialogTemplate(r->pResource, SIZE_MAX / 2, t);
+  return LoadDialogTemplate(r->hInstance, r->pszTemplate, t);
+}
+
 /* The page's tab text: its title (a string, or a string resource), else
  * the template's caption. */
 std::u16string TitleOf(Page& page) {
@@ -57,18 +64,7 @@ std::u16string TitleOf(Page& page) {
     return std::u16string(buffer, static_cast<size_t>(std::max(0, n)));
   }
   DialogTemplate t;
-  if (r->dwFlags & PSP_DLGINDIRECT) {
-    if (r->pResource && ParseDialogTemplate(r->pResource, SIZE_MAX / 2, &t)) return t.caption;
-  } else if (LoadDialogTemplate(r->hInstance, r->pszTemplate, &t)) {
-    return t.caption;
-  }
-  return u"";
-}
-
-bool PageTemplate(Page& page, DialogTemplate* t) {
-  PROPSHEETPAGEW* r = page.Record();
-  if (r->dwFlags & PSP_DLGINDIRECT) return r->pResource && ParseDialogTemplate(r->pResource, SIZE_MAX / 2, t);
-  return LoadDialogTemplate(r->hInstance, r->pszTemplate, t);
+  return PageTemplate(page, &t) ? t.caption : u"";
 }
 
 /* ---- The sheet -------------------------------------------------------------- */
@@ -147,8 +143,12 @@ TabLayout LayoutTabs(const Sheet& s, int first) {
   TabLayout l;
   RECT client{};
   if (s.tabs) GetClientRect(s.tabs, &client);
+  std::vector<int> widths;
   int total = 0;
-  for (const std::u16string& t : s.titles) total += TabWidth(t);
+  for (const std::u16string& t : s.titles) {
+    widths.push_back(TabWidth(t));
+    total += widths.back();
+  }
   int width = static_cast<int>(client.right);
   int h = static_cast<int>(client.bottom);
   l.arrows = total > width;
@@ -163,7 +163,7 @@ TabLayout LayoutTabs(const Sheet& s, int first) {
   }
   int x = 0;
   for (size_t i = 0; i < s.titles.size(); ++i) {
-    int w = TabWidth(s.titles[i]);
+    int w = widths[i];
     if (static_cast<int>(i) < first || x + w > limit) {
       l.rects.push_back(RECT{});
       if (static_cast<int>(i) >= first) x = limit + 1;  // nothing after it shows either
@@ -402,24 +402,12 @@ void Layout(Sheet& s, bool full) {
     y = std::max(0, (screenBottom - h) / 2);
   }
   SetWindowPos(s.hwnd, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  // OK at the right of the caption, Cancel before it.
-  int pad = Scale(2);
-  int buttonH = captionH - 2 * pad;
-  int right = w - pad;
-  for (HWND b : {s.ok, s.cancel}) {
-    WCHAR text[64];
-    int n = GetWindowTextW(b, text, 64);
-    int bw = static_cast<int>(MeasureText(std::u16string_view(text, static_cast<size_t>(n))).cx) + Scale(12);
-    SetWindowPos(b, nullptr, right - bw, pad, bw, buttonH, SWP_NOZORDER | SWP_NOACTIVATE);
-    right -= bw + pad;
-  }
+  PlaceCaptionButtons(s.ok, s.cancel, w, captionH);
   SetWindowPos(s.tabs, nullptr, 0, h - tabH, w, tabH, SWP_NOZORDER | SWP_NOACTIVATE);
   s.pageOrigin = POINT{0, captionH};
   for (HWND page : s.windows)
     if (page) SetWindowPos(page, nullptr, 0, captionH, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
 
 const WCHAR kTabsClass[] = u"SysTabControl32";
 

@@ -648,12 +648,7 @@ SELENODIA_API LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, 
     case WM_GETTEXT: {
       Lock lock(Mutex());
       Window* w = Find(hwnd);
-      WCHAR* out = reinterpret_cast<WCHAR*>(lParam);
-      if (!w || !out || wParam == 0) return 0;
-      size_t n = std::min(w->text.size(), static_cast<size_t>(wParam) - 1);
-      std::copy_n(w->text.data(), n, out);
-      out[n] = 0;
-      return static_cast<LRESULT>(n);
+      return w ? CopyText(w->text, wParam, lParam) : 0;
     }
     case WM_WINDOWPOSCHANGED: {
       const WINDOWPOS* wp = reinterpret_cast<const WINDOWPOS*>(lParam);

@@ -104,7 +104,7 @@ class ItemDeviceTest : public ::testing::Test {
   /* A point of the date view: another long-date picture changes only the
    * date's text. */
   POINT DatePoint() {
-    Box b = Changes([] { itemtest::SetMachineString(TEXT("nls\\overrides"), TEXT("SLDte"), u"dddd"); });
+    Box b = Changes([] { itemtest::SetMachineString(TEXT("nls\\overrides"), TEXT("SLDte"), TEXT("dddd")); });
     EXPECT_FALSE(b.Empty()) << "the date is not drawn";
     return b.Centre();
   }
@@ -141,7 +141,7 @@ TEST_F(ItemDeviceTest, TheActionKeyRunsSlotOneAndAsksFirstWhenSet) {
   SetString(TEXT("ActionFile2"), TEXT("\\Windows\\other.exe"));
 
   automation::Key(VK_RETURN);
-  EXPECT_EQ(Started(), std::vector<std::u16string>{u"\\Windows\\tool.exe"});
+  EXPECT_EQ(Started(), std::vector<std::u16string>{TEXT("\\Windows\\tool.exe")});
   EXPECT_TRUE(automation::MessageBoxes().empty());
 
   SetDword(TEXT("ActionConfirm"), 1);
@@ -156,13 +156,13 @@ TEST_F(ItemDeviceTest, TheActionKeyRunsSlotOneAndAsksFirstWhenSet) {
     automation::Key(VK_RETURN);
     std::vector<automation::MessageBoxRecord> boxes = automation::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"道具を実行しますか?");
-    EXPECT_EQ(boxes[0].caption, u"Selenodia");
+    EXPECT_EQ(boxes[0].text, TEXT("道具を実行しますか?"));
+    EXPECT_EQ(boxes[0].caption, TEXT("Selenodia"));
     EXPECT_EQ(boxes[0].buttons, (std::vector<int>{IDOK, IDCANCEL}));
     EXPECT_EQ(boxes[0].defaultButton, IDCANCEL);
     EXPECT_EQ(boxes[0].owner, host.Item(0).hwndCustom);
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONQUESTION));
-    EXPECT_EQ(Started(), c.runs ? std::vector<std::u16string>{u"\\Windows\\tool.exe"} : std::vector<std::u16string>{});
+    EXPECT_EQ(Started(), c.runs ? std::vector<std::u16string>{TEXT("\\Windows\\tool.exe")} : std::vector<std::u16string>{});
   }
 }
 
@@ -182,19 +182,19 @@ TEST_F(ItemDeviceTest, TheMenuOffersTheSwitchAndTheActionsWhichRunWithoutAsking)
   EXPECT_EQ(menus[0].at.y, p.y);
   ASSERT_EQ(menus[0].items.size(), 3u);
   EXPECT_EQ(menus[0].items[0].command, 40001u);
-  EXPECT_EQ(menus[0].items[0].text, u"表示切替え");
+  EXPECT_EQ(menus[0].items[0].text, TEXT("表示切替え"));
   EXPECT_TRUE(menus[0].items[1].flags & MF_SEPARATOR);
   EXPECT_EQ(menus[0].items[2].command, 40004u);
-  EXPECT_EQ(menus[0].items[2].text, u"道具");
+  EXPECT_EQ(menus[0].items[2].text, TEXT("道具"));
   EXPECT_EQ(menus[0].chosen, 40004u);
-  EXPECT_EQ(Started(), std::vector<std::u16string>{u"\\Windows\\tool.exe"});
+  EXPECT_EQ(Started(), std::vector<std::u16string>{TEXT("\\Windows\\tool.exe")});
   EXPECT_TRUE(automation::MessageBoxes().empty());
 
   // A tap on the area assigned to the same action asks first.
   automation::ClearRecords();
   automation::Tap(p.x, p.y);
   ASSERT_EQ(automation::MessageBoxes().size(), 1u);
-  EXPECT_EQ(automation::MessageBoxes()[0].text, u"道具を実行しますか?");
+  EXPECT_EQ(automation::MessageBoxes()[0].text, TEXT("道具を実行しますか?"));
   EXPECT_TRUE(Started().empty());  // answered by its default, Cancel
 
   // Without the switch and without actions there is no menu at all.
@@ -223,7 +223,7 @@ TEST_F(ItemDeviceTest, AScriptTapsTheTimeAndStartsTheClock) {
   EXPECT_EQ(r.status, 0) << r.message;
   std::vector<automation::MessageBoxRecord> boxes = automation::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"時計とアラームを実行しますか?");
+  EXPECT_EQ(boxes[0].text, TEXT("時計とアラームを実行しますか?"));
   EXPECT_EQ(boxes[0].answer, IDOK);
   std::vector<automation::StartRecord> starts = automation::Starts();
   ASSERT_EQ(starts.size(), 1u);

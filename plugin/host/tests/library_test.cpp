@@ -127,8 +127,8 @@ TEST_F(HostedItemTest, NotificationsFollowTheDateType) {
   // after the skin's date font changed), by date type.
   const WCHAR* values[] = {TEXT("STFmt"), TEXT("SLDte"), TEXT("SSDte"), TEXT("ICaln")};
   const std::u16string contents[][2] = {
-      {u"H:mm:ss", u"HH:mm:ss"}, {u"yyyy'年'M'月'd'日'", u"yyyy'年'MM'月'dd'日'"},
-      {u"yyyy/MM/dd", u"yy/MM/dd"}, {u"1", u"3"}};
+      {TEXT("H:mm:ss"), TEXT("HH:mm:ss")}, {TEXT("yyyy'年'M'月'd'日'"), TEXT("yyyy'年'MM'月'dd'日'")},
+      {TEXT("yyyy/MM/dd"), TEXT("yy/MM/dd")}, {TEXT("1"), TEXT("3")}};
   const bool watched[4][4] = {
       {true, true, false, true},   // 0: long date
       {true, false, true, true},   // 1: short date

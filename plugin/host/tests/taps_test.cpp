@@ -231,11 +231,11 @@ TEST_F(TapsTest, AnActionStartsTheTrimmedFileWithTheParametersAsStored) {
   item.RunAction(3, true);
   std::vector<automation::StartRecord> starts = automation::Starts();
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].file, u"\\Windows\\two.exe");
-  EXPECT_EQ(starts[0].parameters, u"  -a  \"b c\" ");
-  EXPECT_EQ(starts[0].verb, u"");
+  EXPECT_EQ(starts[0].file, TEXT("\\Windows\\two.exe"));
+  EXPECT_EQ(starts[0].parameters, TEXT("  -a  \"b c\" "));
+  EXPECT_EQ(starts[0].verb, TEXT(""));
   EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
-  EXPECT_EQ(starts[0].arguments, (std::vector<std::u16string>{u"-a", u"b c"}));
+  EXPECT_EQ(starts[0].arguments, (std::vector<std::u16string>{TEXT("-a"), TEXT("b c")}));
 }
 
 TEST_F(TapsTest, TheQuestionComesBeforeTheFileIsLookedAt) {
@@ -269,7 +269,7 @@ TEST_F(TapsTest, TheQuestionComesBeforeTheFileIsLookedAt) {
     ASSERT_EQ(boxes.size(), c.asks ? 1u : 0u);
     if (c.asks) {
       EXPECT_EQ(boxes[0].owner, window);
-      EXPECT_EQ(boxes[0].caption, u"Selenodia");
+      EXPECT_EQ(boxes[0].caption, TEXT("Selenodia"));
       EXPECT_EQ(boxes[0].type, static_cast<unsigned>(MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2));
       EXPECT_EQ(boxes[0].defaultButton, IDCANCEL);
     }
@@ -376,17 +376,17 @@ TEST_F(TapsTest, TheMenuHoldsTheSwitchThenASeparatorAndTheRegisteredActions) {
       {"no switch and no action: no menu", false, {}, {}},
       {"no switch, slots 2 and 4", false,
        {{2, TEXT("\\Windows\\two.exe"), TEXT("二")}, {4, TEXT(" \\Windows\\four.exe"), TEXT("  四 ")}},
-       {{40003, u"二"}, {40005, u"四"}}},
+       {{40003, TEXT("二")}, {40005, TEXT("四")}}},
       {"the switch and one action", true,
        {{3, TEXT("\\Windows\\three.exe"), TEXT("三")}},
-       {{kSwitchCommand, u"表示切替え"}, {0, u""}, {40004, u"三"}}},
-      {"the switch alone", true, {}, {{kSwitchCommand, u"表示切替え"}}},
+       {{kSwitchCommand, TEXT("表示切替え")}, {0, TEXT("")}, {40004, TEXT("三")}}},
+      {"the switch alone", true, {}, {{kSwitchCommand, TEXT("表示切替え")}}},
       {"files of spaces are free slots; a missing name is empty", true,
        {{1, TEXT("   "), TEXT("一")}, {2, TEXT("\\Windows\\two.exe"), nullptr}, {3, TEXT("x.exe"), TEXT("12345678901234567")}},
-       {{kSwitchCommand, u"表示切替え"}, {0, u""}, {40003, u""}, {40004, u""}}},
+       {{kSwitchCommand, TEXT("表示切替え")}, {0, TEXT("")}, {40003, TEXT("")}, {40004, TEXT("")}}},
       {"all four", true,
        {{1, TEXT("a"), TEXT("A")}, {2, TEXT("b"), TEXT("B")}, {3, TEXT("c"), TEXT("C")}, {4, TEXT("d"), TEXT("D")}},
-       {{kSwitchCommand, u"表示切替え"}, {0, u""}, {40002, u"A"}, {40003, u"B"}, {40004, u"C"}, {40005, u"D"}}},
+       {{kSwitchCommand, TEXT("表示切替え")}, {0, TEXT("")}, {40002, TEXT("A")}, {40003, TEXT("B")}, {40004, TEXT("C")}, {40005, TEXT("D")}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -104,14 +104,14 @@ TEST_F(DateViewTest, DateTypes) {
     const char* skin;
     std::u16string expected;
   } cases[] = {
-      {"Type=0\r\n", u"2010年1月1日"},
-      {"Type=1\r\n", u"2010/01/01"},
-      {"Type=2\r\nFormat=M/d (ddd)\r\n", u"1/1 (金)"},
-      {"Type=2\r\n", u"2010/01/01"},  // no picture: the default for flags 0
+      {"Type=0\r\n", TEXT("2010年1月1日")},
+      {"Type=1\r\n", TEXT("2010/01/01")},
+      {"Type=2\r\nFormat=M/d (ddd)\r\n", TEXT("1/1 (金)")},
+      {"Type=2\r\n", TEXT("2010/01/01")},  // no picture: the default for flags 0
       // Skin files are in the ANSI code page: 0x94 0x4E is the year sign in
       // code page 932.
-      {"Type=3\r\nFormat=gg y\x94\x4E\r\n", u"平成 22年"},
-      {"Type=7\r\n", u"2010年1月1日"},  // out of range: the long date
+      {"Type=3\r\nFormat=gg y\x94\x4E\r\n", TEXT("平成 22年")},
+      {"Type=7\r\n", TEXT("2010年1月1日")},  // out of range: the long date
   };
   Load();
   for (const Case& c : cases) {

@@ -58,10 +58,10 @@ TEST_F(MoonViewTest, PhaseRowsPickTheirFrameMirroredWhileWaningAndPrintRoundedTe
     LONG ageTenths, litPercent, shadowIndex;
     std::u16string age, lit;
   } cases[] = {
-      {"2009-12-31T15:00:00Z", 151, 100, 100, u"15.1", u"100%"},
-      {"2010-01-01T12:00:00Z", 160, 99, -99, u"16.0", u"99%"},
-      {"2010-01-15T12:00:00Z", 2, 0, 0, u"0.2", u"0%"},
-      {"2000-01-01T12:00:00Z", 246, 23, -23, u"24.6", u"23%"},
+      {"2009-12-31T15:00:00Z", 151, 100, 100, TEXT("15.1"), TEXT("100%")},
+      {"2010-01-01T12:00:00Z", 160, 99, -99, TEXT("16.0"), TEXT("99%")},
+      {"2010-01-15T12:00:00Z", 2, 0, 0, TEXT("0.2"), TEXT("0%")},
+      {"2000-01-01T12:00:00Z", 246, 23, -23, TEXT("24.6"), TEXT("23%")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instant);
@@ -105,11 +105,11 @@ TEST_F(MoonViewTest, CommaSeparatorReadsInTheAgeButTheBoxKeepsTheSampleWidth) {
   device.Set("locale", "de-DE");
   item.RebuildItem();
   itemtest::Pump();
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(View().decimalSeparator)), u",");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(View().decimalSeparator)), TEXT(","));
   EXPECT_EQ(View().ageBox.width, pointWidth);
   At("2009-12-31T15:00:00Z");
   View().Paint(true);
-  ExpectText(View().ageBox, u"15,1");
+  ExpectText(View().ageBox, TEXT("15,1"));
 }
 
 TEST_F(MoonViewTest, BothTextsOffLeaveThePictureAloneInACellOfAtLeast32) {
@@ -156,7 +156,7 @@ TEST_F(MoonViewTest, WithoutPictureTheTextsStillDrawAndWithoutMaskThePictureIsWh
   EXPECT_EQ(View().phaseMask.Width(), 0);  // no mask without a picture
   At("2009-12-31T15:00:00Z");
   View().Paint(true);
-  ExpectText(View().ageBox, u"15.1");
+  ExpectText(View().ageBox, TEXT("15.1"));
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(RiseSetViewTest, TokyoFirstOfJanuaryHasBothBarsWithTheirLabels) {
   EXPECT_EQ(Inside(sun, At(sun, 16, 38) - 2), kSunLight);
   EXPECT_EQ(Inside(sun, At(sun, 16, 38) + 2), kSunDark);
   EXPECT_EQ(Inside(sun, sun.right - 2), kSunDark);
-  ExpectLabels(sun, &day.sunRise, &day.sunSet, u"06:50", u"16:38");
+  ExpectLabels(sun, &day.sunRise, &day.sunSet, TEXT("06:50"), TEXT("16:38"));
 
   // The Moon is up at midnight, sets at 07:02 and rises again at 17:10.
   const RECT moon = Bar(Body::Moon, 0);
@@ -196,7 +196,7 @@ TEST_F(RiseSetViewTest, TokyoFirstOfJanuaryHasBothBarsWithTheirLabels) {
   EXPECT_EQ(Inside(moon, At(moon, 17, 10) - 2), kMoonDark);
   EXPECT_EQ(Inside(moon, At(moon, 17, 10) + 2), kMoonLight);
   EXPECT_EQ(Inside(moon, moon.right - 2), kMoonLight);
-  ExpectLabels(moon, &day.moonSet, &day.moonRise, u"07:02", u"17:10");
+  ExpectLabels(moon, &day.moonSet, &day.moonRise, TEXT("07:02"), TEXT("17:10"));
 
   // The icons, bottom-aligned with their rows at the cell's left.
   EXPECT_EQ(itemtest::ImagePixel(item.composeBuffer, View().x, View().sunBarBottom - 1), RGB(255, 255, 255));
@@ -220,7 +220,7 @@ TEST_F(RiseSetSeventhTest, MoonOnlySetsOnTheSeventh) {
   EXPECT_EQ(Inside(moon, At(moon, 10, 40) - 2), kMoonLight);
   EXPECT_EQ(Inside(moon, At(moon, 10, 40) + 2), kMoonDark);
   EXPECT_EQ(Inside(moon, moon.right - 2), kMoonDark);
-  ExpectLabels(moon, &day.moonSet, nullptr, u"10:40", u"");
+  ExpectLabels(moon, &day.moonSet, nullptr, TEXT("10:40"), TEXT(""));
 }
 
 TEST_F(RiseSetViewTest, PolarNightKeepsTheSunBarDarkWithoutLabels) {
@@ -315,7 +315,7 @@ TEST_F(RiseSetViewTest, LabelsShowLeadingZerosAndAWideScreenFitsMoreDays) {
     EXPECT_EQ(Inside(sun, rise - 1), kSunDark);
     EXPECT_EQ(Inside(sun, rise), kSunLight);
   }
-  ExpectLabels(Bar(Body::Sun, 0), &View().days[0].sunRise, &View().days[0].sunSet, u"06:50", u"16:38");
+  ExpectLabels(Bar(Body::Sun, 0), &View().days[0].sunRise, &View().days[0].sunSet, TEXT("06:50"), TEXT("16:38"));
 }
 
 }  // namespace
