@@ -13,7 +13,8 @@ packages=(
   libfreetype-dev libfontconfig-dev
   libpng-dev
   libpugixml-dev libgcab-dev gcab cabextract
-  libsdl2-dev
+  libsdl2-dev libx11-dev
+  xvfb xdotool x11-utils imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-wine fonts-ipafont-gothic fonts-dejavu-core
 )

@@ -2,9 +2,10 @@
 # Builds everything and runs the main job: the Today screen of the default
 # device with Selenodia on it. The device is made on first use; the package
 # (build/package/Selenodia.cab) is installed into it when it is not there
-# yet or the build has made a newer one. Arguments go to selenodia-today (--shot
-# OUT.png, --script FILE, --screen WxH, ...); without a display it writes a
-# screenshot and says where.
+# yet or the build has made a newer one. Arguments go to selenodia-today
+# (--zoom 1|2, --shot OUT.png, --script FILE, --screen WxH, ...); with a
+# display it opens the device window, without one it writes a screenshot and
+# says where.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SELENODIA_BUILD_DIR:-$here/build}

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "background.h"
+#include "settings.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
 #include "selenodia/desktop.h"
@@ -217,6 +218,7 @@ LRESULT CALLBACK TodayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) s->Navigate(wParam);
       else if (wParam == VK_RETURN) s->Action();
+      else if (wParam == VK_TSOFT1) RunSettings(hwnd);  // the device's Settings > Today
       return 0;
     case WM_LBUTTONDOWN:
       // A tap on the Today screen outside every item clears the selection.

@@ -9,7 +9,8 @@
  * 240, stacks their windows top to bottom as tall as the `cyp` each
  * reports to WM_TODAYCUSTOM_QUERYREFRESHCACHE, answers TODAYM_GETCOLOR and
  * TODAYM_DRAWWATERMARK and takes TODAYM_TOOKSELECTION, moves the selection
- * with the up and down keys and sends WM_TODAYCUSTOM_ACTION on Enter, and
+ * with the up and down keys and sends WM_TODAYCUSTOM_ACTION on Enter, opens
+ * the Today settings screen (settings.h) on the left soft key, and
  * reloads every item on WM_WININICHANGE 0xF2 sent or posted to the desktop
  * window. The named event "SYSTEM/ShellAPIReady" is set once it is up.
  *

@@ -1,11 +1,11 @@
-// selenodia-today: the Today screen of a device, headless.
+// selenodia-today: the Today screen of a device.
 //
 // Starts the Today host on the device, lets it settle, then runs a device
-// script (--script), writes a screenshot (--shot), or, with neither,
-// writes a screenshot to a path it prints, since the device window is not
-// part of this program yet. Exit status: 0 done, 1 a failure (a failed
-// expectation of a script, a screenshot that cannot be written), 2 bad
-// arguments or a bad script line.
+// script (--script) or writes a screenshot (--shot). With neither it opens
+// the device window when a display is there, and runs until the window is
+// closed; without a display it writes a screenshot to a path it prints.
+// Exit status: 0 done, 1 a failure (a failed expectation of a script, a
+// screenshot that cannot be written), 2 bad arguments or a bad script line.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "background.h"
 #include "host.h"
 #include "script.h"
+#include "window.h"
 #include "selenodia/automation.h"
 #include "selenodia/device.h"
 #include "selenodia/screen.h"
@@ -29,10 +30,15 @@ const char kHelp[] =
     "\n"
     "Runs the Today screen of the device: the items enabled under\n"
     "HKLM\\Software\\Microsoft\\Today\\Items, stacked below the title bar.\n"
+    "With a display (and neither --shot nor --script) it opens the device\n"
+    "window: the mouse is the stylus, the arrow keys the navigation pad,\n"
+    "Enter the action key, Escape the back key, F1/F2 the soft keys, F12\n"
+    "writes a screenshot. Without a display it writes a screenshot.\n"
     "\n"
     "options:\n"
     "  --shot OUT.png        settle, write the screen to OUT.png and exit\n"
     "  --script FILE         run a device script (see the README), then exit\n"
+    "  --zoom 1|2            the device window's scale (default: 2 when it fits)\n"
     "  --screen WxH          store the screen size (default 240x320)\n"
     "  --dpi N               store the screen's dpi (default 96)\n"
     "  --depth 16|24         store the screen's colour depth (default 16)\n"
@@ -60,6 +66,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!selenodia::device::ApplyCommonOptions(argc, argv, &error)) Usage(error);
   std::string shot, script;
+  selenodia::today::WindowOptions windowOptions;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -74,6 +81,10 @@ int main(int argc, char** argv) {
       shot = value();
     } else if (a == "--script") {
       script = value();
+    } else if (a == "--zoom") {
+      std::string v = value();
+      if (v != "1" && v != "2") Usage("bad --zoom '" + v + "' (1 or 2)");
+      windowOptions.zoom = v[0] - '0';
     } else if (a == "--screen") {
       std::string v = value();
       size_t x = v.find_first_of("xX");
@@ -110,6 +121,15 @@ int main(int argc, char** argv) {
   }
   selenodia::screen::Reload();
 
+  // The window opens first, so that a display that cannot be reached is
+  // known before the items start.
+  selenodia::today::DeviceWindow window;
+  std::string displayProblem = "no display";
+  bool windowed = false;
+  if (shot.empty() && script.empty() && selenodia::today::DisplayNamed()) {
+    windowed = window.Open(windowOptions, &displayProblem);
+  }
+
   selenodia::today::Host host;
   std::string warning;
   if (!host.Start(&error, &warning)) {
@@ -118,6 +138,17 @@ int main(int argc, char** argv) {
   }
   if (!warning.empty()) std::fprintf(stderr, "selenodia-today: %s\n", warning.c_str());
   host.Settle();
+
+  if (windowed) {
+    std::printf("selenodia-today: the Today screen of %s in the device window (%dx%d at %dx); close it to end\n",
+                selenodia::device::Folder().c_str(), selenodia::screen::Width(), selenodia::screen::Height(),
+                window.Zoom());
+    std::fflush(stdout);
+    int code = window.Run(host);
+    window.Close();
+    host.Stop();
+    return code == 0 ? 0 : kFailure;
+  }
 
   int status = 0;
   if (!script.empty()) {
@@ -133,9 +164,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "selenodia-today: %s\n", error.c_str());
       status = kFailure;
     } else if (shot.empty()) {
-      bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-      std::printf("selenodia-today: %s; wrote the screen to %s\n",
-                  display ? "the device window is not available yet" : "no display", path.c_str());
+      std::printf("selenodia-today: %s; wrote the screen to %s\n", displayProblem.c_str(), path.c_str());
     }
   }
   host.Stop();

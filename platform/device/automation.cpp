@@ -56,6 +56,8 @@ void Type(std::u16string_view text) {
   PumpUntilIdle();
 }
 
+void Char(char16_t unit) { Push(user::InputKind::Char, 0, 0, unit); }
+
 void SetInteractive(bool interactive) { user::SetInteractive(interactive); }
 
 void AdvanceClock(long long milliseconds) {
@@ -189,6 +191,11 @@ void PumpUntil(const std::function<bool()>& done) {
 }
 
 void ChangeUiMetrics() {
+  PostUiMetricsChange();
+  PumpUntilIdle();
+}
+
+void PostUiMetricsChange() {
   screen::Reload();
   UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
   std::vector<HWND> windows;
@@ -198,7 +205,6 @@ void ChangeUiMetrics() {
       if (w->handle != user::DesktopHandle()) windows.push_back(w->handle);
   }
   for (HWND h : windows) PostMessageW(h, message, 0, 0);
-  PumpUntilIdle();
 }
 
 bool Screenshot(const std::filesystem::path& path, std::string* error) { return screen::Screenshot(path, error); }

@@ -10,6 +10,7 @@
 
 #include "selenodia/screen.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -32,6 +33,8 @@ struct State {
   size_t stride = 0;
   std::vector<uint8_t> pixels;
   unsigned long long version = 0;
+  // What was drawn since TakeChanged last looked: [left, right) x [top, bottom).
+  int changedLeft = 0, changedTop = 0, changedRight = 0, changedBottom = 0;
 };
 
 State& state() {
@@ -70,6 +73,9 @@ void Make(State& s) {
   s.made = true;
   s.generation = device::Generation();
   ++s.version;
+  s.changedLeft = s.changedTop = 0;
+  s.changedRight = s.width;
+  s.changedBottom = s.height;
 }
 
 State& Current() {
@@ -121,9 +127,36 @@ unsigned long long Version() {
   return Current().version;
 }
 
-void Touch() {
+void Touch(int left, int top, int right, int bottom) {
   std::lock_guard lock(gdi::internal::Lock());
-  ++state().version;
+  State& s = state();
+  ++s.version;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, s.width);
+  bottom = std::min(bottom, s.height);
+  if (left >= right || top >= bottom) return;
+  if (s.changedLeft >= s.changedRight || s.changedTop >= s.changedBottom) {
+    s.changedLeft = left;
+    s.changedTop = top;
+    s.changedRight = right;
+    s.changedBottom = bottom;
+    return;
+  }
+  s.changedLeft = std::min(s.changedLeft, left);
+  s.changedTop = std::min(s.changedTop, top);
+  s.changedRight = std::max(s.changedRight, right);
+  s.changedBottom = std::max(s.changedBottom, bottom);
+}
+
+Area TakeChanged() {
+  std::lock_guard lock(gdi::internal::Lock());
+  State& s = Current();
+  Area a;
+  if (s.changedLeft < s.changedRight && s.changedTop < s.changedBottom)
+    a = Area{s.changedLeft, s.changedTop, s.changedRight - s.changedLeft, s.changedBottom - s.changedTop};
+  s.changedLeft = s.changedTop = s.changedRight = s.changedBottom = 0;
+  return a;
 }
 
 Surface Live() {
@@ -155,20 +188,35 @@ uint32_t PixelAt(int x, int y) {
   return PixelOf(s, x, y);
 }
 
+namespace {
+void CopyArea(const State& s, const Area& area, uint8_t* out, size_t stride) {
+  for (int y = 0; y < area.height; ++y) {
+    uint8_t* row = out + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < area.width; ++x) {
+      uint32_t c = PixelOf(s, area.x + x, area.y + y);
+      row[4 * x] = static_cast<uint8_t>(c);
+      row[4 * x + 1] = static_cast<uint8_t>(c >> 8);
+      row[4 * x + 2] = static_cast<uint8_t>(c >> 16);
+      row[4 * x + 3] = 255;
+    }
+  }
+}
+}  // namespace
+
+bool CopyRgba(const Area& area, uint8_t* out, size_t stride) {
+  std::lock_guard lock(gdi::internal::Lock());
+  const State& s = Current();
+  if (area.Empty() || area.x < 0 || area.y < 0 || area.width > s.width - area.x || area.height > s.height - area.y)
+    return false;
+  CopyArea(s, area, out, stride);
+  return true;
+}
+
 std::vector<uint8_t> Rgba(int* width, int* height) {
   std::lock_guard lock(gdi::internal::Lock());
   const State& s = Current();
   std::vector<uint8_t> out(static_cast<size_t>(s.width) * s.height * 4);
-  size_t i = 0;
-  for (int y = 0; y < s.height; ++y) {
-    for (int x = 0; x < s.width; ++x) {
-      uint32_t c = PixelOf(s, x, y);
-      out[i++] = static_cast<uint8_t>(c);
-      out[i++] = static_cast<uint8_t>(c >> 8);
-      out[i++] = static_cast<uint8_t>(c >> 16);
-      out[i++] = 255;
-    }
-  }
+  CopyArea(s, Area{0, 0, s.width, s.height}, out.data(), static_cast<size_t>(s.width) * 4);
   if (width) *width = s.width;
   if (height) *height = s.height;
   return out;

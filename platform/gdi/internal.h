@@ -119,8 +119,9 @@ struct Target {
   RECT clip{0, 0, 0, 0};
 };
 bool TargetOf(Dc* dc, Target* target);
-/* Marks the screen changed when `dc` draws on it. */
-void Touched(Dc* dc);
+/* Marks the screen changed where `dc` drew on it: `drawn` in device
+ * coordinates, limited to the dc's clip. Nothing for other surfaces. */
+void Touched(Dc* dc, const Target& target, const RECT& drawn);
 
 /* Pixel conversion for one surface format. */
 uint32_t Encode(const Surface& s, COLORREF color);

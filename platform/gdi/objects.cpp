@@ -200,8 +200,10 @@ bool TargetOf(Dc* dc, Target* target) {
   return true;
 }
 
-void Touched(Dc* dc) {
-  if (dc && dc->screen) screen::Touch();
+void Touched(Dc* dc, const Target& target, const RECT& drawn) {
+  if (!dc || !dc->screen) return;
+  RECT r = Intersect(drawn, target.clip);
+  if (!Empty(r)) screen::Touch(r.left, r.top, r.right, r.bottom);
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {

@@ -339,7 +339,10 @@ BOOL DrawShape(HDC hdc, int left, int top, int right, int bottom, int cornerW, i
     }
     if (drawBrush) PaintSpan(t, row, ia, ib, brushValue);
   }
-  Touched(dc);
+  auto clamp = [](int64_t v, LONG lo, LONG hi) { return static_cast<LONG>(std::clamp<int64_t>(v, lo, hi)); };
+  Touched(dc, t,
+          RECT{clamp(l, t.clip.left, t.clip.right), clamp(tp, t.clip.top, t.clip.bottom),
+               clamp(l + w, t.clip.left, t.clip.right), clamp(tp + h, t.clip.top, t.clip.bottom)});
   return TRUE;
 }
 
@@ -375,8 +378,9 @@ SELENODIA_API int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   if (!dc || !lprc || !brush) return 0;
   Target t;
   if (brush->null || !TargetOf(dc, &t)) return 1;
-  FillDeviceRect(t.surface, DeviceRect(t, lprc->left, lprc->top, lprc->right, lprc->bottom), brush->color);
-  Touched(dc);
+  RECT d = DeviceRect(t, lprc->left, lprc->top, lprc->right, lprc->bottom);
+  FillDeviceRect(t.surface, d, brush->color);
+  Touched(dc, t, d);
   return 1;
 }
 
@@ -398,6 +402,7 @@ struct Pixel {
   Target t;
   uint8_t* row = nullptr;
   int column = 0;
+  int line = 0;
 };
 
 /* The DC's device pixel for logical (x, y), with Lock() held. False for a
@@ -409,6 +414,7 @@ bool DevicePixel(HDC hdc, int x, int y, Pixel* p) {
   if (Empty(r)) return false;
   p->row = p->t.surface.Row(r.top);
   p->column = r.left;
+  p->line = r.top;
   return true;
 }
 }  // namespace
@@ -418,7 +424,7 @@ SELENODIA_API COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   Pixel p;
   if (!DevicePixel(hdc, x, y, &p)) return CLR_INVALID;
   Store(p.t.surface, p.row, p.column, Encode(p.t.surface, color & 0xFFFFFF));
-  Touched(p.dc);
+  Touched(p.dc, p.t, RECT{p.column, p.line, p.column + 1, p.line + 1});
   return Decode(p.t.surface, p.row, p.column);
 }
 
@@ -452,7 +458,7 @@ SELENODIA_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcS
       c = brush->color;
     }
     FillDeviceRect(ds, d, c);
-    Touched(dc);
+    Touched(dc, t, d);
     return TRUE;
   }
   if (rop == DSTINVERT) {
@@ -461,7 +467,7 @@ SELENODIA_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcS
       for (int col = d.left; col < d.right; ++col)
         Store(ds, p, col, Encode(ds, ~Decode(ds, p, col) & 0xFFFFFF));
     }
-    Touched(dc);
+    Touched(dc, t, d);
     return TRUE;
   }
   Target st;
@@ -508,6 +514,6 @@ SELENODIA_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcS
       Store(ds, out, static_cast<int>(l) + i, lastOut);
     }
   }
-  Touched(dc);
+  Touched(dc, t, RECT{static_cast<LONG>(l), static_cast<LONG>(tp), static_cast<LONG>(r), static_cast<LONG>(b)});
   return TRUE;
 }

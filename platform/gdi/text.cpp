@@ -477,9 +477,11 @@ SELENODIA_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const
   RealFont* f = FontOf(dc);
   if (!f) return FALSE;
   RECT clip = t.clip;
+  bool filled = false;  // an opaque rectangle may reach beyond the text's clip
   if (lprect) {
     RECT r = ToDevice(t, *lprect);
-    if (options & ETO_OPAQUE) FillDeviceRect(t.surface, Intersect(t.clip, r), dc->bkColor);
+    filled = (options & ETO_OPAQUE) != 0;
+    if (filled) FillDeviceRect(t.surface, Intersect(t.clip, r), dc->bkColor);
     if (options & ETO_CLIPPED) clip = Intersect(clip, r);
   }
   std::vector<Placed> placed;
@@ -521,6 +523,6 @@ SELENODIA_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const
       if (!Empty(line)) FillDeviceRect(t.surface, line, dc->textColor);
     }
   }
-  Touched(dc);
+  Touched(dc, t, filled ? t.clip : clip);
   return TRUE;
 }

@@ -128,6 +128,7 @@ struct Queue {
   int quitCode = 0;
   std::condition_variable_any wake;
   unsigned long long changes = 0;  // counts posts, input and invalidations
+  bool sleeping = false;           // its sleeper sleeps: the next change calls the waker
   LONG lastTime = 0;
   POINT lastPos{};
 };

@@ -113,6 +113,19 @@ void DropMessagesOf(HWND hwnd) {
                     q->posted.end());
 }
 
+namespace {
+struct WaitHook {
+  std::function<void()> hook;
+  long long interval = 0;
+  std::function<void(long long)> sleeper;
+  std::function<void()> waker;
+};
+WaitHook& Hook() {
+  static auto* h = new WaitHook;
+  return *h;
+}
+}  // namespace
+
 void EnsureStarted() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -131,6 +144,10 @@ namespace {
 void Touch(Queue& q) {
   ++q.changes;
   q.wake.notify_all();
+  if (q.sleeping) {
+    q.sleeping = false;
+    if (Hook().waker) Hook().waker();
+  }
 }
 
 unsigned long long ActivityStamp() {
@@ -139,15 +156,6 @@ unsigned long long ActivityStamp() {
 }
 
 namespace {
-struct WaitHook {
-  std::function<void()> hook;
-  long long interval = 0;
-  std::function<void(long long)> sleeper;
-};
-WaitHook& Hook() {
-  static auto* h = new WaitHook;
-  return *h;
-}
 // The stamp of the wait a sleeper is asked to make, for WaitForActivity.
 thread_local unsigned long long sleepStamp = 0;
 }  // namespace
@@ -168,8 +176,16 @@ void Idle(long long ms, unsigned long long stamp) {
     ms = std::min(ms, std::max(1LL, interval));
   }
   if (sleeper) {
+    {
+      Lock lock(Mutex());
+      Queue& q = QueueOf(std::this_thread::get_id());
+      if (q.changes != stamp) return;  // something came while the hook ran
+      q.sleeping = true;
+    }
     sleepStamp = stamp;
     sleeper(ms);
+    Lock lock(Mutex());
+    QueueOf(std::this_thread::get_id()).sleeping = false;
     return;
   }
   WaitForActivity(ms, stamp);
@@ -351,6 +367,11 @@ void SetWaitHook(std::function<void()> hook, long long intervalMs) {
 void SetSleeper(std::function<void(long long)> sleeper) {
   user::Lock lock(user::Mutex());
   user::Hook().sleeper = std::move(sleeper);
+}
+
+void SetWaker(std::function<void()> waker) {
+  user::Lock lock(user::Mutex());
+  user::Hook().waker = std::move(waker);
 }
 
 bool WaitForActivity(long long milliseconds) { return user::WaitForActivity(milliseconds, user::sleepStamp); }

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -162,4 +163,81 @@ TEST(GdiScreenshot, TestWindowMatchesTheReferenceAt96And192Dpi) {
       ADD_FAILURE() << c.file << ": " << differing << " pixels differ; the picture drawn is at " << kept;
     }
   }
+}
+
+// What a display front end uploads after a paint: the bounding box of what
+// each drawing call touched, limited to the context's clip, and nothing for
+// drawing elsewhere.
+TEST(GdiScreenshot, TheChangedAreaIsWhatWasDrawn) {
+  using selenodia::screen::Area;
+  selenodia::test::TempDevice device;
+  selenodia::device::SetSetting("screen", "100x80");
+  selenodia::device::SetSetting("depth", "24");
+  selenodia::screen::Reload();
+  Area made = selenodia::screen::TakeChanged();
+  EXPECT_EQ(made.width * made.height, 100 * 80) << "a new surface is new everywhere";
+  EXPECT_TRUE(selenodia::screen::TakeChanged().Empty());
+
+  // A context at (10, 20) clipped to 50 x 40 pixels.
+  HDC dc = selenodia::gdi::CreateScreenDC(POINT{10, 20}, RECT{10, 20, 60, 60});
+  HDC memory = CreateCompatibleDC(dc);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = 8;
+  bmi.bmiHeader.biHeight = 8;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    Area want;
+  } cases[] = {
+      {"FillRect", [&] { RECT r{2, 3, 12, 8}; FillRect(dc, &r, red); }, {12, 23, 10, 5}},
+      {"FillRect past the clip", [&] { RECT r{40, 30, 90, 90}; FillRect(dc, &r, red); }, {50, 50, 10, 10}},
+      {"FillRect outside the clip", [&] { RECT r{-30, -30, -20, -20}; FillRect(dc, &r, red); }, {}},
+      {"SetPixel", [&] { SetPixel(dc, 5, 6, RGB(1, 2, 3)); }, {15, 26, 1, 1}},
+      {"Rectangle", [&] { Rectangle(dc, 1, 1, 5, 4); }, {11, 21, 4, 3}},
+      {"BitBlt", [&] { BitBlt(dc, 30, 35, 8, 8, memory, 0, 0, SRCCOPY); }, {40, 55, 8, 5}},
+      {"BitBlt BLACKNESS", [&] { BitBlt(dc, 0, 0, 3, 2, nullptr, 0, 0, BLACKNESS); }, {10, 20, 3, 2}},
+      {"two calls", [&] {
+         SetPixel(dc, 0, 0, RGB(9, 9, 9));
+         SetPixel(dc, 9, 4, RGB(9, 9, 9));
+       }, {10, 20, 10, 5}},
+      {"ExtTextOutW clipped", [&] {
+         RECT r{4, 4, 20, 14};
+         ExtTextOutW(dc, 4, 4, ETO_CLIPPED, &r, u"Ab", 2, nullptr);
+       }, {14, 24, 16, 10}},
+      {"drawing in memory", [&] { RECT r{0, 0, 8, 8}; FillRect(memory, &r, red); }, {}},
+  };
+  for (const Case& c : cases) {
+    c.draw();
+    Area got = selenodia::screen::TakeChanged();
+    EXPECT_EQ(got.x, c.want.x) << c.what;
+    EXPECT_EQ(got.y, c.want.y) << c.what;
+    EXPECT_EQ(got.width, c.want.width) << c.what;
+    EXPECT_EQ(got.height, c.want.height) << c.what;
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  DeleteObject(red);
+  selenodia::gdi::DeleteScreenDC(dc);
+
+  // The area's pixels, as PixelAt sees them; nothing for an area off the surface.
+  std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+  ASSERT_TRUE(selenodia::screen::CopyRgba(Area{9, 19, 3, 2}, rgba.data(), 3 * 4));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      uint32_t c = selenodia::screen::PixelAt(9 + x, 19 + y);
+      const uint8_t* p = &rgba[(y * 3 + x) * 4];
+      EXPECT_EQ(RGB(p[0], p[1], p[2]), c) << x << "," << y;
+      EXPECT_EQ(p[3], 255);
+    }
+  EXPECT_EQ(RGB(rgba[16], rgba[17], rgba[18]), RGB(9, 9, 9)) << "the pixel set at (10, 20)";
+  EXPECT_FALSE(selenodia::screen::CopyRgba(Area{98, 0, 3, 1}, rgba.data(), 12));
+  EXPECT_FALSE(selenodia::screen::CopyRgba(Area{0, -1, 1, 1}, rgba.data(), 12));
 }

@@ -14,9 +14,9 @@
  * and a menu is dismissed. Every menu and message box shown is recorded,
  * and so is every program start (ShellExecuteEx).
  *
- * The calls that only queue input (Press, MoveTo, Release, KeyDown, KeyUp)
- * may come from any thread, as a display front end's; the others are made
- * on the thread that owns the windows.
+ * The calls that only queue input (Press, MoveTo, Release, KeyDown, KeyUp,
+ * Char) may come from any thread, as a display front end's; the others are
+ * made on the thread that owns the windows.
  */
 #ifndef SELENODIA_AUTOMATION_H
 #define SELENODIA_AUTOMATION_H
@@ -55,6 +55,8 @@ void KeyDown(unsigned virtualKey);
 void KeyUp(unsigned virtualKey);
 /* WM_CHAR for each UTF-16 unit, then PumpUntilIdle. */
 void Type(std::u16string_view text);
+/* Queue one WM_CHAR (a UTF-16 unit) without processing it. */
+void Char(char16_t unit);
 
 /* The device's tap-and-hold time in milliseconds. */
 long long HoldTimeMs();
@@ -78,6 +80,14 @@ void SetWaitHook(std::function<void()> hook, long long intervalMs);
  * clock by the time asked and return) and to count how often the loop
  * sleeps. Null restores the default. */
 void SetSleeper(std::function<void(long long milliseconds)> sleeper);
+
+/* For a sleeper that waits on events of its own (a display front end's):
+ * called once, from whichever thread brings it, when input, a posted
+ * message or an invalidation reaches the windows' thread while its
+ * sleeper sleeps, so that the sleeper can end its wait. It runs with the
+ * window manager's lock held and must not call back into the platform.
+ * Null to stop. */
+void SetWaker(std::function<void()> waker);
 
 /* Within a sleeper: waits on the calling thread's queue until it has had
  * input, a posted message or an invalidation since its loop last looked,
@@ -273,6 +283,9 @@ void PumpUntil(const std::function<bool()>& done);
  * registered message SH_UIMETRIC_CHANGE to every window, as the shell tells
  * applications that the user interface metrics changed, and pumps. */
 void ChangeUiMetrics();
+/* The same without the pump, for a front end inside a waiting loop: the
+ * loop dispatches the messages. */
+void PostUiMetricsChange();
 
 /* Writes the device screen as PNG. */
 bool Screenshot(const std::filesystem::path& path, std::string* error);

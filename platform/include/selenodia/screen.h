@@ -41,6 +41,26 @@ void Reload();
  * show it again. */
 unsigned long long Version();
 
+/* A rectangle of the surface. */
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+/* The bounding box of everything drawn on the surface since the last call
+ * (the whole surface after it was made), and forgets it: what a display
+ * front end uploads after a paint. Empty when nothing was drawn. Meant for
+ * one front end at a time. */
+Area TakeChanged();
+
+/* Copies `area` of the surface as 8-bit RGBA (alpha 255) into `out`, rows
+ * `stride` bytes apart; false, copying nothing, when the area does not lie
+ * inside the surface. */
+bool CopyRgba(const Area& area, uint8_t* out, size_t stride);
+
 /* The whole surface as 8-bit RGBA (alpha 255), rows top first, tightly
  * packed. */
 std::vector<uint8_t> Rgba(int* width, int* height);
@@ -62,8 +82,10 @@ struct Surface {
 };
 Surface Live();
 
-/* Called by the GDI after drawing on the surface: counts one change. */
-void Touch();
+/* Called by the GDI after drawing on the surface: counts one change and
+ * adds the rectangle drawn (surface coordinates, right and bottom
+ * exclusive; clipped to the surface) to what TakeChanged answers. */
+void Touch(int left, int top, int right, int bottom);
 
 }  // namespace selenodia::screen
 

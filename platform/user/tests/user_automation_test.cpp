@@ -6,6 +6,8 @@
 
 #include <regext.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "selenodia/png.h"
@@ -148,6 +150,71 @@ TEST_F(AutomationTest, WaitHookFeedsAWaitingLoop) {
   EXPECT_EQ(msg.hwnd, w);
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_LBUTTONDOWN));
   EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A display front end sleeps in its own event wait; a post from another
+// thread (the registry's file watch) ends that wait through the waker,
+// once however many messages arrive.
+TEST_F(AutomationTest, TheWakerEndsASleepersOwnWaitOnce) {
+  HWND w = Make(nullptr, 0, 0, 10, 10);
+  Drain();
+  std::mutex m;
+  std::condition_variable cv;
+  bool asleep = false, woken = false;
+  int wakes = 0;
+  automation::SetWaker([&] {
+    std::lock_guard lock(m);
+    ++wakes;
+    woken = true;
+    cv.notify_all();
+  });
+  automation::SetSleeper([&](long long) {
+    std::unique_lock lock(m);
+    asleep = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return woken; });
+  });
+  std::thread poster([&] {
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return asleep; });
+    }
+    PostMessageW(w, WM_USER + 7, 0, 0);
+    PostMessageW(w, WM_USER + 8, 0, 0);
+  });
+  MSG msg;
+  ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+  poster.join();
+  automation::SetSleeper(nullptr);
+  automation::SetWaker(nullptr);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
+  EXPECT_EQ(wakes, 1);
+  // Posts while nobody sleeps call no waker.
+  PostMessageW(w, WM_USER + 9, 0, 0);
+  EXPECT_EQ(wakes, 1);
+}
+
+// A front end inside a waiting loop queues characters and metric changes;
+// the loop dispatches them.
+TEST_F(AutomationTest, QueuedCharactersAndMetricChangesWaitForTheLoop) {
+  HWND w = Make(nullptr, 0, 0, 240, 320);
+  Drain();
+  SetFocus(w);
+  automation::Char(u'\u65E5');
+  UINT message = RegisterWindowMessageW(u"SH_UIMETRIC_CHANGE");
+  selenodia::device::SetSetting("screen", "320x240");
+  automation::PostUiMetricsChange();
+  EXPECT_TRUE(Of(w, WM_CHAR).empty());
+  EXPECT_TRUE(Of(w, message).empty());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320) << "the screen is read again at once";
+  automation::PumpUntilIdle();
+  ASSERT_EQ(Of(w, WM_CHAR).size(), 1u);
+  EXPECT_EQ(Of(w, WM_CHAR)[0].wParam, 0x65E5u);
+  EXPECT_EQ(Of(w, message).size(), 1u);
 }
 
 }  // namespace

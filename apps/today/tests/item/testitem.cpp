@@ -16,6 +16,10 @@
 //   Refuse   1: refuses the selection (answers 0 to 1268)
 //   Color    its colour (0x00BBGGRR, default a grey); selected it paints
 //            itself in the host's highlight colour
+//   Typing   1: the action key runs its dialog (300 in testitem.rc), an
+//            edit with OK and Cancel: it logs "dialog open", then on OK
+//            "typed <unit>" for each UTF-16 unit of the edit's text, or
+//            "dialog cancelled"
 // A tap-down posts TODAYM_TOOKSELECTION, as a real item does.
 #include <windows.h>
 
@@ -33,6 +37,8 @@ TODAYLISTITEM* initRecord = NULL;  // the record the entry point was given
 HREGNOTIFY timeNotification = NULL, pokeNotification = NULL;
 const UINT kPoked = WM_USER + 5;
 const WCHAR kClass[] = TEXT("SelenodiaTestItem");
+const int kTypingDialog = 300;
+const int kTypingEdit = 301;
 
 void Log(const char* event, long a = 0, long b = 0, long c = 0, int count = 0, long d = 0) {
   char line[160];
@@ -93,6 +99,31 @@ void Paint(HWND hwnd) {
   EndPaint(hwnd, &ps);
 }
 
+INT_PTR CALLBACK TypingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      Log("dialog open");
+      SetFocus(GetDlgItem(dialog, kTypingEdit));
+      return FALSE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        WCHAR text[64] = {0};
+        GetDlgItemTextW(dialog, kTypingEdit, text, 64);
+        for (const WCHAR* p = text; *p; ++p) Log("typed", static_cast<long>(*p), 0, 0, 1);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        Log("dialog cancelled");
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
 LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_TODAYCUSTOM_QUERYREFRESHCACHE: {
@@ -130,6 +161,8 @@ LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       char number[5] = {static_cast<char>('0' + msg / 1000), static_cast<char>('0' + msg / 100 % 10),
                         static_cast<char>('0' + msg / 10 % 10), static_cast<char>('0' + msg % 10), 0};
       Log(number, static_cast<long>(wParam), 0, 0, 1);
+      if (msg == WM_TODAYCUSTOM_ACTION && Setting(TEXT("Typing"), 0))
+        DialogBoxParamW(module, MAKEINTRESOURCE(kTypingDialog), hwnd, TypingProc, 0);
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     case WM_LBUTTONDOWN:
