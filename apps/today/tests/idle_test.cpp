@@ -45,25 +45,32 @@ TEST_F(IdleTest, AMinuteOfIdleWakesOnlyForTheMinute) {
   long long end = 0;
   clock::ParseInstant("2010-01-01T12:01:30Z", &end);
 
+  long long minute = 0, nextMinute = 0;
+  clock::ParseInstant("2010-01-01T12:01:00Z", &minute);
+  clock::ParseInstant("2010-01-01T12:02:00Z", &nextMinute);
+
   int idle = 0;  // the loop found nothing to do
-  std::vector<long long> sleeps;
-  long long last = 0;  // the sleep that would have gone past the minute simulated
+  std::vector<long long> wakes;  // the instant each sleep would end
+  long long last = 0;  // where the sleep that would have gone past the minute simulated ends
   automation::SetWaitHook([&] { ++idle; }, clock::kNever);
   automation::SetSleeper([&](long long ms) {
-    if (ms >= clock::kNever || clock::Now() + ms * clock::kTicksPerMillisecond > end || sleeps.size() > 1000) {
-      last = ms;
-      PostQuitMessage(sleeps.size() > 1000 ? 2 : 0);
+    long long wake = ms >= clock::kNever ? clock::kNever : clock::Now() + ms * clock::kTicksPerMillisecond;
+    if (ms >= clock::kNever || wake > end || wakes.size() > 1000) {
+      last = wake;
+      PostQuitMessage(wakes.size() > 1000 ? 2 : 0);
       return;
     }
-    sleeps.push_back(ms);
+    wakes.push_back(wake);
     clock::Advance(ms);  // the time passes, and nothing else happens
   });
   EXPECT_EQ(host.Run(), 0);
   // From 12:00:30 to 12:01:30: one sleep, to 12:01:00; the next one asked
-  // for is the whole minute to 12:02:00.
-  ASSERT_EQ(sleeps.size(), 1u);
-  EXPECT_NEAR(static_cast<double>(sleeps[0]), 30000, 100);
-  EXPECT_NEAR(static_cast<double>(last), 60000, 100);
+  // for is the whole minute to 12:02:00. The clock runs in real time, so
+  // the ends are compared with the minutes, however long starting took.
+  ASSERT_EQ(wakes.size(), 1u);
+  const double ms = static_cast<double>(clock::kTicksPerMillisecond);
+  EXPECT_NEAR((wakes[0] - minute) / ms, 0, 100);
+  EXPECT_NEAR((last - nextMinute) / ms, 0, 100);
   EXPECT_EQ(idle, 2);
   // The item ticked once, at the minute.
   EXPECT_EQ(Matching(Log(), "A tick"), std::vector<std::string>{"A tick"});
