@@ -12,8 +12,8 @@ packages=(
   libfreetype-dev libfontconfig-dev
   libpng-dev
   libsdl2-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-ipafont-gothic fonts-dejavu-core
+  googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  fonts-wine fonts-ipafont-gothic fonts-dejavu-core
 )
 
 missing=()

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs the main job. Once the Today screen program is
-# built, that is the Today screen with the default skin (a window with a
-# display, today.png without one); until then, the item's astronomy for the
-# present moment: the Moon's phase now and the rise and set times of the
-# Sun and the Moon for today, in Tokyo (the item's default location).
+# Builds everything and runs the main job: the Today screen of the default
+# device with Selenodia on it. The device is made on first use; the package
+# (build/package) is installed into it when it is not there yet or the
+# build has made a newer one. Arguments go to selenodia-today (--shot
+# OUT.png, --script FILE, --screen WxH, ...); without a display it writes a
+# screenshot and says where.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SELENODIA_BUILD_DIR:-$here/build}
 
 bash "$here/tools/build.sh"
-today="$build/apps/today/selenodia-today"
-if [ -x "$today" ]; then
-  exec "$today" "$@"
-fi
+apps="$build/apps"
+package="$build/package"
+device=${SELENODIA_DEVICE:-${XDG_DATA_HOME:-$HOME/.local/share}/selenodia/device}
+installed="$device/files/Program Files/Selenodia"
 
-almanac="$build/apps/almanac/selenodia-almanac"
-now=$(date -u +%s)
-mjd=$(awk -v s="$now" 'BEGIN { printf "%.6f", s / 86400 + 40587 }')
-"$almanac" --bias -540 phase --mjd "$mjd"
-echo
-"$almanac" --bias -540 riseset --lat 35.658 --lon 139.741 --date "$(TZ=Asia/Tokyo date +%F)" --days 5
+stale=0
+"$apps/reg/selenodia-reg" --device "$device" query 'HKLM\Software\Microsoft\Today\Items\Selenodia' DLL \
+  >/dev/null 2>&1 || stale=1
+for file in "$package"/*; do
+  copy="$installed/$(basename "$file")"
+  if [ ! -e "$copy" ] || [ "$file" -nt "$copy" ]; then stale=1; fi
+done
+if [ "$stale" = 1 ]; then
+  "$apps/install/selenodia-install" --device "$device" install "$package"
+fi
+exec "$apps/today/selenodia-today" --device "$device" "$@"

@@ -9,6 +9,7 @@
  */
 #include "host.h"
 
+#include <aygshell.h>
 #include <regext.h>
 
 #include <algorithm>
@@ -170,11 +171,18 @@ struct Host::State {
   void PaintToday();
   void PaintTitle();
   void DrawWatermark(const TODAYDRAWWATERMARKINFO& info);
+  void PlaceWindows();
+  void FollowScreen();
 };
 
 namespace {
 
 Host::State* running = nullptr;
+
+UINT UiMetricMessage() {
+  static UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
+  return message;
+}
 
 long long NowMs() { return clock::Now() / clock::kTicksPerMillisecond; }
 
@@ -217,6 +225,10 @@ LRESULT CALLBACK TodayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam == TODAY_RELOAD_ITEMS) s->Reload();
       return 0;
     default:
+      if (msg == UiMetricMessage()) {
+        s->FollowScreen();
+        return 0;
+      }
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
@@ -445,6 +457,23 @@ void Host::State::ReleaseBackground() {
   backgroundOld = nullptr;
 }
 
+void Host::State::PlaceWindows() {
+  int width = screen::Width(), height = screen::Height();
+  int titleHeight = std::min(TitleBarHeight(), height);
+  SetWindowPos(title, nullptr, 0, 0, width, titleHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(today, nullptr, 0, titleHeight, width, height - titleHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Host::State::FollowScreen() {
+  // The screen's size or dpi changed: new places, a new picture, and the
+  // items stacked again at their full width.
+  PlaceWindows();
+  MakeBackground(nullptr);
+  Layout();
+  InvalidateRect(title, nullptr, FALSE);
+  InvalidateRect(today, nullptr, FALSE);
+}
+
 void Host::State::DrawWatermark(const TODAYDRAWWATERMARKINFO& info) {
   POINT origin{0, 0};
   if (info.hwnd && IsWindow(info.hwnd)) {
@@ -470,24 +499,29 @@ void Host::State::DrawWatermark(const TODAYDRAWWATERMARKINFO& info) {
 void Host::State::PaintToday() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(today, &ps);
-  // Only the bands no item covers: an item paints its own place.
+  // Only the rows that no item window covers across the whole width: an
+  // item paints its own place.
   RECT area = ps.rcPaint;
-  int top = 0;
-  std::vector<std::pair<int, int>> covered;
+  std::vector<std::pair<LONG, LONG>> covered;
   for (const LoadedItem& item : items) {
-    int h = static_cast<int>(item.height);
-    if (h > 0) covered.emplace_back(top, top + h);
-    top += h;
+    RECT r{};
+    if (!IsWindowVisible(item.record->hwndCustom) || !GetWindowRect(item.record->hwndCustom, &r)) continue;
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(today, &a);
+    ScreenToClient(today, &b);
+    if (a.x <= area.left && b.x >= area.right && b.y > a.y) covered.emplace_back(a.y, b.y);
   }
-  int y = area.top;
-  for (const auto& [a, b] : covered) {
-    if (b <= y) continue;
-    if (a >= area.bottom) break;
-    if (a > y) BitBlt(dc, area.left, y, area.right - area.left, a - y, backgroundDc, area.left, y, SRCCOPY);
-    y = std::max(y, b);
+  std::sort(covered.begin(), covered.end());
+  LONG y = area.top;
+  auto fill = [&](LONG from, LONG to) {
+    if (to > from) BitBlt(dc, area.left, from, area.right - area.left, to - from, backgroundDc, area.left, from, SRCCOPY);
+  };
+  for (const auto& [top, bottom] : covered) {
+    if (top >= area.bottom) break;
+    fill(y, std::min(top, area.bottom));
+    y = std::max(y, bottom);
   }
-  if (y < area.bottom)
-    BitBlt(dc, area.left, y, area.right - area.left, area.bottom - y, backgroundDc, area.left, y, SRCCOPY);
+  fill(y, area.bottom);
   EndPaint(today, &ps);
 }
 

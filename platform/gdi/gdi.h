@@ -5,7 +5,8 @@
  * BeginPaint make one with the window's screen position as origin and its
  * visible part as clipping rectangle, ReleaseDC and EndPaint delete it. The
  * shell takes the system font's pixel height from here. Tests and the soak
- * test read the live object counts.
+ * test read the live object counts; tests may point the device's faces at
+ * other font files.
  *
  * All GDI state is guarded by one process-wide lock; these calls may be
  * made from any thread.
@@ -36,6 +37,16 @@ bool SetScreenDCGeometry(HDC hdc, POINT origin, const RECT& clip);
  * (9 points unless the device says otherwise) at the screen's dpi, rounded
  * (12 at 96 dpi, 24 at 192 dpi for 9 points). */
 int SystemFontPixelHeight();
+
+/* The device's faces that are drawn from fixed font files (faces.cpp
+ * says which and why). */
+enum class DeviceFace { Tahoma, TahomaBold, JapaneseProportional, JapaneseFixed };
+
+/* Draws `face` from the font file at `path` from now on (null: the
+ * built-in file again) and forgets every realised font. A file that cannot
+ * be opened falls back to fontconfig's match, said once on standard error.
+ * Lets a test stand for a machine without a font package. */
+void SetDeviceFaceFile(DeviceFace face, const char* path);
 
 /* Live objects by kind; stock objects are not counted. */
 struct ObjectCounts {

@@ -15,7 +15,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "gdi/gdi.h"
 
 namespace selenodia::gdi::internal {
 
@@ -134,6 +137,14 @@ inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top
 /* The description of a font object (the system font's depends on dpi). */
 LOGFONTW DescriptionOf(const Font& font);
 LOGFONTW SystemLogFont();
+
+/* The font file a device face is drawn from now (faces.cpp). */
+std::string DeviceFaceFile(DeviceFace face);
+/* Says on standard error, once per file, that the file of `face` cannot be
+ * opened and what draws instead (empty: fontconfig's match). */
+void ReportMissingFaceFile(DeviceFace face, const std::string& instead);
+/* Drops every realised font, so the next use realises it again (text.cpp). */
+void ForgetRealizedFonts();
 
 }  // namespace selenodia::gdi::internal
 

@@ -10,8 +10,8 @@
  */
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gdi/internal.h"
@@ -145,24 +145,123 @@ using namespace selenodia::gdi::internal;
 
 namespace {
 
+/* One corner of a rounded rectangle: the quarter of the ellipse that fits
+ * a box of ew x eh pixels (both at least 2), traced pixel by pixel as the
+ * platform does. The tracing is the stepping of an error-driven ellipse
+ * walk over doubled coordinates u = 2x - a, v = 2y - b around the centre
+ * (a = ew - 1, b = eh - 1) of the implicit F(u, v) = b²u² + a²v² - a²b²:
+ * from each pixel it moves one row out when the diagonal and the inward
+ * neighbours together lie inside the ellipse, and one column in when the
+ * diagonal and the outward neighbours together lie outside; both moves
+ * make a diagonal step, so the outline is one 8-connected pixel line, bar
+ * the single extra pixel of a step taken in two moves.
+ *
+ * The walk is memoryless, so each row follows in closed form from two
+ * monotone thresholds found by binary search: the first column where the
+ * walk leaves a row (RowExit) and the first column where it no longer
+ * moves inward (NoInward). A corner therefore costs the same for any size,
+ * and only the rows actually drawn are computed. Quantities reach about
+ * 2^126 for corners near 2^31, hence the 128-bit arithmetic.
+ *
+ * Steps are counted from the outside: column p is p pixels in from the
+ * rectangle's side, row q is q rows out from the ellipse's middle row
+ * (q = qmax is the rectangle's top or bottom row). A narrow, tall ellipse
+ * leaves the walk before it reaches the top: the rows above the last one it
+ * traced (tip rows) get no outline but are filled inside the last column. */
+__extension__ typedef __int128 Wide;
+
+class Corner {
+ public:
+  Corner(int64_t ew, int64_t eh)
+      : a_(ew - 1), b_(eh - 1), b1_(b_ & 1), last_(a_ / 2), qmax_((b_ - b1_) / 2) {
+    qlast_ = std::min(qmax_, First(0, qmax_ + 1, [this](int64_t q) { return Inner(q) == last_ && Inward(last_, q); }));
+  }
+  /* Rows of the rectangle's top that the corner shapes (from row 0). */
+  int64_t Rows() const { return qmax_ + 1; }
+  /* Row j from the rectangle's top edge: the outline runs over columns
+   * [*begin, *fill) from the side; the brush starts at *fill. The edge row
+   * (the last one traced) is outline all across: *edge is set. */
+  void Row(int64_t j, int64_t* begin, int64_t* fill, bool* edge) const {
+    int64_t q = qmax_ - j;
+    *edge = q == qlast_;
+    if (q > qlast_) {
+      *begin = *fill = last_ + 1;
+      return;
+    }
+    *begin = 0;
+    if (q > 0) {
+      int64_t previous = Inner(q - 1);
+      *begin = previous + (Inward(previous, q - 1) ? 1 : 0);
+    }
+    *fill = Inner(q) + 1;
+  }
+
+ private:
+  Wide F(Wide u, Wide v) const {
+    Wide a = a_, b = b_;
+    return b * b * u * u + a * a * v * v - a * a * b * b;
+  }
+  Wide U(int64_t p) const { return static_cast<Wide>(a_) - 2 * static_cast<Wide>(p); }
+  Wide V(int64_t q) const { return static_cast<Wide>(b1_) + 2 * static_cast<Wide>(q); }
+  /* The walk at (p, q) moves a row out, and moves a column in. */
+  bool Outward(int64_t p, int64_t q) const {
+    Wide u = U(p), v = V(q);
+    return F(u - 2, v + 2) + F(u - 2, v) <= 0;
+  }
+  bool Inward(int64_t p, int64_t q) const {
+    Wide u = U(p), v = V(q);
+    return F(u - 2, v + 2) + F(u, v + 2) >= 0;
+  }
+  /* The first x in [lo, hi) for which the monotone pred holds, else hi. */
+  template <typename Pred>
+  static int64_t First(int64_t lo, int64_t hi, Pred pred) {
+    while (lo < hi) {
+      int64_t mid = lo + (hi - lo) / 2;
+      if (pred(mid)) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  }
+  // Both thresholds are searched where their tests are monotone (u >= 2,
+  // u >= 1); past that lies only the last column, which Inner caps.
+  int64_t RowExit(int64_t q) const {
+    return First(0, (a_ - 2) / 2 + 1, [&](int64_t p) { return Outward(p, q); });
+  }
+  int64_t NoInward(int64_t q) const {
+    return First(0, (a_ - 1) / 2 + 1, [&](int64_t p) { return !Inward(p, q); });
+  }
+  /* The innermost column the walk visits in row q. */
+  int64_t Inner(int64_t q) const {
+    return std::min(last_, std::max(RowExit(q), q > 0 ? NoInward(q - 1) : 0));
+  }
+
+  int64_t a_, b_, b1_, last_, qmax_, qlast_ = 0;
+};
+
 /* A rectangle with corners cut by an ellipse ew x eh, in device
- * coordinates. Inset(j) is how many pixels row j loses at each end. */
+ * coordinates. Row(j) tells where row j's outline and fill begin, counted
+ * from either side: the outline of a one-pixel pen covers [begin, fill),
+ * the brush [fill, width - fill). */
 struct Shape {
   int64_t left, top, width, height;
   int64_t ew, eh;
-  int64_t Inset(int64_t j) const {
-    if (ew < 2 || eh < 2 || j < 0 || j >= height) return 0;
+  std::optional<Corner> corner;
+
+  Shape(int64_t l, int64_t t, int64_t w, int64_t h, int64_t cw, int64_t ch)
+      : left(l), top(t), width(w), height(h), ew(std::clamp<int64_t>(cw, 0, w)), eh(std::clamp<int64_t>(ch, 0, h)) {
+    if (ew >= 2 && eh >= 2) corner.emplace(ew, eh);
+  }
+  void Row(int64_t j, int64_t* begin, int64_t* fill) const {
     int64_t jj = std::min(j, height - 1 - j);
-    double a = ew / 2.0, b = eh / 2.0;
-    double dy = b - (static_cast<double>(jj) + 0.5);
-    if (dy <= 0) return 0;
-    double inset = a - a * std::sqrt(std::max(0.0, 1.0 - (dy / b) * (dy / b)));
-    int64_t k = static_cast<int64_t>(std::ceil(inset - 0.5));
-    return std::clamp<int64_t>(k, 0, width / 2);
+    bool edge = jj == 0;
+    *begin = 0;
+    *fill = 1;
+    if (corner && jj < corner->Rows()) corner->Row(jj, begin, fill, &edge);
+    if (edge) *fill = (width + 1) / 2;
   }
   Shape Shrunk(int64_t n) const {
-    return Shape{left + n, top + n, width - 2 * n, height - 2 * n, std::max<int64_t>(0, ew - 2 * n),
-                 std::max<int64_t>(0, eh - 2 * n)};
+    return Shape(left + n, top + n, width - 2 * n, height - 2 * n, std::max<int64_t>(0, ew - 2 * n),
+                 std::max<int64_t>(0, eh - 2 * n));
   }
 };
 
@@ -193,12 +292,15 @@ BOOL DrawShape(HDC hdc, int left, int top, int right, int bottom, int cornerW, i
   if (!TargetOf(dc, &t)) return TRUE;
   int64_t l = static_cast<int64_t>(left) + t.origin.x, tp = static_cast<int64_t>(top) + t.origin.y;
   int64_t w = static_cast<int64_t>(right) - left, h = static_cast<int64_t>(bottom) - top;
+  // A one-pixel rectangle with rounded corners has an outline of one point,
+  // which the platform does not draw.
+  if (w == 1 && h == 1 && cornerW >= 2 && cornerH >= 2) return TRUE;
   if (!drawPen) {  // without a frame the shape loses its right column and bottom row
     --w;
     --h;
   }
   if (w <= 0 || h <= 0 || (!drawPen && !drawBrush)) return TRUE;
-  Shape outer{l, tp, w, h, std::clamp<int64_t>(cornerW, 0, w), std::clamp<int64_t>(cornerH, 0, h)};
+  Shape outer(l, tp, w, h, cornerW, cornerH);
   int64_t penWidth = drawPen ? std::max(1, pen->width) : 0;
   Shape inner = outer.Shrunk(penWidth);
   uint32_t penValue = drawPen ? Encode(t.surface, pen->color) : 0;
@@ -206,29 +308,30 @@ BOOL DrawShape(HDC hdc, int left, int top, int right, int bottom, int cornerW, i
   int64_t y0 = std::max<int64_t>(tp, t.clip.top), y1 = std::min<int64_t>(tp + h, t.clip.bottom);
   for (int64_t y = y0; y < y1; ++y) {
     int64_t j = y - tp;
-    int64_t k = outer.Inset(j);
-    int64_t a = l + k, b = l + w - k;
-    // The inner span: what has all four neighbours inside the shape for a
-    // one-pixel pen, or the shape shrunk by the pen's width.
-    int64_t ia = 0, ib = 0;
+    int64_t begin, fill;
+    outer.Row(j, &begin, &fill);
+    int64_t a = l + begin, b = l + w - begin;
+    // The inner span: what the brush fills inside a one-pixel outline, or
+    // the shape shrunk by a wider pen's width.
+    int64_t ia = a, ib = a;
     if (!drawPen) {
       ia = a;
       ib = b;
     } else if (penWidth == 1) {
-      if (j > 0 && j < h - 1) {
-        int64_t kn = std::max({k + 1, outer.Inset(j - 1), outer.Inset(j + 1)});
-        ia = l + kn;
-        ib = l + w - kn;
-      }
+      ia = l + fill;
+      ib = l + w - fill;
     } else {
       int64_t ij = j - penWidth;
       if (inner.width > 0 && ij >= 0 && ij < inner.height) {
-        int64_t ik = inner.Inset(ij);
-        ia = inner.left + ik;
-        ib = inner.left + inner.width - ik;
+        int64_t ib0, if0;
+        inner.Row(ij, &ib0, &if0);
+        ia = inner.left + ib0;
+        ib = inner.left + inner.width - ib0;
+        if (ia >= ib) ia = ib = a;
       }
     }
-    if (ia >= ib) ia = ib = a;
+    // Where the two outline spans meet or overlap (an edge row, a narrow
+    // shape), together they cover the row and the brush span is empty.
     uint8_t* row = t.surface.Row(static_cast<int>(y));
     if (drawPen) {
       PaintSpan(t, row, a, ia, penValue);

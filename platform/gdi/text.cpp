@@ -2,12 +2,16 @@
  * gdi/text.cpp: fonts and text: realising a LOGFONTW as installed faces,
  * the text metrics, text extents and ExtTextOutW.
  *
- * A font description (face, height, weight, italic, smoothness) is realised
- * once per process: fontconfig sorts the installed faces for it, the first
- * is the font's own face and the rest are where a character missing from
- * it is looked up, in order. Glyphs are rendered by FreeType once per font
- * and character and kept, so drawing the same text again only blends
- * stored coverage.
+ * A font description (face, height, weight, italic, pitch, smoothness) is
+ * realised once per process. The device's own faces come from fixed files
+ * (faces.cpp); any other name is fontconfig's first match. A character
+ * missing from the font's face is looked up in the Japanese face that
+ * goes with its pitch, then in fontconfig's sorted list for the name, in
+ * order. Glyphs are rendered by FreeType once per font and character and
+ * kept, so drawing the same text again only blends stored coverage.
+ * Smooth text is drawn from the outlines; aliased text uses a face's
+ * embedded bitmaps at the sizes it has them, as the platform does (but
+ * for the device's bold file, see faces.cpp).
  *
  * Metrics follow the platform's rules for outline fonts: the em height in
  * pixels is -lfHeight for a negative height; a positive height is the cell
@@ -53,6 +57,7 @@ struct FontKey {
   int height;  // LOGFONT height, never 0
   int weight;
   bool italic;
+  bool fixedPitch;  // FIXED_PITCH asked for
   bool smooth;
   auto operator<=>(const FontKey&) const = default;
 };
@@ -69,6 +74,8 @@ struct Glyph {
 struct RealFont {
   FontKey key;
   FT_Face primary = nullptr;
+  FT_Face japanese = nullptr;  // looked up first for what primary lacks
+  bool thinBold = false;  // primary is the device's bold file (see faces.cpp)
   FcFontSet* fallbacks = nullptr;  // the sorted faces, primary first
   FT_F26Dot6 ppem = 0;
   int ascent = 0;
@@ -107,13 +114,11 @@ bool Ready() {
   return e.library != nullptr;
 }
 
-FT_Face OpenFace(FcPattern* font) {
-  FcChar8* file = nullptr;
-  int index = 0;
-  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return nullptr;
-  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+/* The scalable face `index` of a font file, opened once per process; null
+ * when it cannot be opened or is not scalable. */
+FT_Face OpenFile(const std::string& file, int index) {
   Engine& e = engine();
-  auto key = std::make_pair(std::string(reinterpret_cast<const char*>(file)), index);
+  auto key = std::make_pair(file, index);
   auto it = e.faces.find(key);
   if (it != e.faces.end()) return it->second;
   FT_Face face = nullptr;
@@ -124,6 +129,20 @@ FT_Face OpenFace(FcPattern* font) {
   }
   e.faces.emplace(key, face);
   return face;
+}
+
+FT_Face OpenFace(FcPattern* font) {
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return nullptr;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+  return OpenFile(reinterpret_cast<const char*>(file), index);
+}
+
+std::string FamilyOf(FT_Face face) {
+  std::string name = face->family_name ? face->family_name : "";
+  if (face->style_name && *face->style_name) name += std::string(" ") + face->style_name;
+  return name;
 }
 
 long Round(double v) { return std::lround(v); }
@@ -179,6 +198,7 @@ RealFont* Realize(const LOGFONTW& lf) {
   if (key.height == 0) key.height = -1;
   key.weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<int>(lf.lfWeight, 1000);
   key.italic = lf.lfItalic != 0;
+  key.fixedPitch = (lf.lfPitchAndFamily & 3) == FIXED_PITCH;
   key.smooth = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY ||
                lf.lfQuality == CLEARTYPE_COMPAT_QUALITY;
   Engine& e = engine();
@@ -198,11 +218,22 @@ RealFont* Realize(const LOGFONTW& lf) {
   FcResult result;
   font->fallbacks = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
   FcPatternDestroy(pattern);
+  bool device = FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(family.c_str()),
+                                   reinterpret_cast<const FcChar8*>("Tahoma")) == 0;
+  DeviceFace own = key.weight >= FW_SEMIBOLD ? DeviceFace::TahomaBold : DeviceFace::Tahoma;
+  if (device) font->primary = OpenFile(DeviceFaceFile(own), 0);
+  bool missing = device && !font->primary;
   if (font->fallbacks) {
     for (int i = 0; i < font->fallbacks->nfont && !font->primary; ++i)
       font->primary = OpenFace(font->fallbacks->fonts[i]);
   }
   if (!font->primary) return nullptr;
+  if (missing) ReportMissingFaceFile(own, FamilyOf(font->primary));
+  font->thinBold = device && !missing && own == DeviceFace::TahomaBold;
+  DeviceFace japanese = key.fixedPitch || FT_IS_FIXED_WIDTH(font->primary) ? DeviceFace::JapaneseFixed
+                                                                          : DeviceFace::JapaneseProportional;
+  font->japanese = OpenFile(DeviceFaceFile(japanese), 0);
+  if (!font->japanese) ReportMissingFaceFile(japanese, "");
   Measure(*font);
   if (e.fonts.size() >= kMaxFonts) e.fonts.clear();
   RealFont* raw = font.get();
@@ -216,6 +247,13 @@ const Glyph& GlyphOf(RealFont& f, char32_t cp) {
   Glyph& g = f.glyphs[cp];
   FT_Face face = f.primary;
   FT_UInt index = FT_Get_Char_Index(face, cp);
+  if (index == 0 && f.japanese) {
+    FT_UInt found = FT_Get_Char_Index(f.japanese, cp);
+    if (found) {
+      face = f.japanese;
+      index = found;
+    }
+  }
   if (index == 0 && f.fallbacks) {
     for (int i = 0; i < f.fallbacks->nfont && index == 0; ++i) {
       FcCharSet* set = nullptr;
@@ -239,14 +277,19 @@ const Glyph& GlyphOf(RealFont& f, char32_t cp) {
   bool oblique = f.key.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
   FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
   FT_Set_Transform(face, oblique ? &shear : nullptr, nullptr);
-  FT_Int32 flags = f.key.smooth ? (FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL)
-                                : (FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO);
+  bool thinBold = f.thinBold && face == f.primary;
+  FT_Int32 flags = f.key.smooth || thinBold ? (FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) : FT_LOAD_DEFAULT;
+  flags |= f.key.smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
   FT_Error error = FT_Load_Glyph(face, index, flags);
   FT_Set_Transform(face, nullptr, nullptr);
   if (error != 0) return g;
   FT_GlyphSlot slot = face->glyph;
-  if (f.key.weight >= FW_SEMIBOLD && !(face->style_flags & FT_STYLE_FLAG_BOLD))
+  if (f.key.weight >= FW_SEMIBOLD && (thinBold || !(face->style_flags & FT_STYLE_FLAG_BOLD))) {
+    // A bold face's own advances are its metrics: only the strokes grow.
+    FT_Pos advance = slot->advance.x;
     FT_GlyphSlot_Embolden(slot);
+    if (thinBold) slot->advance.x = advance;
+  }
   if (FT_Render_Glyph(slot, f.key.smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
   g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
   const FT_Bitmap& bm = slot->bitmap;
@@ -349,6 +392,8 @@ void BlendGlyph(const Surface& s, const RECT& clip, const Glyph& g, int64_t gx, 
 }
 
 }  // namespace
+
+void selenodia::gdi::internal::ForgetRealizedFonts() { engine().fonts.clear(); }
 
 SELENODIA_API BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
   std::lock_guard lock(Lock());

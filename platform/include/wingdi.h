@@ -368,9 +368,10 @@ SELENODIA_API UINT WINAPI SetTextAlign(HDC hdc, UINT align);
 SELENODIA_API UINT WINAPI GetTextAlign(HDC hdc);
 
 /* A font from the fields lfHeight (negative: character height, positive:
- * cell height, 0: the system size), lfWeight, lfItalic, lfQuality and
- * lfFaceName ("Tahoma" when empty); the face is found among the installed
- * ones, each character falling back to a face that has it. */
+ * cell height, 0: the system size), lfWeight, lfItalic, lfQuality, the
+ * pitch of lfPitchAndFamily and lfFaceName ("Tahoma" when empty); the
+ * device's faces come from their own font files, other names from the
+ * installed faces, each character falling back to a face that has it. */
 SELENODIA_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf);
 #define CreateFontIndirect CreateFontIndirectW
 

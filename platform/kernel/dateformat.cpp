@@ -5,9 +5,10 @@
 // A picture is read once into fields (runs of one letter) and literals.
 // Date fields: d, dd, ddd, dddd (more d's read as dddd), M, MM, MMM, MMMM,
 // y, yy, yyyy (three or more y's), g or gg (any run). Time fields: h, hh,
-// H, HH, m, mm, s, ss, t, tt. Text in single quotes is literal, '' is one
-// quote inside or outside quoted text, and an unclosed quote runs to the
-// end. Any other character is copied.
+// H, HH, m, mm, s, ss, t, tt. A single quote opens literal text that runs
+// to the next single quote; inside it two quotes stand for one quote
+// character, so '' alone is an empty literal and 'don''t' is don't. An
+// unclosed quote runs to the end. Any other character is copied.
 //
 // The calendar fields (era, year of era, month, day, weekday) come from
 // ICU's calendar of the platform calendar id, so the Japanese era calendar
@@ -50,11 +51,6 @@ std::vector<Token> Tokenize(const std::u16string& picture, const char16_t* lette
   for (size_t i = 0; i < n;) {
     const char16_t c = picture[i];
     if (c == u'\'') {
-      if (i + 1 < n && picture[i + 1] == u'\'') {
-        literal(u'\'');
-        i += 2;
-        continue;
-      }
       ++i;
       while (i < n) {
         if (picture[i] == u'\'') {

@@ -2,15 +2,29 @@
  * Wide strings and the last-error value: the lstr*W family, wsprintfW,
  * MulDiv, the WCHAR character classes and C runtime helpers.
  *
- * Case mapping is Unicode simple case mapping of one UTF-16 unit, taken
- * from ICU, so that the result does not depend on the host's locale.
+ * Case mapping works on one UTF-16 unit with Unicode's simple mappings,
+ * taken from ICU so that the result does not depend on the host's locale,
+ * and, as the platform's tables, changes a unit only where the mapping goes
+ * both ways: µ, dotless i, long s, the title-case digraphs and final sigma
+ * stay, because their upper-case forms lower to other characters.
+ *
+ * wsprintfW takes the platform's directives %[-#0][width][.precision]
+ * [h|l|I64]type with the types c C d i u x X s S: the precision is the
+ * most units of a string and the least digits of a number (at least one);
+ * '#' puts 0x or 0X before a hexadecimal number; c and s are wide and C
+ * and S narrow (the device's ANSI code page), h makes both narrow and l
+ * both wide; a zero character prints nothing. A '%' before any other
+ * character prints that character, and a '%' that ends the format prints
+ * nothing. The output stops at 1023 units and the terminator.
  */
 #include <windows.h>
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -21,10 +35,12 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 
 int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-WCHAR MapUnit(WCHAR c, UChar32 (*map)(UChar32)) {
+// Maps c with `map` where `back` maps the result to c again; else c.
+WCHAR MapUnit(WCHAR c, UChar32 (*map)(UChar32), UChar32 (*back)(UChar32)) {
   if (c >= 0xD800 && c <= 0xDFFF) return c;
   UChar32 m = map(c);
-  return m > 0xFFFF ? c : static_cast<WCHAR>(m);
+  if (m > 0xFFFF || back(m) != c) return c;
+  return static_cast<WCHAR>(m);
 }
 
 // Compares two units after `fold`; both strings must be non-null.
@@ -60,29 +76,154 @@ struct Output {
   void Put(WCHAR c) {
     if (n + 1 < kLimit) out[n++] = c;
   }
-  void Field(const std::u16string& body, size_t width, bool left, bool zero) {
-    size_t pad = body.size() < width ? width - body.size() : 0;
-    size_t start = 0;
-    if (!left && zero && pad && !body.empty() && body[0] == u'-') {
-      Put(u'-');  // zero padding goes after the sign
-      start = 1;
-    }
-    if (!left)
-      for (size_t i = 0; i < pad; ++i) Put(zero ? u'0' : u' ');
-    for (size_t i = start; i < body.size(); ++i) Put(body[i]);
+  // Writes prefix + body padded to `width`: with blanks on the right when
+  // `left`, else with zeros between prefix and body when `zero`, else with
+  // blanks on the left.
+  void Field(const std::u16string& prefix, const std::u16string& body, size_t width, bool left, bool zero) {
+    size_t size = prefix.size() + body.size();
+    size_t pad = size < width ? width - size : 0;
+    if (!left && !zero)
+      for (size_t i = 0; i < pad; ++i) Put(u' ');
+    for (WCHAR c : prefix) Put(c);
+    if (!left && zero)
+      for (size_t i = 0; i < pad; ++i) Put(u'0');
+    for (WCHAR c : body) Put(c);
     if (left)
       for (size_t i = 0; i < pad; ++i) Put(u' ');
   }
 };
 
-std::u16string Number(unsigned long long v, int base, bool upper, bool negative) {
+// One directive: %[flags][width][.precision][size]type.
+struct Directive {
+  bool left = false, alternate = false, zero = false;
+  size_t width = 0;
+  size_t precision = 0;
+  bool hasPrecision = false;
+  enum class Size { Default, Short, Long, Wide } size = Size::Default;
+  WCHAR type = 0;
+};
+
+// Reads a decimal count, capped at the output limit.
+size_t Count(const WCHAR*& p) {
+  size_t v = 0;
+  while (*p >= u'0' && *p <= u'9') v = std::min(v * 10 + (*p++ - u'0'), Output::kLimit);
+  return v;
+}
+
+// Parses the directive after a '%'; p is left on its type character (the
+// terminator when the format ends first).
+Directive Parse(const WCHAR*& p) {
+  Directive d;
+  for (;; ++p) {
+    if (*p == u'-') d.left = true;
+    else if (*p == u'#') d.alternate = true;
+    else if (*p == u'0') d.zero = true;
+    else break;
+  }
+  d.width = Count(p);
+  if (*p == u'.') {
+    ++p;
+    d.hasPrecision = true;
+    d.precision = Count(p);
+  }
+  if (*p == u'h') {
+    d.size = Directive::Size::Short;
+    ++p;
+  } else if (*p == u'l') {
+    d.size = Directive::Size::Long;
+    ++p;
+  } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
+    d.size = Directive::Size::Wide;
+    p += 3;
+  }
+  d.type = *p;
+  return d;
+}
+
+std::u16string Digits(unsigned long long v, int base, bool upper, size_t precision) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v, base);
   std::u16string s;
-  if (negative) s += u'-';
+  size_t n = static_cast<size_t>(r.ptr - buf);
+  if (n < precision) s.assign(precision - n, u'0');
   for (char* p = buf; p != r.ptr; ++p)
     s += static_cast<char16_t>(upper && *p >= 'a' ? *p - 'a' + 'A' : *p);
   return s;
+}
+
+// Text in the device's ANSI code page as UTF-16, at most `limit` bytes.
+std::u16string FromAnsi(const char* s, size_t limit) {
+  size_t n = 0;
+  while (n < limit && s[n]) ++n;
+  std::u16string w(n, u'\0');
+  int got = n ? MultiByteToWideChar(CP_ACP, 0, s, static_cast<int>(n), w.data(), static_cast<int>(n)) : 0;
+  w.resize(static_cast<size_t>(std::max(got, 0)));
+  return w;
+}
+
+// Writes one directive's field, taking its argument from `ap`. A type that
+// is no directive is written as itself and takes no argument.
+void Format(Output& o, const Directive& d, va_list* ap) {
+  using Size = Directive::Size;
+  const bool zero = d.zero && !d.left;
+  const size_t digits = d.hasPrecision && d.precision > 0 ? d.precision : 1;
+  switch (d.type) {
+    case u'c':
+    case u'C': {
+      bool wide = d.size == Size::Long || (d.type == u'c' && d.size != Size::Short);
+      int v = va_arg(*ap, int);
+      std::u16string body;
+      if (wide && static_cast<WCHAR>(v) != 0) {
+        body.assign(1, static_cast<WCHAR>(v));
+      } else if (!wide && static_cast<char>(v) != 0) {
+        char byte = static_cast<char>(v);
+        body = FromAnsi(&byte, 1);
+      }
+      o.Field(u"", body, d.width, d.left, false);
+      break;
+    }
+    case u's':
+    case u'S': {
+      bool wide = d.size == Size::Long || (d.type == u's' && d.size != Size::Short);
+      size_t limit = d.hasPrecision ? d.precision : SIZE_MAX;
+      std::u16string body;
+      if (wide) {
+        const WCHAR* s = va_arg(*ap, const WCHAR*);
+        if (!s) s = u"(null)";
+        for (size_t i = 0; i < limit && s[i]; ++i) body += s[i];
+      } else {
+        // The precision counts characters; a character takes at most two
+        // bytes, so no more than twice as many bytes are read.
+        const char* s = va_arg(*ap, const char*);
+        body = FromAnsi(s ? s : "(null)", limit > SIZE_MAX / 2 ? SIZE_MAX : 2 * limit);
+        if (body.size() > limit) body.resize(limit);
+      }
+      o.Field(u"", body, d.width, d.left, false);
+      break;
+    }
+    case u'd':
+    case u'i': {
+      long long v = d.size == Size::Wide    ? va_arg(*ap, int64_t)
+                    : d.size == Size::Short ? static_cast<short>(va_arg(*ap, int))
+                                            : va_arg(*ap, int);
+      unsigned long long magnitude = v < 0 ? 0ull - static_cast<unsigned long long>(v) : v;
+      o.Field(v < 0 ? u"-" : u"", Digits(magnitude, 10, false, digits), d.width, d.left, zero);
+      break;
+    }
+    case u'u':
+    case u'x':
+    case u'X': {
+      unsigned long long v = d.size == Size::Wide    ? va_arg(*ap, uint64_t)
+                             : d.size == Size::Short ? static_cast<unsigned short>(va_arg(*ap, unsigned))
+                                                     : va_arg(*ap, unsigned);
+      bool hex = d.type != u'u', upper = d.type == u'X';
+      std::u16string prefix = hex && d.alternate ? (upper ? u"0X" : u"0x") : u"";
+      o.Field(prefix, Digits(v, hex ? 16 : 10, upper, digits), d.width, d.left, zero);
+      break;
+    }
+    default:
+      o.Put(d.type);
+  }
 }
 
 // Copies the ASCII prefix of s usable by a number parser, after white space.
@@ -149,58 +290,17 @@ int wsprintfW(LPWSTR lpOut, LPCWSTR fmt, ...) {
   Output o{lpOut};
   va_list ap;
   va_start(ap, fmt);
-  bool refused = false;
-  for (const WCHAR* p = fmt; *p && !refused; ++p) {
+  for (const WCHAR* p = fmt; *p; ++p) {
     if (*p != u'%') {
       o.Put(*p);
       continue;
     }
     ++p;
-    if (*p == u'%') {
-      o.Put(u'%');
-      continue;
-    }
-    bool left = false, zero = false;
-    for (;; ++p) {
-      if (*p == u'-') left = true;
-      else if (*p == u'0') zero = true;
-      else break;
-    }
-    size_t width = 0;
-    while (*p >= u'0' && *p <= u'9' && width < Output::kLimit) width = width * 10 + (*p++ - u'0');
-    if (*p == u'l') ++p;
-    switch (*p) {
-      case u's': {
-        const WCHAR* s = va_arg(ap, const WCHAR*);
-        o.Field(s ? std::u16string(s) : std::u16string(u"(null)"), width, left, false);
-        break;
-      }
-      case u'c':
-        o.Field(std::u16string(1, static_cast<WCHAR>(va_arg(ap, int))), width, left, false);
-        break;
-      case u'd':
-      case u'i': {
-        long long v = va_arg(ap, int);
-        o.Field(Number(v < 0 ? -v : v, 10, false, v < 0), width, left, zero);
-        break;
-      }
-      case u'u':
-        o.Field(Number(va_arg(ap, unsigned), 10, false, false), width, left, zero);
-        break;
-      case u'x':
-      case u'X':
-        o.Field(Number(va_arg(ap, unsigned), 16, *p == u'X', false), width, left, zero);
-        break;
-      default:
-        refused = true;
-    }
+    Directive d = Parse(p);
+    if (!d.type) break;  // a '%' at the very end prints nothing
+    Format(o, d, &ap);
   }
   va_end(ap);
-  if (refused) {
-    lpOut[0] = 0;
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
   lpOut[o.n] = 0;
   return static_cast<int>(o.n);
 }
@@ -216,8 +316,8 @@ int MulDiv(int number, int numerator, int denominator) {
   return sign < 0 ? -static_cast<int>(q) : static_cast<int>(q);
 }
 
-WCHAR towupper(WCHAR c) { return MapUnit(c, u_toupper); }
-WCHAR towlower(WCHAR c) { return MapUnit(c, u_tolower); }
+WCHAR towupper(WCHAR c) { return MapUnit(c, u_toupper, u_tolower); }
+WCHAR towlower(WCHAR c) { return MapUnit(c, u_tolower, u_toupper); }
 int iswspace(WCHAR c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 int iswdigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
 

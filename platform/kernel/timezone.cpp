@@ -20,6 +20,7 @@
 #include <unicode/simpletz.h>
 #include <unicode/timezone.h>
 #include <unicode/tzrule.h>
+#include <unicode/tztrans.h>
 #include <unicode/unistr.h>
 #include <winbase.h>
 #include <winerror.h>
@@ -29,6 +30,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -56,6 +58,25 @@ struct ZoneCache {
 
 ZoneCache& cache() {
   static ZoneCache c;
+  return c;
+}
+
+// The last record GetTimeZoneInformation built: it holds for its zone while
+// the instant stays between the zone's transitions around it and within
+// its local year (the rule dates carry the year), so a clock that moves a
+// minute at a time does not rebuild it.
+struct InfoCache {
+  std::mutex mutex;
+  std::shared_ptr<const Zone> zone;
+  UDate from = 0;
+  UDate to = 0;
+  unsigned localYear = 0;
+  TIME_ZONE_INFORMATION info{};
+  DWORD answer = TIME_ZONE_ID_INVALID;
+};
+
+InfoCache& infoCache() {
+  static InfoCache c;
   return c;
 }
 
@@ -197,6 +218,41 @@ SYSTEMTIME RuleDate(const icu::AnnualTimeZoneRule& rule, int rawOffset, int savi
   return st;
 }
 
+// The record of a zone that is not a fixed offset, at `now` with the
+// offsets `raw` and `dst` in force and the local year `localYear`.
+DWORD BuildZoneInformation(const icu::TimeZone& zone, UDate now, int32_t raw, int32_t dst, unsigned localYear,
+                           LPTIME_ZONE_INFORMATION tzi) {
+  icu::UnicodeString name;
+  CopyName(zone.getDisplayName(false, icu::TimeZone::LONG, icu::Locale::getEnglish(), name), tzi->StandardName);
+  name.remove();
+  CopyName(zone.getDisplayName(true, icu::TimeZone::LONG, icu::Locale::getEnglish(), name), tzi->DaylightName);
+
+  icu::InitialTimeZoneRule* initial = nullptr;
+  icu::AnnualTimeZoneRule* stdRule = nullptr;
+  icu::AnnualTimeZoneRule* dstRule = nullptr;
+  auto* basic = dynamic_cast<const icu::BasicTimeZone*>(&zone);
+  if (basic) {
+    UErrorCode status = U_ZERO_ERROR;
+    basic->getSimpleRulesNear(now, initial, stdRule, dstRule, status);
+    if (U_FAILURE(status)) initial = nullptr, stdRule = dstRule = nullptr;
+  }
+  std::unique_ptr<const icu::InitialTimeZoneRule> ownInitial(initial);
+  std::unique_ptr<const icu::AnnualTimeZoneRule> ownStd(stdRule), ownDst(dstRule);
+
+  if (!stdRule || !dstRule) {
+    // No daylight time near now: one bias, whatever the zone once did.
+    tzi->Bias = -(raw + dst) / 60000;
+    return TIME_ZONE_ID_UNKNOWN;
+  }
+  const int32_t stdRaw = stdRule->getRawOffset();
+  tzi->Bias = -stdRaw / 60000;
+  tzi->StandardBias = -stdRule->getDSTSavings() / 60000;
+  tzi->DaylightBias = -(dstRule->getRawOffset() + dstRule->getDSTSavings() - stdRaw) / 60000;
+  tzi->DaylightDate = RuleDate(*dstRule, dstRule->getRawOffset(), stdRule->getDSTSavings(), localYear);
+  tzi->StandardDate = RuleDate(*stdRule, stdRule->getRawOffset(), dstRule->getDSTSavings(), localYear);
+  return dst != 0 ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
 }  // namespace
 
 bool ZoneOffsetAt(long long utcTicks, int* offsetMinutes) {
@@ -243,37 +299,30 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi) {
     return TIME_ZONE_ID_UNKNOWN;
   }
 
-  icu::UnicodeString name;
-  nls::CopyName(z->zone->getDisplayName(false, icu::TimeZone::LONG, icu::Locale::getEnglish(), name),
-                tzi->StandardName);
-  name.remove();
-  nls::CopyName(z->zone->getDisplayName(true, icu::TimeZone::LONG, icu::Locale::getEnglish(), name),
-                tzi->DaylightName);
-
-  icu::InitialTimeZoneRule* initial = nullptr;
-  icu::AnnualTimeZoneRule* stdRule = nullptr;
-  icu::AnnualTimeZoneRule* dstRule = nullptr;
-  auto* basic = dynamic_cast<const icu::BasicTimeZone*>(z->zone.get());
-  if (basic) {
-    status = U_ZERO_ERROR;
-    basic->getSimpleRulesNear(now, initial, stdRule, dstRule, status);
-    if (U_FAILURE(status)) initial = nullptr, stdRule = dstRule = nullptr;
-  }
-  std::unique_ptr<const icu::InitialTimeZoneRule> ownInitial(initial);
-  std::unique_ptr<const icu::AnnualTimeZoneRule> ownStd(stdRule), ownDst(dstRule);
-
-  if (!stdRule || !dstRule) {
-    // No daylight time near now: one bias, whatever the zone once did.
-    tzi->Bias = -(raw + dst) / 60000;
-    return TIME_ZONE_ID_UNKNOWN;
-  }
-  const int32_t stdRaw = stdRule->getRawOffset();
-  tzi->Bias = -stdRaw / 60000;
-  tzi->StandardBias = -stdRule->getDSTSavings() / 60000;
-  tzi->DaylightBias = -(dstRule->getRawOffset() + dstRule->getDSTSavings() - stdRaw) / 60000;
   SYSTEMTIME local;
   nls::TicksToSystemTime(nowTicks + (raw + dst) * 10000LL, &local);
-  tzi->DaylightDate = nls::RuleDate(*dstRule, dstRule->getRawOffset(), stdRule->getDSTSavings(), local.wYear);
-  tzi->StandardDate = nls::RuleDate(*stdRule, stdRule->getRawOffset(), dstRule->getDSTSavings(), local.wYear);
-  return dst != 0 ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+  nls::InfoCache& cached = nls::infoCache();
+  {
+    std::lock_guard lock(cached.mutex);
+    if (cached.zone == z && now >= cached.from && now < cached.to && cached.localYear == local.wYear) {
+      *tzi = cached.info;
+      return cached.answer;
+    }
+  }
+  const DWORD answer = nls::BuildZoneInformation(*z->zone, now, raw, dst, local.wYear, tzi);
+  UDate from = -std::numeric_limits<double>::infinity();
+  UDate to = std::numeric_limits<double>::infinity();
+  if (auto* basic = dynamic_cast<const icu::BasicTimeZone*>(z->zone.get())) {
+    icu::TimeZoneTransition transition;
+    if (basic->getPreviousTransition(now, true, transition)) from = transition.getTime();
+    if (basic->getNextTransition(now, false, transition)) to = transition.getTime();
+  }
+  std::lock_guard lock(cached.mutex);
+  cached.zone = z;
+  cached.from = from;
+  cached.to = to;
+  cached.localYear = local.wYear;
+  cached.info = *tzi;
+  cached.answer = answer;
+  return answer;
 }

@@ -4,7 +4,8 @@
 // so it keeps working when the key is deleted and created again, and
 // remembers the content it last saw. After every write of this process, and
 // whenever PollForChanges finds that another process has committed since
-// the last look (PRAGMA data_version), the watched values are read again and
+// the last look (PRAGMA data_version; the file watch of watch.cpp runs it as
+// soon as the database changes), the watched values are read again and
 // each one whose content differs from what was seen is due: one message per
 // change seen, none for a write of the same content.
 
@@ -128,6 +129,7 @@ SELENODIA_API HRESULT RegistryNotifyWindow(HKEY key, LPCWSTR subKey, LPCWSTR val
                                            DWORD userData, NOTIFICATIONCONDITION* condition, HREGNOTIFY* result) {
   if (!window || !result) return E_INVALIDARG;
   if (condition && condition->ctComparisonType != REG_CT_ANYCHANGE) return E_NOTIMPL;
+  StartWatching();
   std::vector<std::u16string> sub;
   LONG rc = SplitPath(subKey ? std::u16string_view(subKey) : std::u16string_view(), &sub);
   if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);

@@ -163,12 +163,17 @@ bool Interactive();
 void SetInteractive(bool on);
 /* The calling thread's change count: take it before looking for work,
  * then WaitForActivity until it moves (input arrives, a message is posted,
- * a window is invalidated) or `ms` pass. */
+ * a window is invalidated) or `ms` pass (more than a day: for ever); true
+ * when it moved. */
 unsigned long long ActivityStamp();
-void WaitForActivity(long long ms, unsigned long long stamp);
+bool WaitForActivity(long long ms, unsigned long long stamp);
 /* What every waiting loop calls: the front end's wait hook, when one is
- * set, then WaitForActivity for at most `ms` (and the hook's interval). */
+ * set, then the sleeper (automation::SetSleeper) or WaitForActivity for at
+ * most `ms` (and the hook's interval). */
 void Idle(long long ms, unsigned long long stamp);
+/* How long a loop with nothing else to wait for sleeps: until the clock's
+ * next minute, for ever for a fixed clock. */
+long long UntilNextMinute();
 
 /* Modal loops (modal.cpp). */
 struct ModalHooks {

@@ -80,7 +80,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
       if (hooks.scripted && hooks.scripted(self)) continue;
     }
     if (Interactive()) {
-      Idle(250, stamp);
+      Idle(UntilNextMinute(), stamp);
       continue;
     }
     if (!fallbackUsed) {

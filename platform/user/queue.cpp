@@ -4,8 +4,10 @@
  * GetMessageW and PeekMessageW answer, in this order: posted messages
  * (first in, first out), WM_QUIT, input, WM_PAINT. When nothing is there
  * they let the registry notice other processes' writes and the clock write
- * its new minute, which may post more; GetMessageW then waits, waking at
- * least every 250 ms to look again.
+ * its new minute, which may post more; GetMessageW then sleeps until input
+ * or a message arrives (another process's registry write posts its
+ * notification from the registry's file watch) or the clock reaches its
+ * next minute, and not otherwise: an idle loop costs nothing.
  */
 #include <algorithm>
 #include <chrono>
@@ -137,34 +139,52 @@ namespace {
 struct WaitHook {
   std::function<void()> hook;
   long long interval = 0;
+  std::function<void(long long)> sleeper;
 };
 WaitHook& Hook() {
   static auto* h = new WaitHook;
   return *h;
 }
+// The stamp of the wait a sleeper is asked to make, for WaitForActivity.
+thread_local unsigned long long sleepStamp = 0;
 }  // namespace
 
 void Idle(long long ms, unsigned long long stamp) {
   std::function<void()> hook;
+  std::function<void(long long)> sleeper;
   long long interval;
   {
     Lock lock(Mutex());
     hook = Hook().hook;
     interval = Hook().interval;
+    sleeper = Hook().sleeper;
   }
   if (hook) {
     hook();
     if (ActivityStamp() != stamp) return;
     ms = std::min(ms, std::max(1LL, interval));
   }
+  if (sleeper) {
+    sleepStamp = stamp;
+    sleeper(ms);
+    return;
+  }
   WaitForActivity(ms, stamp);
 }
 
-void WaitForActivity(long long ms, unsigned long long stamp) {
+bool WaitForActivity(long long ms, unsigned long long stamp) {
   Lock lock(Mutex());
   Queue& q = QueueOf(std::this_thread::get_id());
-  q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)), [&] { return q.changes != stamp; });
+  auto moved = [&] { return q.changes != stamp; };
+  // Longer than a day is for ever (clock::kNever: no minute will come).
+  if (ms > 86400000LL) {
+    q.wake.wait(lock, moved);
+    return true;
+  }
+  return q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)), moved);
 }
+
+long long UntilNextMinute() { return std::max(1LL, selenodia::clock::MillisecondsToNextMinute()); }
 
 }  // namespace selenodia::user
 
@@ -252,8 +272,7 @@ SELENODIA_API BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) 
     }
     unsigned long long stamp = ActivityStamp();
     if (Peek(msg, hwnd, min, max, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    long long wait = std::min(250LL, selenodia::clock::MillisecondsToNextMinute());
-    Idle(std::max(1LL, wait), stamp);
+    Idle(UntilNextMinute(), stamp);
   }
 }
 
@@ -298,5 +317,12 @@ void SetWaitHook(std::function<void()> hook, long long intervalMs) {
   user::Hook().hook = std::move(hook);
   user::Hook().interval = intervalMs;
 }
+
+void SetSleeper(std::function<void(long long)> sleeper) {
+  user::Lock lock(user::Mutex());
+  user::Hook().sleeper = std::move(sleeper);
+}
+
+bool WaitForActivity(long long milliseconds) { return user::WaitForActivity(milliseconds, user::sleepStamp); }
 
 }  // namespace selenodia::automation

@@ -33,6 +33,9 @@ struct RowArgs {
   // (index s << 6 | d), made once per call from the rows above.
   const BYTE* pairs5;
   const BYTE* pairs6;
+  // BlendCoverage from 8 bits: the coverage of every palette entry (its
+  // brightest channel), so that transparent pixels cost one lookup.
+  const BYTE* coverage;
 };
 
 using RowFn = void (*)(BYTE* d, const BYTE* s, int w, const RowArgs& a);
@@ -144,6 +147,28 @@ void CoverageRow(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowA
   }
 }
 
+/* BlendCoverage from 8 bits: the coverage table of the palette first, so
+ * that the transparent pixels of a glyph strip cost one lookup each. */
+template <int D>
+void CoverageRowFrom8(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
+  const BYTE* const coverage = a.coverage;
+  const BYTE* const palette = a.palette;
+  for (int i = 0; i < w; ++i) {
+    const unsigned index = s[i];
+    const unsigned k = coverage[index];
+    if (k == 0) continue;
+    const BYTE* e = palette + (index << 2);
+    BYTE* out = d + size_t(i) * (D / 8);
+    if (k == 255) {
+      Write<D>(out, e[0], e[1], e[2]);
+      continue;
+    }
+    const Px q = Read<D>(out, nullptr);
+    const BYTE* td = kProducts + ((255 - k) << 8);
+    Write<D>(out, e[0] + td[q.b], e[1] + td[q.g], e[2] + td[q.r]);
+  }
+}
+
 /* SetAlphaFromLevels 32 <- 8. */
 void Alpha32From8(BYTE* d, const BYTE* s, int w, const RowArgs& a) {
   if (a.mirror) {
@@ -176,11 +201,11 @@ constexpr Member kMembers[] = {
     {Op::Copy, 32, 24, CopyConvert<32, 24>},
     {Op::Opacity, 16, 16, Opacity16From16},
     {Op::Opacity, 24, 24, Opacity24From24},
-    {Op::Coverage, 16, 8, CoverageRow<16, 8>},
+    {Op::Coverage, 16, 8, CoverageRowFrom8<16>},
     {Op::Coverage, 16, 16, CoverageRow<16, 16>},
     {Op::Coverage, 16, 24, CoverageRow<16, 24>},
     {Op::Coverage, 16, 32, CoverageRow<16, 32>},
-    {Op::Coverage, 24, 8, CoverageRow<24, 8>},
+    {Op::Coverage, 24, 8, CoverageRowFrom8<24>},
     {Op::Coverage, 24, 16, CoverageRow<24, 16>},
     {Op::Coverage, 24, 24, CoverageRow<24, 24>},
     {Op::Coverage, 24, 32, CoverageRow<24, 32>},
@@ -290,7 +315,14 @@ bool BlendOpacity(DibImage& dst, int dx, int dy, int width, int height, const Di
 
 bool BlendCoverage(DibImage& dst, int dx, int dy, int width, int height, const DibImage& src,
                    int sx, int sy) {
-  return Run(Op::Coverage, dst, dx, dy, width, height, src, sx, sy, RowArgs{});
+  RowArgs a{};
+  BYTE coverage[256];
+  if (Usable(src) && src.Depth() == 8) {
+    const BYTE* e = src.header + 40;
+    for (int i = 0; i < 256; ++i, e += 4) coverage[i] = std::max(e[2], std::max(e[1], e[0]));
+    a.coverage = coverage;
+  }
+  return Run(Op::Coverage, dst, dx, dy, width, height, src, sx, sy, a);
 }
 
 bool SetAlphaFromLevels(DibImage& dst, int dx, int dy, int width, int height,

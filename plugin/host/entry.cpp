@@ -169,6 +169,7 @@ extern "C" HWND InitializeCustomItem(TODAYLISTITEM* item, HWND parent) {
   itemWindow = CreateWindowExW(0, kClassName, kClassName, WS_CHILD | WS_VISIBLE, CW_USEDEFAULT,
                                CW_USEDEFAULT, GetSystemMetrics(SM_CXSCREEN), 0, parent, NULL,
                                moduleInstance, NULL);
+  if (!itemWindow) return NULL;
   ShowWindow(itemWindow, SW_SHOWNORMAL);
   UpdateWindow(itemWindow);
   theItem.LoadLocation(itemWindow);

@@ -3,6 +3,7 @@
 // and the reload on WM_WININICHANGE 0xF2.
 #include <todaycmn.h>
 
+#include "background.h"
 #include "selenodia/automation.h"
 #include "selenodia/png.h"
 #include "today_test_support.h"
@@ -120,6 +121,26 @@ TEST_F(TodayTest, TitleBarIsTheDevicesHeightAtTheScreensDpi) {
     EXPECT_EQ(today.top, c.height);
     EXPECT_EQ(today.bottom, selenodia::screen::Height());
   }
+}
+
+TEST_F(TodayTest, ANewScreenSizeMovesTheWindowsAndRedrawsTheBackground) {
+  AddItem("A", {{"Height", 20}, {"Color", RGB(1, 100, 1)}});
+  Host host;
+  ASSERT_TRUE(host.Start(nullptr));
+  host.Settle();
+  selenodia::device::SetSetting("screen", "320x240");
+  selenodia::automation::ChangeUiMetrics();
+  host.Settle();
+  RECT today{};
+  GetWindowRect(host.TodayWindow(), &today);
+  int title = selenodia::today::TitleBarHeight();
+  EXPECT_EQ(today.right, 320);
+  EXPECT_EQ(today.bottom, 240);
+  EXPECT_EQ(ItemRect(host, 0).right, 320);
+  EXPECT_NE(host.BackgroundPixel(319, 240 - title - 1), 0xFFFFFFFFu);
+  EXPECT_EQ(host.BackgroundPixel(0, 240 - title), 0xFFFFFFFFu);
+  EXPECT_EQ(selenodia::screen::PixelAt(319, 239), host.BackgroundPixel(319, 240 - title - 1));
+  EXPECT_EQ(selenodia::screen::PixelAt(319, title + 5), RGB(1, 100, 1));
 }
 
 TEST_F(TodayTest, KeysMoveTheSelectionAndEnterSendsTheAction) {
@@ -263,31 +284,51 @@ TEST_F(TodayTest, DrawWatermarkFillsExactlyTheRectangleWithTheBackgroundBehindIt
   }
 }
 
+// A 2x1 BMP, 24 bits, left pixel black and right white.
+std::string HalvesBmp() {
+  std::string b = "BM";
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i) & 0xFF); };
+  auto u16 = [&](uint16_t v) { b += static_cast<char>(v & 0xFF), b += static_cast<char>(v >> 8); };
+  u32(62), u32(0), u32(54), u32(40), u32(2), u32(1), u16(1), u16(24);
+  for (int i = 0; i < 6; ++i) u32(0);
+  b += std::string(3, '\0') + std::string(3, '\xff') + std::string(2, '\0');
+  return b;
+}
+
 TEST_F(TodayTest, BackgroundPictureIsScaledToCoverTheTodayArea) {
-  // A 2x1 picture, left half black and right half white, on a 240x294
-  // Today area: scaled to cover, the middle column splits the halves.
-  std::filesystem::path picture = device.folder() / "halves.png";
+  // A 2x1 picture, left half black and right half white, on the 240x294
+  // Today area, in either format.
+  std::filesystem::path png = device.folder() / "halves.png", bmp = device.folder() / "halves.bmp";
   const uint8_t rgba[] = {0, 0, 0, 255, 255, 255, 255, 255};
-  ASSERT_TRUE(selenodia::png::Write(picture, 2, 1, selenodia::png::Format::Rgba, rgba, 8, nullptr));
-  selenodia::device::SetSetting("background", picture.string());
-  Host host;
-  ASSERT_TRUE(host.Start(nullptr));
-  // The 2x1 picture grows 294 times: each pixel covers 147 columns, so
-  // the 240 columns show its middle, the edges still mostly one colour.
-  EXPECT_LT(host.BackgroundPixel(0, 0) & 0xFF, 0x20u);
-  EXPECT_GT(host.BackgroundPixel(239, 293) & 0xFF, 0xE0u);
-  EXPECT_LT(host.BackgroundPixel(110, 100) & 0xFF, 0x80u);
-  EXPECT_GT(host.BackgroundPixel(130, 100) & 0xFF, 0x80u);
-  EXPECT_EQ(host.BackgroundPixel(110, 0), host.BackgroundPixel(110, 293));
+  ASSERT_TRUE(selenodia::png::Write(png, 2, 1, selenodia::png::Format::Rgba, rgba, 8, nullptr));
+  std::ofstream(bmp, std::ios::binary) << HalvesBmp();
+  for (const auto& picture : {png, bmp}) {
+    SCOPED_TRACE(picture.filename());
+    selenodia::device::SetSetting("background", picture.string());
+    Host host;
+    std::string warning;
+    ASSERT_TRUE(host.Start(nullptr, &warning));
+    EXPECT_EQ(warning, "");
+    // The picture grows 294 times: each pixel covers 147 columns, so the
+    // 240 columns show its middle, the edges still mostly one colour.
+    EXPECT_LT(host.BackgroundPixel(0, 0) & 0xFF, 0x20u);
+    EXPECT_GT(host.BackgroundPixel(239, 293) & 0xFF, 0xE0u);
+    EXPECT_LT(host.BackgroundPixel(110, 100) & 0xFF, 0x80u);
+    EXPECT_GT(host.BackgroundPixel(130, 100) & 0xFF, 0x80u);
+    EXPECT_EQ(host.BackgroundPixel(110, 0), host.BackgroundPixel(110, 293));
+  }
 
   // A picture that cannot be read gives the default, with a warning.
-  selenodia::device::SetSetting("background", (device.folder() / "missing.png").string());
-  Host other;
-  host.Stop();
-  std::string warning;
-  ASSERT_TRUE(other.Start(nullptr, &warning));
-  EXPECT_THAT(warning, ::testing::HasSubstr("missing.png"));
-  EXPECT_NE(other.BackgroundPixel(0, 0), RGB(0, 0, 0));
+  for (const char* name : {"missing.png", "halves.txt"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(device.folder() / "halves.txt") << "not a picture";
+    selenodia::device::SetSetting("background", (device.folder() / name).string());
+    Host host;
+    std::string warning;
+    ASSERT_TRUE(host.Start(nullptr, &warning));
+    EXPECT_THAT(warning, ::testing::HasSubstr(name));
+    EXPECT_EQ(host.BackgroundPixel(0, 0), selenodia::today::DefaultBackground(240, 294, 96).At(0, 0));
+  }
 }
 
 TEST_F(TodayTest, ReloadOn0xF2SentOrPostedToTheDesktopUnloadsAndLoadsTheItems) {

@@ -1,2 +1,277 @@
-// Device scripts.
+// Device scripts: good and bad lines, failed expectations, a whole script
+// with taps, the clock and screenshots, and selenodia-today run as a
+// program.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <functional>
+
+#include "script.h"
+#include "selenodia/automation.h"
+#include "selenodia/png.h"
 #include "today_test_support.h"
+
+extern char** environ;
+
+namespace todaytest {
+namespace {
+
+using selenodia::today::Host;
+using selenodia::today::RunScript;
+using selenodia::today::ScriptResult;
+namespace automation = selenodia::automation;
+namespace clock = selenodia::clock;
+
+DWORD ReadDword(const char16_t* value) {
+  HKEY key = nullptr;
+  DWORD v = 0xDEAD, size = sizeof v, type = 0;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Test", 0, 0, &key) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS) v = 0xDEAD;
+    RegCloseKey(key);
+  }
+  return v;
+}
+
+class ScriptTest : public TodayTest {
+ protected:
+  void SetUp() override {
+    TodayTest::SetUp();
+    AddItem("A", {{"Height", 40}, {"Color", RGB(90, 90, 90)}});
+    ASSERT_TRUE(host.Start(nullptr));
+    host.Settle();
+  }
+  void TearDown() override { automation::ClearAnswers(); }
+
+  ScriptResult Run(const std::string& text) { return RunScript(host, text, "s.txt", device.folder()); }
+
+  Host host;
+};
+
+TEST_F(ScriptTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
+  const char* bad[] = {
+      "frobnicate",
+      "tap 10",
+      "tap 10 20 30",
+      "tap a 20",
+      "tap 240 10",  // off the 240-pixel-wide screen
+      "hold -1 5",
+      "clock yesterday",
+      "advance 5x",
+      "advance m",
+      "advance -5m",
+      "key warp",
+      "answer maybe",
+      "menu zero",
+      "menu 0",
+      "reg frob HKLM\\Software\\Test",
+      "reg",
+      "type",
+      "shot",
+      "shot a.png b.png",
+      "type \"not closed",
+      "expect-pixel 1 1 red",
+      "expect-same a.png",
+      "wait-idle now",
+  };
+  for (const char* line : bad) {
+    SCOPED_TRACE(line);
+    // The first lines are good, and would change the registry if they ran.
+    ScriptResult r = Run("# a comment\nreg set HKLM\\Software\\Test Ran REG_DWORD 1\n" + std::string(line) + "\nkey down\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.message, ::testing::StartsWith("s.txt:3: ")) << r.message;
+    EXPECT_EQ(r.message.find('\n'), std::string::npos);
+    EXPECT_EQ(ReadDword(u"Ran"), 0xDEADu);
+    EXPECT_EQ(host.Selected(), -1);
+  }
+}
+
+TEST_F(ScriptTest, GoodLinesDoWhatTheySay) {
+  long long start = 0;
+  clock::ParseInstant("2010-01-01T12:00:00Z", &start);
+  struct Case {
+    const char* line;
+    std::function<void()> check;
+  } cases[] = {
+      {"clock 2011-02-03T04:05:06Z",
+       [] {
+         long long t = 0;
+         clock::ParseInstant("2011-02-03T04:05:06Z", &t);
+         EXPECT_EQ(clock::Now(), t);
+       }},
+      {"advance 90s", [&] { EXPECT_EQ(clock::Now(), start + 90 * clock::kTicksPerSecond); }},
+      {"advance 5m", [&] { EXPECT_EQ(clock::Now(), start + 5 * clock::kTicksPerMinute); }},
+      {"advance 2h", [&] { EXPECT_EQ(clock::Now(), start + 120 * clock::kTicksPerMinute); }},
+      {"advance 1d", [&] { EXPECT_EQ(clock::Now(), start + 1440 * clock::kTicksPerMinute); }},
+      {"advance 250ms", [&] { EXPECT_EQ(clock::Now(), start + 250 * clock::kTicksPerMillisecond); }},
+      {"reg set HKLM\\Software\\Test N REG_DWORD 0x2a", [] { EXPECT_EQ(ReadDword(u"N"), 42u); }},
+      {"  reg  set  \"HKLM\\Software\\Test\"  \"N\"  REG_DWORD  7  ", [] { EXPECT_EQ(ReadDword(u"N"), 7u); }},
+      {"key down", [&] { EXPECT_EQ(host.Selected(), 0); }},
+      {"tap 20 40", [&] { EXPECT_EQ(host.Selected(), 0); }},  // TOOKSELECTION from the item
+      {"answer yes", [] { EXPECT_EQ(automation::PendingAnswers(), 1u); }},
+      {"menu 40001", [] { EXPECT_EQ(automation::PendingAnswers(), 1u); }},
+      {"menu dismiss", [] { EXPECT_EQ(automation::PendingAnswers(), 1u); }},
+      {"shot one.png", [&] { EXPECT_TRUE(std::filesystem::exists(device.folder() / "one.png")); }},
+      {"expect-pixel 5 30 #5A5A5A", [] {}},
+      {"wait-idle", [] {}},
+      {"type héllo wörld", [] {}},
+      {"# only a comment\n\n   \n", [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    clock::SetFixed(start);
+    automation::ClearAnswers();
+    if (host.Selected() >= 0) automation::Tap(20, 200);
+    ScriptResult r = Run(c.line);
+    EXPECT_EQ(r.status, 0) << r.message;
+    c.check();
+  }
+}
+
+TEST_F(ScriptTest, FailedCommandsExitOneNamingTheLine) {
+  ScriptResult r = Run("shot a.png\nkey down\nshot b.png\n");
+  ASSERT_EQ(r.status, 0) << r.message;
+  const char* failing[] = {
+      "expect-pixel 5 30 #123456",
+      "expect-same a.png b.png",  // b has the item selected
+      "expect-differ a.png a.png",
+      "expect-same a.png missing.png",
+      "reg delete HKLM\\Software\\Nowhere Value",
+  };
+  for (const char* line : failing) {
+    SCOPED_TRACE(line);
+    r = Run(std::string("wait-idle\n") + line + "\nreg set HKLM\\Software\\Test After REG_DWORD 1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.message, ::testing::StartsWith("s.txt:2: ")) << r.message;
+    EXPECT_EQ(ReadDword(u"After"), 0xDEADu) << "nothing after the failed line runs";
+  }
+}
+
+// A script that moves the clock, taps and compares its own screenshots.
+const char kScript[] =
+    "# the item on top, selected by a tap and deselected by another\n"
+    "clock 2010-01-01T12:00:00Z\n"
+    "shot before.png\n"
+    "tap 20 30\n"
+    "shot selected.png\n"
+    "expect-differ before.png selected.png\n"
+    "tap 20 200\n"
+    "shot after.png\n"
+    "expect-same before.png after.png\n"
+    "advance 1m\n"
+    "shot later.png\n"
+    "expect-differ after.png later.png\n";
+
+TEST_F(ScriptTest, AScriptSetsTheClockTapsAndComparesItsShots) {
+  selenodia::device::SetSetting("theme.highlight", "#C01020");
+  host.Stop();
+  ASSERT_TRUE(host.Start(nullptr));
+  std::filesystem::path file = device.folder() / "scripts" / "select.txt";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << kScript;
+  ScriptResult r = selenodia::today::RunScriptFile(host, file);
+  ASSERT_EQ(r.status, 0) << r.message;
+  // Shots land beside the script; the tapped item shows the highlight.
+  selenodia::png::Image before, selected, later;
+  ASSERT_TRUE(selenodia::png::Read(file.parent_path() / "before.png", &before, nullptr));
+  ASSERT_TRUE(selenodia::png::Read(file.parent_path() / "selected.png", &selected, nullptr));
+  ASSERT_TRUE(selenodia::png::Read(file.parent_path() / "later.png", &later, nullptr));
+  int title = selenodia::today::TitleBarHeight();
+  auto at = [](const selenodia::png::Image& img, int x, int y) {
+    const uint8_t* p = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 4];
+    return RGB(p[0], p[1], p[2]);
+  };
+  EXPECT_EQ(at(before, 20, title + 10), RGB(90, 90, 90));
+  EXPECT_EQ(at(selected, 20, title + 10), RGB(0xC0, 0x10, 0x20));
+  // A minute later only the title bar's clock changed.
+  for (int y = title; y < later.height; ++y)
+    for (int x = 0; x < later.width; x += 7) ASSERT_EQ(at(later, x, y), at(before, x, y)) << x << "," << y;
+}
+
+/* Runs selenodia-today with `args` on the test's device; exit status,
+ * stdout and stderr. */
+struct Program {
+  int status = -1;
+  std::string out, err;
+};
+Program RunToday(const std::filesystem::path& device, std::vector<std::string> args) {
+  args.insert(args.begin(), {SELENODIA_TODAY, "--device", device.string()});
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) && std::strncmp(*e, "SELENODIA_", 10))
+      envp.push_back(*e);
+  envp.push_back(nullptr);
+  std::filesystem::path out = device / "out.txt", err = device / "err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Program p;
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  auto read = [](const std::filesystem::path& f) {
+    std::ifstream in(f);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  p.out = read(out);
+  p.err = read(err);
+  return p;
+}
+
+TEST_F(ScriptTest, TheProgramsExitStatusTellsHowTheRunWent) {
+  host.Stop();
+  std::filesystem::path dir = device.folder();
+  std::ofstream(dir / "good.txt") << kScript;
+  std::ofstream(dir / "failing.txt") << "shot a.png\n# next\nexpect-pixel 0 0 #010203\n";
+  std::ofstream(dir / "bad.txt") << "shot a.png\n\ntap here\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the start of its one line on stderr
+  } cases[] = {
+      {{"--script", (dir / "good.txt").string()}, 0, ""},
+      {{"--script", (dir / "failing.txt").string()}, 1, "selenodia-today: " + (dir / "failing.txt").string() + ":3: "},
+      {{"--script", (dir / "bad.txt").string()}, 2, "selenodia-today: " + (dir / "bad.txt").string() + ":3: "},
+      {{"--script", (dir / "none.txt").string()}, 2, "selenodia-today: "},
+      {{"--shot", (dir / "shot.png").string(), "--screen", "320x240", "--dpi", "120"}, 0, ""},
+      {{"--screen", "320"}, 2, "selenodia-today: bad --screen"},
+      {{"--depth", "8"}, 2, "selenodia-today: bad --depth"},
+      {{"--dpi"}, 2, "selenodia-today: --dpi needs a value"},
+      {{"--background", (dir / "good.txt").string()}, 2, "selenodia-today: bad --background"},
+      {{"--frobnicate"}, 2, "selenodia-today: unknown argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    Program p = RunToday(dir, c.args);
+    EXPECT_EQ(p.status, c.status) << p.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(p.err, "");
+    } else {
+      EXPECT_THAT(p.err, ::testing::StartsWith(c.err));
+      EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+    }
+  }
+  selenodia::png::Image shot;
+  ASSERT_TRUE(selenodia::png::Read(dir / "shot.png", &shot, nullptr));
+  EXPECT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.height, 240);
+
+  // Neither --shot nor a display: one line names the screenshot written.
+  Program p = RunToday(dir, {});
+  EXPECT_EQ(p.status, 0);
+  std::string path = (dir / "today.png").string();
+  EXPECT_EQ(p.out, "selenodia-today: no display; wrote the screen to " + path + "\n");
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace todaytest

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,102 @@ TEST(GdiRaster, RoundRectPanelAtTheItemsCornerSizes) {
     EXPECT_EQ(dib.At(0, 15), kRed) << corner;
     EXPECT_EQ(dib.At(corner, 0), kRed) << "edge straight from the corner on, " << corner;
     EXPECT_EQ(dib.At(30, 15), kBlue) << corner;
+  }
+}
+
+namespace {
+
+// One recorded RoundRect call and the pixels the platform drew around it.
+struct RecordedCall {
+  std::string line;
+  int l, t, r, b, w, h;
+  bool nullBrush;
+  std::vector<std::string> rows;  // columns l-1 .. r, rows t-1 .. b
+};
+
+std::vector<RecordedCall> ReadRecordedCalls(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<RecordedCall> calls;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("RoundRect(", 0) == 0) {
+      RecordedCall c{line, 0, 0, 0, 0, 0, 0, false, {}};
+      char brush[32] = {};
+      if (std::sscanf(line.c_str(), "RoundRect(%d,%d,%d,%d,%d,%d) pen=solid brush=%31s", &c.l, &c.t, &c.r, &c.b,
+                      &c.w, &c.h, brush) != 7)
+        continue;
+      c.nullBrush = std::string(brush) == "NULL_BRUSH";
+      calls.push_back(c);
+    } else if (!line.empty() && line[0] != '#' && !calls.empty()) {
+      calls.back().rows.push_back(line);
+    }
+  }
+  return calls;
+}
+
+}  // namespace
+
+// The recorded calls redrawn on the recording's surface (64 x 48, black)
+// at every depth the item draws into: the window around each shape must
+// match the record pixel for pixel and nothing outside it may change.
+TEST(GdiRaster, RoundRectDrawsThePlatformsPixels) {
+  auto calls = ReadRecordedCalls(std::string(SELENODIA_GDI_TEST_DATA) + "/roundrect.txt");
+  ASSERT_EQ(calls.size(), 44u);
+  const std::map<COLORREF, char> legend = {{RGB(0, 0, 0), '.'}, {kRed, '#'}, {kBlue, '+'}};
+  for (int bits : {16, 24, 32}) {
+    for (const RecordedCall& c : calls) {
+      ASSERT_EQ(c.rows.size(), static_cast<size_t>(c.b - c.t + 2)) << c.line;
+      Dib dib(64, 48, bits);
+      dib.Fill(0);
+      {
+        Tools tools(dib.dc(), false, c.nullBrush);
+        ASSERT_TRUE(RoundRect(dib.dc(), c.l, c.t, c.r, c.b, c.w, c.h)) << c.line;
+      }
+      auto picture = dib.Picture(legend);
+      std::vector<std::string> window;
+      int inked = 0;
+      for (int y = c.t - 1; y <= c.b; ++y) {
+        window.push_back(picture[y].substr(c.l - 1, c.r - c.l + 2));
+        for (char ch : window.back()) inked += ch != '.';
+      }
+      EXPECT_EQ(Joined(window), Joined(c.rows)) << c.line << " at " << bits << " bits";
+      EXPECT_EQ(dib.Ink(RGB(0, 0, 0)), inked) << c.line << ": drawn outside its rectangle";
+    }
+  }
+}
+
+// A circle of radius 10^9 whose outline crosses the surface diagonally: the
+// corner arithmetic must stay exact at sizes near the 32-bit limit, so every
+// pixel well inside is brush, every pixel well outside is untouched, and the
+// outline between them is one unbroken line.
+TEST(GdiRaster, RoundRectHugeCornersFollowTheEllipse) {
+  const long long c = 707106773, r = 1000000000;
+  Dib dib(16, 16, 32);
+  dib.Fill(0xFF);
+  {
+    Tools tools(dib.dc());
+    ASSERT_TRUE(RoundRect(dib.dc(), static_cast<int>(-c - r), static_cast<int>(-c - r), static_cast<int>(-c + r),
+                          static_cast<int>(-c + r), static_cast<int>(2 * r), static_cast<int>(2 * r)));
+  }
+  auto pic = dib.Picture(kLegend);
+  const long double centre = -c - 0.5L, radius = r - 0.5L;
+  for (int y = 0; y < 16; ++y) {
+    int pen = 0;
+    for (int x = 0; x < 16; ++x) {
+      long double dx = x - centre, dy = y - centre;
+      long double off = std::sqrt(dx * dx + dy * dy) - radius;
+      char ch = pic[y][x];
+      pen += ch == 'F';
+      if (off < -1.5L) {
+        EXPECT_EQ(ch, 'I') << x << "," << y << Joined(pic);
+      } else if (off > 1.0L) {
+        EXPECT_EQ(ch, '.') << x << "," << y << Joined(pic);
+      }
+    }
+    // The outline runs from (14, 0) to (0, 14).
+    if (y <= 14) {
+      EXPECT_GE(pen, 1) << "row " << y << Joined(pic);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "gdi/gdi.h"
@@ -228,11 +229,21 @@ TEST(GdiText, BackgroundModes) {
   EXPECT_EQ(SetBkMode(dib.dc(), OPAQUE), OPAQUE) << "a new dc is opaque";
   SetTextAlign(dib.dc(), TA_LEFT | TA_TOP);
   ASSERT_TRUE(ExtTextOutW(dib.dc(), 5, 3, 0, nullptr, text.c_str(), 2, nullptr));
-  // The cell is filled with the background colour, the glyphs on top.
-  EXPECT_EQ(dib.InkBox(kWhite).left, 5);
-  EXPECT_EQ(dib.InkBox(kWhite).top, 3);
-  EXPECT_EQ(dib.InkBox(kWhite).right, 5 + size.cx);
-  EXPECT_EQ(dib.InkBox(kWhite).bottom, 3 + size.cy);
+  // The cell is filled with the background colour, the glyphs on top (a
+  // glyph may overhang the cell, as Tahoma's "A" does on the left).
+  RECT red{60, 30, 0, 0};
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (dib.At(x, y) == RGB(255, 0, 0)) {
+        red.left = std::min<LONG>(red.left, x);
+        red.top = std::min<LONG>(red.top, y);
+        red.right = std::max<LONG>(red.right, x + 1);
+        red.bottom = std::max<LONG>(red.bottom, y + 1);
+      }
+  EXPECT_EQ(red.left, 5);
+  EXPECT_EQ(red.top, 3);
+  EXPECT_EQ(red.right, 5 + size.cx);
+  EXPECT_EQ(red.bottom, 3 + size.cy);
   EXPECT_EQ(dib.At(5, 3), RGB(255, 0, 0));
 
   // ETO_OPAQUE fills the given rectangle even with no text.

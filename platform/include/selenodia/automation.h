@@ -66,6 +66,22 @@ void SetInteractive(bool interactive);
  * that thread reads its events there. Null to stop. */
 void SetWaitHook(std::function<void()> hook, long long intervalMs);
 
+/* How every waiting loop passes the time when it has nothing to do: the
+ * sleeper is called with the longest the loop may wait in milliseconds
+ * (until the clock's next minute; clock::kNever for a fixed clock, when
+ * only input, a posted message or a registry change can end the wait) and
+ * returns when the wait is over. Without one the loop calls
+ * WaitForActivity. A test sets one to let simulated time pass (advance the
+ * clock by the time asked and return) and to count how often the loop
+ * sleeps. Null restores the default. */
+void SetSleeper(std::function<void(long long milliseconds)> sleeper);
+
+/* Within a sleeper: waits on the calling thread's queue until it has had
+ * input, a posted message or an invalidation since its loop last looked,
+ * or `milliseconds` have passed (more than a day: for ever); true for the
+ * former. */
+bool WaitForActivity(long long milliseconds);
+
 /* ---- Answers ------------------------------------------------------------ */
 
 /* The next message box is answered with this button (IDOK, IDCANCEL,

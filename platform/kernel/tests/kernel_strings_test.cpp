@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <windows.h>
 
+#include "temp_device.h"
+
 using WString = std::basic_string<WCHAR>;
 
 TEST(KernelStrings, CaseMappingIsOursAndPerUnit) {
@@ -22,10 +24,25 @@ TEST(KernelStrings, CaseMappingIsOursAndPerUnit) {
       {u'a', u'A', u'a'},         {u'Z', u'Z', u'z'},     {u'1', u'1', u'1'},
       {u'\u00E4', u'\u00C4', u'\u00E4'},  // a umlaut: not ASCII, still mapped
       {u'\u00DF', u'\u00DF', u'\u00DF'},  // sharp s: full mapping "SS" is not simple
-      {u'\u017F', u'S', u'\u017F'},       // long s upper-cases to S
       {u'\u3042', u'\u3042', u'\u3042'},  // hiragana has no case
       {u'\uFF41', u'\uFF21', u'\uFF41'},  // full-width a
+      {u'\uFF3A', u'\uFF3A', u'\uFF5A'},  // full-width Z
+      {u'\u03B1', u'\u0391', u'\u03B1'},  // Greek alpha
+      {u'\u03A3', u'\u03A3', u'\u03C3'},  // capital sigma lowers to the medial form
+      {u'\u0434', u'\u0414', u'\u0434'},  // Cyrillic de
+      {u'\u0401', u'\u0401', u'\u0451'},  // Cyrillic Io
+      {u'\u00FF', u'\u0178', u'\u00FF'},  // y diaeresis: its capital lies outside Latin-1
+      {u'\u01C6', u'\u01C4', u'\u01C6'},  // dz caron: both ways between the two full forms
       {WCHAR(0xD801), WCHAR(0xD801), WCHAR(0xD801)},  // a lone surrogate stays
+      // A unit changes only where the mapping goes both ways: these upper-
+      // or lower-case to a character that maps back to another one.
+      {u'\u00B5', u'\u00B5', u'\u00B5'},  // micro sign (upper: capital mu, which lowers to mu)
+      {u'\u0131', u'\u0131', u'\u0131'},  // dotless i (upper: I)
+      {u'\u017F', u'\u017F', u'\u017F'},  // long s (upper: S)
+      {u'\u01C5', u'\u01C5', u'\u01C5'},  // title-case Dz caron
+      {u'\u03C2', u'\u03C2', u'\u03C2'},  // final sigma (upper: capital sigma)
+      {u'\u0130', u'\u0130', u'\u0130'},  // I with dot above (lower: i)
+      {u'\u212A', u'\u212A', u'\u212A'},  // Kelvin sign (lower: k)
   };
   for (const Case& c : cases) {
     EXPECT_EQ(towupper(c.in), c.upper) << std::hex << int(c.in);
@@ -116,11 +133,21 @@ TEST(KernelStrings, Numbers) {
   EXPECT_EQ(_wtol(TEXT("\t17")), 17);
 }
 
-TEST(KernelStrings, FormatDirectives) {
+// Formats with the given arguments; checks that the count returned is the
+// length written.
+template <typename... Args>
+WString Formatted(const WCHAR* fmt, Args... args) {
   WCHAR out[1100];
+  int n = wsprintfW(out, fmt, args...);
+  EXPECT_EQ(n, lstrlenW(out)) << std::string(fmt, fmt + lstrlenW(fmt));
+  return WString(out);
+}
+
+TEST(KernelStrings, FormatNumbers) {
   struct Case { const WCHAR* fmt; int a; const WCHAR* expect; };
   const Case cases[] = {
       {TEXT("%d"), -7, TEXT("-7")},
+      {TEXT("%i"), 42, TEXT("42")},
       {TEXT("%02d"), 5, TEXT("05")},
       {TEXT("%02d"), 123, TEXT("123")},
       {TEXT("%03d"), -5, TEXT("-05")},
@@ -130,32 +157,116 @@ TEST(KernelStrings, FormatDirectives) {
       {TEXT("%04x"), 0x1A, TEXT("001a")},
       {TEXT("%4d|"), 12, TEXT("  12|")},
       {TEXT("%-4d|"), 12, TEXT("12  |")},
-      {TEXT("%ld"), 2147483647, TEXT("2147483647")},
+      {TEXT("%-04d|"), 12, TEXT("12  |")},  // left alignment pads with blanks
       {TEXT("%d%%"), 42, TEXT("42%")},
-      {TEXT("%c"), u'\u6708', TEXT("\u6708")},
+      // '#' puts the prefix before the digits and inside zero padding.
+      {TEXT("%#x"), 0x1A, TEXT("0x1a")},
+      {TEXT("%#X"), 0x1A, TEXT("0X1A")},
+      {TEXT("%#06x"), 0x1A, TEXT("0x001a")},
+      {TEXT("%#-6x|"), 0x1A, TEXT("0x1a  |")},
+      {TEXT("%#d"), 26, TEXT("26")},
+      // The precision is the least number of digits, and at least one.
+      {TEXT("%.3d"), 7, TEXT("007")},
+      {TEXT("%.3d"), -7, TEXT("-007")},
+      {TEXT("%6.3d|"), 7, TEXT("   007|")},
+      {TEXT("%-6.3d|"), 7, TEXT("007   |")},
+      {TEXT("%.2d"), 1234, TEXT("1234")},
+      {TEXT("%.4X"), 0xA, TEXT("000A")},
+      {TEXT("%.0d"), 0, TEXT("0")},
+      {TEXT("%.d"), 0, TEXT("0")},
+      // Size prefixes: l is the platform's 32 bits, h takes the low 16 bits.
+      {TEXT("%ld"), 2147483647, TEXT("2147483647")},
+      {TEXT("%lu"), -1, TEXT("4294967295")},
+      {TEXT("%lX"), -1, TEXT("FFFFFFFF")},
+      {TEXT("%hd"), 70000, TEXT("4464")},
+      {TEXT("%hd"), 0xFFFF, TEXT("-1")},
+      {TEXT("%hu"), 0x12345, TEXT("9029")},
+      {TEXT("%hx"), 0x12345, TEXT("2345")},
   };
-  for (const Case& c : cases) {
-    int n = wsprintfW(out, c.fmt, c.a);
-    EXPECT_EQ(WString(out), WString(c.expect));
-    EXPECT_EQ(n, lstrlenW(c.expect));
-  }
-  EXPECT_EQ(wsprintfW(out, TEXT("%d%s%d"), 15, TEXT("."), 1), 4);
-  EXPECT_EQ(WString(out), WString(TEXT("15.1")));
-  EXPECT_EQ(wsprintfW(out, TEXT("%02d:%02d"), 7, 5), 5);
-  EXPECT_EQ(WString(out), WString(TEXT("07:05")));
-  wsprintfW(out, TEXT("[%s]"), static_cast<const WCHAR*>(nullptr));
-  EXPECT_EQ(WString(out), WString(TEXT("[(null)]")));
+  for (const Case& c : cases) EXPECT_EQ(Formatted(c.fmt, c.a), WString(c.expect));
+
+  struct Case64 { const WCHAR* fmt; int64_t a; const WCHAR* expect; };
+  const Case64 wide[] = {
+      {TEXT("%I64d"), -1234567890123, TEXT("-1234567890123")},
+      {TEXT("%I64i"), INT64_MIN, TEXT("-9223372036854775808")},
+      {TEXT("%I64u"), -1, TEXT("18446744073709551615")},
+      {TEXT("%I64x"), 0x123456789AB, TEXT("123456789ab")},
+      {TEXT("%#018I64X"), 0x123456789AB, TEXT("0X00000123456789AB")},
+  };
+  for (const Case64& c : wide) EXPECT_EQ(Formatted(c.fmt, c.a), WString(c.expect));
+  // A 64-bit argument is read whole: the next directive gets its own.
+  EXPECT_EQ(Formatted(TEXT("%I64d/%d"), int64_t{1} << 40, 7), WString(TEXT("1099511627776/7")));
+  EXPECT_EQ(Formatted(TEXT("%d%s%d"), 15, TEXT("."), 1), WString(TEXT("15.1")));
+  EXPECT_EQ(Formatted(TEXT("%02d:%02d"), 7, 5), WString(TEXT("07:05")));
 }
 
-TEST(KernelStrings, FormatRefusesUnsupportedDirectives) {
-  WCHAR out[64];
-  for (const WCHAR* fmt : {TEXT("a%fb"), TEXT("%.2d"), TEXT("%*d"), TEXT("%hs"), TEXT("%S"), TEXT("%p"), TEXT("%lld"), TEXT("x%")}) {
-    out[0] = u'#';
-    SetLastError(0);
-    EXPECT_EQ(wsprintfW(out, fmt, 1, 2), -1) << std::string(fmt, fmt + lstrlenW(fmt));
-    EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  }
+TEST(KernelStrings, FormatCharactersAndStrings) {
+  selenodia::test::TempDevice device;  // narrow text is the device's code page 932
+  struct Case { const WCHAR* fmt; int a; const WCHAR* expect; };
+  const Case chars[] = {
+      {TEXT("%c"), u'\u6708', TEXT("\u6708")},
+      {TEXT("%lc"), u'\u6708', TEXT("\u6708")},
+      {TEXT("%3c|"), u'a', TEXT("  a|")},
+      {TEXT("%-3c|"), u'a', TEXT("a  |")},
+      {TEXT("[%c]"), 0, TEXT("[]")},  // a zero character prints nothing
+      {TEXT("[%C]"), 0, TEXT("[]")},
+      {TEXT("%C"), 'A', TEXT("A")},
+      {TEXT("%hc"), 'B', TEXT("B")},
+      {TEXT("%hC"), 0xB1, TEXT("\uFF71")},  // half-width katakana a
+      {TEXT("%C"), 0x141, TEXT("A")},       // a narrow character is one byte
+  };
+  for (const Case& c : chars) EXPECT_EQ(Formatted(c.fmt, c.a), WString(c.expect));
+
+  struct WideCase { const WCHAR* fmt; const WCHAR* a; const WCHAR* expect; };
+  const WideCase strings[] = {
+      {TEXT("%s"), TEXT("abc"), TEXT("abc")},
+      {TEXT("%ls"), TEXT("abc"), TEXT("abc")},
+      {TEXT("%lS"), TEXT("abc"), TEXT("abc")},
+      {TEXT("%5s|"), TEXT("abc"), TEXT("  abc|")},
+      {TEXT("%-5s|"), TEXT("abc"), TEXT("abc  |")},
+      {TEXT("%.2s|"), TEXT("abc"), TEXT("ab|")},
+      {TEXT("%5.2s|"), TEXT("abc"), TEXT("   ab|")},
+      {TEXT("%.0s|"), TEXT("abc"), TEXT("|")},
+      {TEXT("%.9s|"), TEXT("abc"), TEXT("abc|")},
+      {TEXT("[%s]"), nullptr, TEXT("[(null)]")},
+  };
+  for (const WideCase& c : strings) EXPECT_EQ(Formatted(c.fmt, c.a), WString(c.expect));
+
+  struct NarrowCase { const WCHAR* fmt; const char* a; const WCHAR* expect; };
+  const NarrowCase narrow[] = {
+      {TEXT("%S"), "abc", TEXT("abc")},
+      {TEXT("%hs"), "abc", TEXT("abc")},
+      {TEXT("%hS"), "abc", TEXT("abc")},
+      {TEXT("%S"), "\x93\xFA\x96\x7B", TEXT("\u65E5\u672C")},  // Shift_JIS bytes of two kanji
+      {TEXT("%.1S|"), "\x93\xFA\x96\x7B", TEXT("\u65E5|")},
+      {TEXT("%4S|"), "\x93\xFA\x96\x7B", TEXT("  \u65E5\u672C|")},
+      {TEXT("[%S]"), nullptr, TEXT("[(null)]")},
+  };
+  for (const NarrowCase& c : narrow) EXPECT_EQ(Formatted(c.fmt, c.a), WString(c.expect));
+}
+
+// What is not a directive: a '%' before another character prints that
+// character and takes no argument; a '%' at the very end prints nothing.
+TEST(KernelStrings, FormatOddities) {
+  struct Case { const WCHAR* fmt; const WCHAR* expect; };
+  const Case cases[] = {
+      {TEXT("%q%d"), TEXT("q5")},
+      {TEXT("100%%"), TEXT("100%")},
+      {TEXT("a%fb%d"), TEXT("afb5")},
+      {TEXT("%*d"), TEXT("*d")},
+      {TEXT("%p"), TEXT("p")},
+      {TEXT("%lld"), TEXT("ld")},
+      {TEXT("%5q|"), TEXT("q|")},
+      {TEXT("x%"), TEXT("x")},
+      {TEXT("x%-0"), TEXT("x")},
+      {TEXT("x%5"), TEXT("x")},
+      {TEXT("x%.3l"), TEXT("x")},
+      {TEXT("%I6d"), TEXT("I6d")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Formatted(c.fmt, 5), WString(c.expect));
+  WCHAR out[8];
+  EXPECT_EQ(wsprintfW(nullptr, TEXT("%d"), 1), -1);
+  EXPECT_EQ(wsprintfW(out, nullptr), -1);
 }
 
 TEST(KernelStrings, FormatStopsAtThePlatformLimit) {
@@ -165,6 +276,12 @@ TEST(KernelStrings, FormatStopsAtThePlatformLimit) {
   EXPECT_EQ(n, 1023);
   EXPECT_EQ(out[1023], 0);
   EXPECT_EQ(out[1024], u'#');
+  // Padding stops at the limit too.
+  std::fill(out.begin(), out.end(), u'#');
+  EXPECT_EQ(wsprintfW(out.data(), TEXT("%-1500d|"), 7), 1023);
+  EXPECT_EQ(out[0], u'7');
+  EXPECT_EQ(out[1022], u' ');
+  EXPECT_EQ(out[1023], 0);
 }
 
 TEST(KernelStrings, MulDivRoundsHalfAwayFromZero) {

@@ -96,9 +96,6 @@ TEST_F(DateFormat, PictureFields) {
       {0x0409, u"y yy yyyy", "9 09 2009"},
       {0x0409, u"gg", "A.D."},  // the platform's era name
       {0x0409, u"'d' is d", "d is 7"},
-      {0x0409, u"''d''", "'7'"},
-      {0x0409, u"'it''s' d", "it's 7"},
-      {0x0409, u"d 'unclosed", "7 unclosed"},
       {0x0409, u"[d/M] x", "[7/3] x"},
       {0x0409, u"", ""},
       {0x0411, u"ddd dddd", "土 土曜日"},
@@ -113,6 +110,56 @@ TEST_F(DateFormat, PictureFields) {
       {0x0419, u"dddd MMMM", "суббота март"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, Date(c.lcid, 0, d, c.picture)) << U8(c.picture);
+}
+
+// Quoted text in date and time pictures: a quote opens a literal that runs
+// to the next lone quote, two quotes inside it are one quote character, ''
+// alone is an empty literal, and an unclosed literal runs to the end. Each
+// picture is checked for its text, its count with the terminator, the size
+// query, and a buffer one unit too small.
+TEST_F(DateFormat, QuotedLiterals) {
+  const SYSTEMTIME when = nls_test::At(2009, 3, 7, 13, 45, 30);  // a Saturday
+  const struct {
+    bool time;
+    const char16_t* picture;
+    const char16_t* expected;
+  } cases[] = {
+      {false, u"''", u""},
+      {false, u"''d''", u"7"},
+      {false, u"d''d", u"77"},
+      {false, u"'don''t' d", u"don't 7"},
+      {false, u"'abc''bar'", u"abc'bar"},
+      {false, u"''''", u"'"},
+      {false, u"'''d'''", u"'d'"},
+      {false, u"ddd',' MMM dd yy", u"Sat, Mar 07 09"},
+      {false, u"'MMMM'MMMM", u"MMMMMarch"},
+      {false, u"d 'unclosed", u"7 unclosed"},
+      {false, u"d 'it''s", u"7 it's"},
+      {false, u"d'", u"7"},
+      {true, u"''", u""},
+      {true, u"h''mm", u"145"},
+      {true, u"hh 'o''clock'", u"01 o'clock"},
+      {true, u"H'h'mm", u"13h45"},
+      {true, u"'tt' tt", u"tt PM"},
+      {true, u"h:mm 'unclosed tt", u"1:45 unclosed tt"},
+  };
+  for (const auto& c : cases) {
+    auto format = [&](WCHAR* buf, int size) {
+      return c.time ? GetTimeFormatW(0x0409, 0, &when, c.picture, buf, size)
+                    : GetDateFormatW(0x0409, 0, &when, c.picture, buf, size);
+    };
+    const std::string what = U8(c.picture);
+    const int count = static_cast<int>(std::u16string(c.expected).size()) + 1;
+    EXPECT_EQ(count, format(nullptr, 0)) << what;
+    WCHAR buf[64];
+    EXPECT_EQ(count, format(buf, count)) << what;
+    EXPECT_EQ(std::u16string(c.expected), std::u16string(buf)) << what;
+    if (count > 1) {
+      SetLastError(0);
+      EXPECT_EQ(0, format(buf, count - 1)) << what;
+      EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError()) << what;
+    }
+  }
 }
 
 TEST_F(DateFormat, DateOverridesAndCalendarType) {

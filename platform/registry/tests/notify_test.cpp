@@ -5,6 +5,9 @@
 #include <regext.h>
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "helpers.h"
@@ -24,15 +27,22 @@ struct Posted {
   bool operator==(const Posted&) const = default;
 };
 
+// Posts come from the writing thread, or from the registry's file watch.
+std::mutex postedMutex;
+std::condition_variable postedChanged;
 std::vector<Posted> posted;
-void Record(HWND w, UINT m, WPARAM wp, LPARAM lp) { posted.push_back({w, m, wp, lp}); }
+void Record(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  std::lock_guard lock(postedMutex);
+  posted.push_back({w, m, wp, lp});
+  postedChanged.notify_all();
+}
 
 HWND Window(uintptr_t n) { return reinterpret_cast<HWND>(n); }
 
 class RegistryNotify : public ::testing::Test {
  protected:
   void SetUp() override {
-    posted.clear();
+    Take();
     registry::SetNotificationPoster(Record);
     time = Create(HKEY_LOCAL_MACHINE, u"System\\State\\DateTime");
     ASSERT_NE(time, nullptr);
@@ -50,9 +60,19 @@ class RegistryNotify : public ::testing::Test {
   }
   // The notifications posted since the last call.
   std::vector<Posted> Take() {
+    std::lock_guard lock(postedMutex);
     std::vector<Posted> out;
     out.swap(posted);
     return out;
+  }
+  // Waits until something was posted (giving up after a long while, for a
+  // broken watch), then takes it.
+  std::vector<Posted> TakeWhenPosted() {
+    {
+      std::unique_lock lock(postedMutex);
+      postedChanged.wait_for(lock, std::chrono::seconds(20), [] { return !posted.empty(); });
+    }
+    return Take();
   }
 
   TempDevice device;
@@ -178,15 +198,14 @@ TEST_F(RegistryNotify, ImportedChangesNotify) {
   EXPECT_EQ(Take(), (std::vector<Posted>{{Window(1), 1024, 0, 9}}));
 }
 
-TEST_F(RegistryNotify, ChangesOfAnotherProcessArriveAtThePoll) {
+TEST_F(RegistryNotify, ChangesOfAnotherProcessArriveAtOnce) {
   Watch(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"SkinFile", Window(3), 1024, 99);
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty());
 
+  // The file watch notices the write; no message loop has to look.
   ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "a.skn"}, device.folder()), 0);
-  EXPECT_TRUE(Take().empty()) << "nothing arrives before the loop looks";
-  registry::PollForChanges();
-  EXPECT_EQ(Take(), (std::vector<Posted>{{Window(3), 1024, 99, 0}}));
+  EXPECT_EQ(TakeWhenPosted(), (std::vector<Posted>{{Window(3), 1024, 99, 0}}));
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty()) << "a change is posted once";
 
@@ -195,8 +214,7 @@ TEST_F(RegistryNotify, ChangesOfAnotherProcessArriveAtThePoll) {
   EXPECT_TRUE(Take().empty()) << "the same content again is no change";
 
   ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "b.skn"}, device.folder()), 0);
-  registry::PollForChanges();
-  EXPECT_EQ(Take().size(), 1u);
+  EXPECT_EQ(TakeWhenPosted().size(), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-// Device tests' fixture: a temporary Tokyo device (ja-JP) with the real
+// Device tests' and the item benchmark's fixture: a temporary Tokyo device (ja-JP) with the real
 // Selenodia.dll and the default skin installed in "\Program Files\Selenodia"
 // and listed as an enabled Today item, and the real Today host to run it.
 #ifndef SELENODIA_INSTALLED_ITEM_H
 #define SELENODIA_INSTALLED_ITEM_H
-
-#include <gtest/gtest.h>
 
 #include <windows.h>
 #include <todaycmn.h>

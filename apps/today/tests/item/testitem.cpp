@@ -6,7 +6,9 @@
 // names). Events: attach, detach (DllMain), init (the entry at 240), the
 // Today messages by number with wParam (1266 and 1267 with 1 when wParam
 // is the record the entry point got; 1267 first with the height it
-// stored, its answer and whether "SYSTEM/ShellAPIReady" was set), destroy.
+// stored, its answer and whether "SYSTEM/ShellAPIReady" was set), tick
+// (the clock's "Time" changed), poked (HKLM\Software\Test "Poke" changed,
+// with its value), destroy.
 //
 // Its behaviour comes from values in its own item key, read at each use:
 //   Height   the height it reports (default 20)
@@ -17,6 +19,7 @@
 // A tap-down posts TODAYM_TOOKSELECTION, as a real item does.
 #include <windows.h>
 
+#include <regext.h>
 #include <todaycmn.h>
 
 namespace {
@@ -27,6 +30,8 @@ WCHAR itemName[MAX_ITEMNAME] = {0};
 WCHAR libraryName[64] = {0};
 bool selected = false;
 TODAYLISTITEM* initRecord = NULL;  // the record the entry point was given
+HREGNOTIFY timeNotification = NULL, pokeNotification = NULL;
+const UINT kPoked = WM_USER + 5;
 const WCHAR kClass[] = TEXT("SelenodiaTestItem");
 
 void Log(const char* event, long a = 0, long b = 0, long c = 0, int count = 0, long d = 0) {
@@ -135,8 +140,17 @@ LRESULT CALLBACK ItemProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_USER:
+      Log("tick");
+      return 0;
+    case kPoked:
+      Log("poked", static_cast<long>(lParam), 0, 0, 1);
+      return 0;
     case WM_DESTROY:
       Log("destroy");
+      if (timeNotification) RegistryCloseNotification(timeNotification);
+      if (pokeNotification) RegistryCloseNotification(pokeNotification);
+      timeNotification = pokeNotification = NULL;
       itemWindow = NULL;
       return 0;
     default:
@@ -179,6 +193,13 @@ extern "C" HWND InitializeCustomItem(TODAYLISTITEM* item, HWND parent) {
   Log("init", static_cast<long>(item->dwOrderNumber), 0, 0, 1);
   itemWindow = CreateWindowExW(0, kClass, kClass, WS_CHILD | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                GetSystemMetrics(SM_CXSCREEN), 0, parent, NULL, module, NULL);
+  // The minute, as a real item ticks, and a value the tests poke.
+  RegistryNotifyWindow(HKEY_LOCAL_MACHINE, TEXT("System\\State\\DateTime"), TEXT("Time"), itemWindow, WM_USER, 0,
+                       NULL, &timeNotification);
+  HKEY test = NULL;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, NULL, 0, 0, NULL, &test, NULL);
+  RegistryNotifyWindow(test, NULL, TEXT("Poke"), itemWindow, kPoked, 0, NULL, &pokeNotification);
+  RegCloseKey(test);
   return itemWindow;
 }
 
