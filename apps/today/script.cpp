@@ -17,9 +17,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "regcommand.h"
+#include "settings.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
 #include "selenodia/png.h"
@@ -265,6 +267,119 @@ Outcome RunExpectStarted(Step& step) {
                 " was recorded (" + (seen.empty() ? "none was" : "recorded: " + seen) + ")");
 }
 
+/* ---- Dialogs, property sheets, the file chooser ------------------------- */
+
+/* A control id: a whole number, IDOK and IDCANCEL by name too. */
+Outcome ParseId(const std::string& word, int* id) {
+  if (word == "IDOK" || word == "ok") {
+    *id = IDOK;
+    return Ok();
+  }
+  if (word == "IDCANCEL" || word == "cancel") {
+    *id = IDCANCEL;
+    return Ok();
+  }
+  long long v;
+  if (!ParseInt(word, &v) || v < -1 || v > 0xFFFF) return Bad("a control id is a number from 0 to 65535");
+  *id = static_cast<int>(v);
+  return Ok();
+}
+
+/* The rest of the line after the first word, without surrounding quotes. */
+std::string TextAfterFirstWord(const Step& step) {
+  std::string text = step.rest.substr(std::min(step.rest.size(), step.words[0].size()));
+  size_t first = text.find_first_not_of(" \t");
+  text = first == std::string::npos ? std::string() : text.substr(first);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+Outcome NoDialog() { return Failed("no dialog is open"); }
+
+Outcome RunSettingsScreen(Step& step) {
+  if (!step.checking) RunSettings(step.host.TodayWindow());
+  return Ok();
+}
+
+Outcome RunClick(Step& step) {
+  int id;
+  Outcome o = ParseId(step.words[0], &id);
+  if (o.kind != Outcome::Ok || step.checking) return o;
+  if (!automation::ActiveDialog()) return NoDialog();
+  if (!automation::ClickControl(id)) return Failed("the dialog has no control " + step.words[0] + " to tap");
+  return Ok();
+}
+
+Outcome RunChoose(Step& step) {
+  int id;
+  Outcome o = ParseId(step.words[0], &id);
+  if (o.kind != Outcome::Ok || step.checking) return o;
+  if (!automation::ActiveDialog()) return NoDialog();
+  std::u16string text = text::Utf16(TextAfterFirstWord(step));
+  if (!automation::ChooseEntry(id, text)) return Failed("the dialog has no combo box " + step.words[0]);
+  if (automation::ControlText(id).value_or(u"") != text)
+    return Failed("combo box " + step.words[0] + " has no entry '" + TextAfterFirstWord(step) + "'");
+  return Ok();
+}
+
+Outcome RunTab(Step& step) {
+  long long n;
+  if (!ParseInt(step.words[0], &n) || n < 0 || n > 255) return Bad("a tab is a number from 0 (the first)");
+  if (step.checking) return Ok();
+  if (!automation::ActiveDialog()) return NoDialog();
+  if (!automation::ChooseTab(static_cast<int>(n))) return Failed("no property sheet with a tab " + step.words[0]);
+  return Ok();
+}
+
+Outcome RunOk(Step& step) {
+  if (step.checking) return Ok();
+  if (!automation::ActiveDialog()) return NoDialog();
+  if (!automation::PressOk()) return Failed("the dialog has no OK");
+  return Ok();
+}
+
+Outcome RunCancel(Step& step) {
+  if (step.checking) return Ok();
+  if (!automation::ActiveDialog()) return NoDialog();
+  if (!automation::PressCancel()) return Failed("the dialog has no Cancel");
+  return Ok();
+}
+
+Outcome RunFile(Step& step) {
+  if (step.checking) return Ok();
+  std::string path = step.rest;
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  if (path == "cancel") automation::CancelNextFileChooser();
+  else automation::AnswerNextFileChooser(text::Utf16(path));
+  return Ok();
+}
+
+Outcome RunExpectText(Step& step) {
+  int id;
+  Outcome o = ParseId(step.words[0], &id);
+  if (o.kind != Outcome::Ok || step.checking) return o;
+  std::optional<std::u16string> text = automation::ControlText(id);
+  if (!text) return automation::ActiveDialog() ? Failed("the dialog has no control " + step.words[0]) : NoDialog();
+  std::string want = TextAfterFirstWord(step), got = text::Utf8(*text);
+  if (got != want) return Failed("control " + step.words[0] + " shows '" + got + "', not '" + want + "'");
+  return Ok();
+}
+
+Outcome RunExpectChecked(Step& step) {
+  int id;
+  Outcome o = ParseId(step.words[0], &id);
+  if (o.kind != Outcome::Ok) return o;
+  if (step.words[1] != "0" && step.words[1] != "1") return Bad("checked is 0 or 1");
+  if (step.checking) return Ok();
+  int state = automation::ControlChecked(id);
+  if (state < 0) return automation::ActiveDialog() ? Failed("the dialog has no control " + step.words[0]) : NoDialog();
+  int want = step.words[1] == "1" ? 1 : 0;
+  if (state != want)
+    return Failed("control " + step.words[0] + " is " + (state ? "checked" : "not checked") + ", not " +
+                  (want ? "checked" : "unchecked"));
+  return Ok();
+}
+
 const Command kCommands[] = {
     {"clock", 1, 1, "ISO8601-INSTANT", RunClock},
     {"advance", 1, 1, "DURATION (90s, 5m, 2h, 1d)", RunAdvance},
@@ -281,6 +396,15 @@ const Command kCommands[] = {
     {"expect-differ", 2, 2, "A.png B.png", RunExpectDiffer},
     {"expect-pixel", 3, 3, "X Y #RRGGBB", RunExpectPixel},
     {"expect-started", 1, 2, "FILE [PARAMS]", RunExpectStarted},
+    {"settings", 0, 0, "", RunSettingsScreen},
+    {"click", 1, 1, "ID", RunClick},
+    {"choose", 2, -1, "ID TEXT", RunChoose},
+    {"tab", 1, 1, "N (0 the first)", RunTab},
+    {"ok", 0, 0, "", RunOk},
+    {"cancel", 0, 0, "", RunCancel},
+    {"file", 1, -1, "DEVICE-PATH|cancel", RunFile},
+    {"expect-text", 1, -1, "ID TEXT", RunExpectText},
+    {"expect-checked", 2, 2, "ID 0|1", RunExpectChecked},
 };
 
 /* Splits a line into words; false for an unterminated quote. */
@@ -359,14 +483,29 @@ ScriptResult RunScript(Host& host, std::string_view text, const std::string& nam
     lines.push_back(std::move(line));
     if (end == text.size()) break;
   }
-  for (const Line& line : lines) {
+  // A line that opens a modal dialog (settings, a tap that opens the file
+  // chooser, ...) returns only when it closes; the lines after it run
+  // meanwhile, one each time the dialog has nothing left to do. A failure
+  // leaves the dialogs still open to their default answer (Cancel).
+  size_t next = 0;
+  ScriptResult result;
+  auto runNext = [&]() -> bool {
+    if (result.status || next >= lines.size()) return false;
+    const Line& line = lines[next++];
     Step step{host, folder, line.words, line.rest, false};
     Outcome o = line.command->run(step);
-    if (o.kind != Outcome::Ok)
-      return {o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message};
+    if (o.kind != Outcome::Ok) {
+      result = {o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message};
+      return false;
+    }
     host.Settle();
+    return true;
+  };
+  automation::SetModalStepSource(runNext);
+  while (runNext()) {
   }
-  return {};
+  automation::SetModalStepSource(nullptr);
+  return result;
 }
 
 ScriptResult RunScriptFile(Host& host, const std::filesystem::path& file) {

@@ -8,6 +8,8 @@
 
 #include <aygshell.h>
 
+#include <algorithm>
+
 #include "selenodia/clock.h"
 #include "selenodia/screen.h"
 #include "user/internal.h"
@@ -69,10 +71,111 @@ size_t PumpUntilIdle(size_t limit) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    // As a program's loop does for its dialogs: their keys go through the
+    // dialog manager.
+    HWND dialog = user::DialogAncestor(msg.hwnd);
+    if (!dialog || !IsDialogMessageW(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
     ++n;
   }
+  return n;
+}
+
+namespace {
+
+/* The control `id` of the active dialog, in the current page of a sheet
+ * first; null when there is none. */
+HWND ControlOf(int id) {
+  HWND dialog = ActiveDialog();
+  if (!dialog) return nullptr;
+  if (user::IsSheet(dialog))
+    if (HWND page = user::SheetCurrentPage(dialog))
+      if (HWND c = user::FindControl(page, id)) return c;
+  return user::FindControl(dialog, id);
+}
+
+bool TapControl(HWND control) {
+  if (!control || !IsWindowVisible(control)) return false;
+  RECT client;
+  GetClientRect(control, &client);
+  user::TapClientCentre(control, client);
+  PumpUntilIdle();
+  return true;
+}
+
+bool Choose(int id, const user::ListAnswer& answer) {
+  HWND combo = ControlOf(id);
+  if (!combo || user::ClassNameOf(combo) != u"COMBOBOX" || !IsWindowEnabled(combo)) return false;
+  user::SetListAnswer(answer);
+  bool tapped = TapControl(combo);
+  user::ListAnswer unused;
+  bool opened = !user::TakeListAnswer(&unused);  // the list took it
+  return tapped && opened;
+}
+
+/* OK or Cancel: a sheet's button, a dialog's button, else the key. */
+bool PressButton(int id, UINT key) {
+  HWND dialog = ActiveDialog();
+  if (!dialog) return false;
+  HWND button = GetDlgItem(dialog, id);
+  if (button && IsWindowVisible(button) && IsWindowEnabled(button)) return TapControl(button);
+  if (user::IsSheet(dialog)) return false;
+  if (HWND focus = user::FocusInside(dialog); !focus) SetFocus(dialog);
+  Key(key);
+  return true;
+}
+
+}  // namespace
+
+HWND ActiveDialog() { return user::ActiveDialogWindow(); }
+
+bool ClickControl(int id) { return TapControl(ControlOf(id)); }
+
+bool ChooseEntry(int id, int index) {
+  user::ListAnswer answer;
+  answer.index = index;
+  return Choose(id, answer);
+}
+
+bool ChooseEntry(int id, std::u16string_view text) {
+  user::ListAnswer answer;
+  answer.byText = true;
+  answer.text = std::u16string(text);
+  return Choose(id, answer);
+}
+
+bool ChooseTab(int index) {
+  HWND dialog = ActiveDialog();
+  if (!dialog || !user::IsSheet(dialog) || !user::TapSheetTab(dialog, index)) return false;
+  PumpUntilIdle();
+  return true;
+}
+
+bool PressOk() { return PressButton(IDOK, VK_RETURN); }
+bool PressCancel() { return PressButton(IDCANCEL, VK_ESCAPE); }
+
+std::optional<std::u16string> ControlText(int id) {
+  HWND c = ControlOf(id);
+  if (!c) return std::nullopt;
+  int n = GetWindowTextLengthW(c);
+  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+  n = GetWindowTextW(c, text.data(), n + 1);
+  text.resize(static_cast<size_t>(std::max(0, n)));
+  return text;
+}
+
+int ControlChecked(int id) {
+  HWND c = ControlOf(id);
+  return c ? static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)) : -1;
+}
+
+size_t WindowCount() {
+  user::Lock lock(user::Mutex());
+  size_t n = 0;
+  for (user::Window* w : user::AllWindows())
+    if (w->handle != user::DesktopHandle()) ++n;
   return n;
 }
 

@@ -48,6 +48,10 @@ enum class DeviceFace { Tahoma, TahomaBold, JapaneseProportional, JapaneseFixed 
  * Lets a test stand for a machine without a font package. */
 void SetDeviceFaceFile(DeviceFace face, const char* path);
 
+/* A solid brush owned by the system, like a stock object: not counted,
+ * left alone by DeleteObject, the same handle for the same colour. */
+HBRUSH SystemBrush(COLORREF color);
+
 /* Live objects by kind; stock objects are not counted. */
 struct ObjectCounts {
   int dcs = 0;

@@ -260,6 +260,17 @@ int SystemFontPixelHeight() {
   return (screen::FontPoints() * dpi + 36) / 72;
 }
 
+HBRUSH SystemBrush(COLORREF color) {
+  std::lock_guard lock(Lock());
+  static auto* made = new std::unordered_map<COLORREF, HGDIOBJ>;
+  color &= 0xFFFFFF;
+  auto it = made->find(color);
+  if (it != made->end()) return static_cast<HBRUSH>(it->second);
+  HGDIOBJ brush = MakeStockBrush(false, color);
+  made->emplace(color, brush);
+  return static_cast<HBRUSH>(brush);
+}
+
 ObjectCounts LiveObjectCounts() {
   std::lock_guard lock(Lock());
   return table().counts;

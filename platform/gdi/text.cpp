@@ -17,7 +17,9 @@
  * pixels is -lfHeight for a negative height; a positive height is the cell
  * (ascent + descent from the face's Windows ascent and descent), so
  * tmHeight then equals lfHeight. Advances are whole pixels (hinted) and no
- * kerning is applied.
+ * kerning is applied. An underlined font (lfUnderline) draws a line in the
+ * text colour under the whole advance, where and as thick as the face
+ * says.
  */
 
 #include <ft2build.h>
@@ -84,6 +86,8 @@ struct RealFont {
   int externalLeading = 0;
   int aveCharWidth = 0;
   int maxCharWidth = 0;
+  int underlineOffset = 1;     // top of the underline, pixels below the baseline
+  int underlineThickness = 1;
   std::unordered_map<char32_t, Glyph> glyphs;
   RealFont() = default;
   RealFont(const RealFont&) = delete;
@@ -184,6 +188,12 @@ void Measure(RealFont& f) {
   else
     f.aveCharWidth = static_cast<int>(Round(ppem / 2));
   f.maxCharWidth = static_cast<int>(Round((face->bbox.xMax - face->bbox.xMin) * ppem / upem));
+  // The face's underline (its centre below the baseline, and its
+  // thickness), at least one pixel thick and below the baseline.
+  f.underlineThickness = std::max(1, static_cast<int>(Round(face->underline_thickness * ppem / upem)));
+  int centre = static_cast<int>(Round(-face->underline_position * ppem / upem));
+  if (face->underline_thickness <= 0 && face->underline_position == 0) centre = std::max(1, f.descent / 2);
+  f.underlineOffset = std::clamp(centre - f.underlineThickness / 2, 1, std::max(1, f.descent));
 }
 
 RealFont* Realize(const LOGFONTW& lf) {
@@ -500,6 +510,15 @@ SELENODIA_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const
       const Glyph& g = *p.glyph;
       if (g.rows == 0) continue;
       BlendGlyph(t.surface, clip, g, left + p.x + g.left, baseline - g.top, dc->textColor, packed);
+    }
+    Font* font = Find<Font>(dc->font, Kind::Font);
+    if (font && DescriptionOf(*font).lfUnderline && width > 0) {
+      int64_t top = baseline + f->underlineOffset;
+      RECT line{static_cast<LONG>(std::clamp<int64_t>(left, clip.left, clip.right)),
+                static_cast<LONG>(std::clamp<int64_t>(top, clip.top, clip.bottom)),
+                static_cast<LONG>(std::clamp<int64_t>(left + width, clip.left, clip.right)),
+                static_cast<LONG>(std::clamp<int64_t>(top + f->underlineThickness, clip.top, clip.bottom))};
+      if (!Empty(line)) FillDeviceRect(t.surface, line, dc->textColor);
     }
   }
   Touched(dc);

@@ -1,6 +1,7 @@
 /*
  * aygshell.h: the device shell's services for applications: tap-and-hold
- * recognition and the user interface metrics.
+ * recognition, the user interface metrics, menu bars and the input
+ * panel's preference control.
  *
  * The shell posts the registered message named SH_UIMETRIC_CHANGE to the
  * windows when the user interface metrics (the system font size, the
@@ -48,6 +49,33 @@ typedef enum tagSHUIMETRIC {
 
 #define SH_UIMETRIC_CHANGE TEXT("SH_UIMETRIC_CHANGE")
 
+/* ---- Menu bars ---------------------------------------------------------- */
+
+/* The device's record is 36 bytes (32-bit pointers). */
+typedef struct tagSHMENUBARINFO {
+  DWORD cbSize;
+  HWND hwndParent;
+  DWORD dwFlags;
+  UINT nToolBarId;
+  HINSTANCE hInstRes;
+  int nBmpId;
+  int cBmpImages;
+  HWND hwndMB;
+  COLORREF clrBk;
+} SHMENUBARINFO, *PSHMENUBARINFO;
+
+#define SHCMBF_EMPTYBAR 0x0001
+#define SHCMBF_HIDDEN 0x0002
+#define SHCMBF_HIDESIPBUTTON 0x0004
+#define SHCMBF_COLORBK 0x0008
+#define SHCMBF_HMENU 0x0010
+
+/* ---- Input panel ---------------------------------------------------------- */
+
+/* A dialog holding a (hidden) child of this class gets the input panel
+ * while one of its edit controls has the focus. */
+#define WC_SIPPREF TEXT("SIPPREF")
+
 SELENODIA_BEGIN_DECLS
 
 /*
@@ -74,6 +102,15 @@ SELENODIA_API DWORD WINAPI SHRecognizeGesture(SHRGINFO* shrg);
  */
 SELENODIA_API HRESULT WINAPI SHGetUIMetrics(SHUIMETRIC shuim, PVOID pvBuffer, DWORD cbBufferSize,
                                             DWORD* pcbRequired);
+
+/*
+ * Makes a menu bar for hwndParent along the bottom of the screen, a
+ * window owned by it (destroyed with it), and answers it in hwndMB. With
+ * SHCMBF_EMPTYBAR it holds no commands; SHCMBF_HIDDEN leaves it hidden;
+ * SHCMBF_COLORBK paints it clrBk. cbSize must be 36 (the device's record)
+ * or sizeof(SHMENUBARINFO). FALSE for a bad record or parent.
+ */
+SELENODIA_API BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* pmbi);
 
 SELENODIA_END_DECLS
 

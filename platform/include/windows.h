@@ -14,6 +14,7 @@
 #include "wintime.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "winver.h"
 #include "shellapi.h"
 
 #endif /* SELENODIA_WINDOWS_H */

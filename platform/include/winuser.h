@@ -243,7 +243,13 @@ typedef struct tagTPMPARAMS {
 #define HWND_BROADCAST ((HWND)0xffff)
 
 /* Window longs. Non-negative indexes address the class's window extra
- * bytes; DWL_* are offsets into the extra bytes of a dialog. */
+ * bytes. In a dialog (a window of the dialog class, or of a class whose
+ * window procedure is DefDlgProcW) the first DLGWINDOWEXTRA bytes hold the
+ * dialog's message result, its dialog procedure and a value for the
+ * procedure: SetWindowLongW/GetWindowLongW reach them at DWL_MSGRESULT,
+ * DWL_DLGPROC and DWL_USER (the device's 32-bit layout), and the
+ * pointer-sized calls at DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER. A
+ * message result written with SetWindowLongW is sign-extended. */
 #define GWL_WNDPROC (-4)
 #define GWL_HINSTANCE (-6)
 #define GWL_HWNDPARENT (-8)
@@ -258,7 +264,10 @@ typedef struct tagTPMPARAMS {
 #define DWL_MSGRESULT 0
 #define DWL_DLGPROC 4
 #define DWL_USER 8
-#define DLGWINDOWEXTRA 32
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC (DWLP_MSGRESULT + sizeof(LRESULT))
+#define DWLP_USER (DWLP_DLGPROC + sizeof(DLGPROC))
+#define DLGWINDOWEXTRA ((int)(DWLP_USER + sizeof(LONG_PTR)))
 
 /* System metrics. */
 #define SM_CXSCREEN 0
@@ -402,6 +411,279 @@ typedef struct tagTPMPARAMS {
 #ifndef RT_DIALOG
 #define RT_DIALOG MAKEINTRESOURCE(5)
 #endif
+
+/* ---- Dialog templates ------------------------------------------------------ */
+
+/* The in-memory templates (as resources hold them): a DLGTEMPLATE, then the
+ * menu, class and caption (each 0x0000 for none, 0xFFFF and an ordinal,
+ * or a terminated UTF-16 name), with DS_SETFONT the point size and face,
+ * then the items, each DWORD-aligned: a DLGITEMTEMPLATE, class, text and a
+ * WORD of creation data bytes. The extended form starts with the WORDs
+ * 1 and 0xFFFF and carries help ids, 32-bit item ids and the font's
+ * weight, italic flag and character set. */
+#pragma pack(push, 2)
+typedef struct {
+  DWORD style;
+  DWORD dwExtendedStyle;
+  WORD cdit;
+  short x;
+  short y;
+  short cx;
+  short cy;
+} DLGTEMPLATE, DLGTEMPLATEW;
+typedef struct {
+  DWORD style;
+  DWORD dwExtendedStyle;
+  short x;
+  short y;
+  short cx;
+  short cy;
+  WORD id;
+} DLGITEMTEMPLATE, DLGITEMTEMPLATEW;
+#pragma pack(pop)
+typedef DLGTEMPLATE* LPDLGTEMPLATEW;
+typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
+typedef LPDLGTEMPLATEW LPDLGTEMPLATE;
+typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
+
+/* Dialog styles. */
+#define DS_ABSALIGN 0x01L
+#define DS_SYSMODAL 0x02L
+#define DS_3DLOOK 0x04L
+#define DS_FIXEDSYS 0x08L
+#define DS_NOFAILCREATE 0x10L
+#define DS_LOCALEDIT 0x20L
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define DS_NOIDLEMSG 0x100L
+#define DS_SETFOREGROUND 0x200L
+#define DS_CONTROL 0x0400L
+#define DS_CENTER 0x0800L
+#define DS_CENTERMOUSE 0x1000L
+#define DS_CONTEXTHELP 0x2000L
+
+/* The dialog class and the controls' classes, by atom. */
+#define WC_DIALOG ((LPCWSTR)(ULONG_PTR)0x8002)
+#define WC_BUTTON TEXT("BUTTON")
+#define WC_EDIT TEXT("EDIT")
+#define WC_STATIC TEXT("STATIC")
+#define WC_COMBOBOX TEXT("COMBOBOX")
+
+/* ---- Dialog messages and codes ---------------------------------------------- */
+
+#define WM_NEXTDLGCTL 0x0028
+#define WM_GETDLGCODE 0x0087
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+
+/* Answers of WM_GETDLGCODE. */
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+/* WM_NOTIFY carries an NMHDR (or a record that starts with one). */
+typedef struct tagNMHDR {
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
+} NMHDR, *LPNMHDR;
+
+/* ---- Static controls ------------------------------------------------------- */
+
+#define SS_LEFT 0x00000000L
+#define SS_CENTER 0x00000001L
+#define SS_RIGHT 0x00000002L
+#define SS_ICON 0x00000003L
+#define SS_LEFTNOWORDWRAP 0x0000000CL
+#define SS_BITMAP 0x0000000EL
+#define SS_TYPEMASK 0x0000001FL
+#define SS_NOPREFIX 0x00000080L
+#define SS_NOTIFY 0x00000100L
+#define SS_CENTERIMAGE 0x00000200L
+#define STN_CLICKED 0
+#define STN_DBLCLK 1
+#define STN_ENABLE 2
+#define STN_DISABLE 3
+
+/* ---- Edit controls --------------------------------------------------------- */
+
+#define ES_LEFT 0x0000L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
+#define ES_MULTILINE 0x0004L
+#define ES_UPPERCASE 0x0008L
+#define ES_LOWERCASE 0x0010L
+#define ES_PASSWORD 0x0020L
+#define ES_AUTOVSCROLL 0x0040L
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_NOHIDESEL 0x0100L
+#define ES_COMBOBOX 0x0200L
+#define ES_OEMCONVERT 0x0400L
+#define ES_READONLY 0x0800L
+#define ES_WANTRETURN 0x1000L
+#define ES_NUMBER 0x2000L
+
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+#define EM_REPLACESEL 0x00C2
+#define EM_LIMITTEXT 0x00C5
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_SETREADONLY 0x00CF
+#define EM_GETLIMITTEXT 0x00D5
+
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_ERRSPACE 0x0500
+#define EN_MAXTEXT 0x0501
+
+/* ---- Buttons --------------------------------------------------------------- */
+
+#define BS_PUSHBUTTON 0x00000000L
+#define BS_DEFPUSHBUTTON 0x00000001L
+#define BS_CHECKBOX 0x00000002L
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BS_RADIOBUTTON 0x00000004L
+#define BS_3STATE 0x00000005L
+#define BS_AUTO3STATE 0x00000006L
+#define BS_GROUPBOX 0x00000007L
+#define BS_USERBUTTON 0x00000008L
+#define BS_AUTORADIOBUTTON 0x00000009L
+#define BS_OWNERDRAW 0x0000000BL
+#define BS_TYPEMASK 0x0000000FL
+#define BS_LEFTTEXT 0x00000020L
+#define BS_LEFT 0x00000100L
+#define BS_RIGHT 0x00000200L
+#define BS_CENTER 0x00000300L
+#define BS_TOP 0x00000400L
+#define BS_BOTTOM 0x00000800L
+#define BS_VCENTER 0x00000C00L
+#define BS_PUSHLIKE 0x00001000L
+#define BS_MULTILINE 0x00002000L
+#define BS_NOTIFY 0x00004000L
+#define BS_FLAT 0x00008000L
+
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BM_SETSTYLE 0x00F4
+#define BM_CLICK 0x00F5
+
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BST_INDETERMINATE 0x0002
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+
+#define BN_CLICKED 0
+#define BN_PAINT 1
+#define BN_HILITE 2
+#define BN_UNHILITE 3
+#define BN_DISABLE 4
+#define BN_DOUBLECLICKED 5
+#define BN_SETFOCUS 6
+#define BN_KILLFOCUS 7
+
+/* ---- Combo boxes ----------------------------------------------------------- */
+
+#define CBS_SIMPLE 0x0001L
+#define CBS_DROPDOWN 0x0002L
+#define CBS_DROPDOWNLIST 0x0003L
+#define CBS_AUTOHSCROLL 0x0040L
+#define CBS_OEMCONVERT 0x0080L
+#define CBS_SORT 0x0100L
+#define CBS_HASSTRINGS 0x0200L
+#define CBS_NOINTEGRALHEIGHT 0x0400L
+#define CBS_DISABLENOSCROLL 0x0800L
+#define CBS_UPPERCASE 0x2000L
+#define CBS_LOWERCASE 0x4000L
+
+#define CB_GETEDITSEL 0x0140
+#define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_FINDSTRING 0x014C
+#define CB_SELECTSTRING 0x014D
+#define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDCONTROLRECT 0x0152
+#define CB_GETITEMHEIGHT 0x0154
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_FINDSTRINGEXACT 0x0158
+
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+
+#define CBN_ERRSPACE (-1)
+#define CBN_SELCHANGE 1
+#define CBN_DBLCLK 2
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CBN_SELENDOK 9
+#define CBN_SELENDCANCEL 10
+
+/* ---- System colours -------------------------------------------------------- */
+
+/* The device's colour indexes carry SYS_COLOR_INDEX_FLAG; GetSysColor and
+ * GetSysColorBrush take them with or without it. The plain device style:
+ * white windows and statics, black text, light grey button faces, dark
+ * blue highlight. */
+#define SYS_COLOR_INDEX_FLAG 0x40000000
+#define COLOR_SCROLLBAR (0 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_BACKGROUND (1 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_ACTIVECAPTION (2 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_INACTIVECAPTION (3 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_MENU (4 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_WINDOW (5 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_WINDOWFRAME (6 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_MENUTEXT (7 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_WINDOWTEXT (8 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_CAPTIONTEXT (9 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_ACTIVEBORDER (10 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_INACTIVEBORDER (11 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_APPWORKSPACE (12 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_HIGHLIGHT (13 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_HIGHLIGHTTEXT (14 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_BTNFACE (15 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_BTNSHADOW (16 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_GRAYTEXT (17 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_BTNTEXT (18 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_INACTIVECAPTIONTEXT (19 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_BTNHIGHLIGHT (20 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_3DDKSHADOW (21 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_3DLIGHT (22 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_INFOTEXT (23 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_INFOBK (24 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_STATIC (25 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_STATICTEXT (26 | SYS_COLOR_INDEX_FLAG)
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
 
 SELENODIA_BEGIN_DECLS
 
@@ -614,6 +896,99 @@ SELENODIA_API BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y,
  * IDYES, IDNO, ... ; 0 for an unknown button set. */
 SELENODIA_API int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 
+/* ---- Dialogs ------------------------------------------------------------------ */
+
+/*
+ * Creates a dialog from a template (a DIALOG or DIALOGEX resource named by
+ * lpTemplateName in hInstance, or one in memory). Dialog units become
+ * pixels from the template's font (DS_SETFONT; else the system font): the
+ * horizontal base unit is the average width of the 52 Latin letters,
+ * (extent / 26 + 1) / 2, the vertical one the font's height, and a
+ * rectangle maps as MulDiv(x, base x, 4), MulDiv(y, base y, 8). A template
+ * with WS_CAPTION gets a caption strip of the system font's height plus a
+ * margin at its top, and its controls are placed below it. Each control is
+ * created in template order, sent WM_SETFONT with the dialog's font, and a
+ * control whose class does not exist fails the dialog unless
+ * DS_NOFAILCREATE. Then WM_INITDIALOG goes to the dialog procedure with
+ * wParam the first visible, enabled WS_TABSTOP control and lParam
+ * dwInitParam; a TRUE answer gives that control the focus. A WS_VISIBLE
+ * dialog is shown. The dialog's font is deleted with the dialog. Null, with
+ * nothing left behind, when the template is missing or malformed.
+ */
+SELENODIA_API HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
+                                             DLGPROC lpDialogFunc, LPARAM dwInitParam);
+SELENODIA_API HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW lpTemplate,
+                                                     HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam);
+#define CreateDialogW(i, t, p, f) CreateDialogParamW(i, t, p, f, 0)
+#define CreateDialogIndirectW(i, t, p, f) CreateDialogIndirectParamW(i, t, p, f, 0)
+/*
+ * A modal dialog: created as above, shown, and run with its owner disabled
+ * until EndDialog; answers EndDialog's result (-1 when the dialog could not
+ * be made). The loop passes messages through IsDialogMessageW. Without a
+ * person at the device, and once the queued automation steps are used up,
+ * the dialog is sent Escape (IDCANCEL); if that does not end it, it is
+ * ended with IDCANCEL.
+ */
+SELENODIA_API INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
+                                             DLGPROC lpDialogFunc, LPARAM dwInitParam);
+SELENODIA_API INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW hDialogTemplate,
+                                                     HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam);
+#define DialogBoxW(i, t, p, f) DialogBoxParamW(i, t, p, f, 0)
+#define DialogBoxIndirectW(i, t, p, f) DialogBoxIndirectParamW(i, t, p, f, 0)
+/* Ends a modal dialog with nResult once its procedure returns (a modeless
+ * dialog is hidden). */
+SELENODIA_API BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult);
+/*
+ * The dialog window procedure: calls the dialog procedure first. For
+ * WM_INITDIALOG, WM_CTLCOLOR* and a few others its answer is the result;
+ * for the rest a TRUE answer makes DWLP_MSGRESULT the result (it is set to
+ * 0 before each call), and FALSE leaves the message to the default
+ * handling: WM_CTLCOLOR* give the system colours, WM_CLOSE becomes
+ * WM_COMMAND IDCANCEL, WM_ERASEBKGND fills with COLOR_WINDOW, WM_GETFONT
+ * answers the dialog's font, DM_GETDEFID / DM_SETDEFID the default button.
+ */
+SELENODIA_API LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam);
+/*
+ * The dialog manager's keys for a message of hDlg or a window inside it
+ * (FALSE for others): Tab and Shift+Tab move the focus along the visible,
+ * enabled WS_TABSTOP controls (into children with WS_EX_CONTROLPARENT) and
+ * select an edit's text; Return sends WM_COMMAND with the focused push
+ * button, else the default button, else IDOK; Escape sends IDCANCEL; a
+ * control's WM_GETDLGCODE keeps the keys it wants. Other messages are
+ * translated and dispatched. TRUE when the message was dealt with.
+ */
+SELENODIA_API BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
+/* The next (or previous) WS_TABSTOP control after hCtl, wrapping round. */
+SELENODIA_API HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
+/* Dialog units of hDlg to pixels, with the platform's rounding. */
+SELENODIA_API BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
+/* The system font's base units: MAKELONG(x, y). */
+SELENODIA_API LONG WINAPI GetDialogBaseUnits(void);
+
+/* The dialog manager. */
+SELENODIA_API HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
+SELENODIA_API int WINAPI GetDlgCtrlID(HWND hWnd);
+SELENODIA_API BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
+SELENODIA_API UINT WINAPI GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchMax);
+SELENODIA_API BOOL WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned);
+SELENODIA_API UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned);
+SELENODIA_API LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam,
+                                                 LPARAM lParam);
+SELENODIA_API BOOL WINAPI CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+SELENODIA_API UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton);
+SELENODIA_API BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+
+/* ---- Colours and keys -------------------------------------------------------- */
+
+SELENODIA_API DWORD WINAPI GetSysColor(int nIndex);
+/* A brush of the system colour; owned by the system (not counted, not
+ * deleted). */
+SELENODIA_API HBRUSH WINAPI GetSysColorBrush(int nIndex);
+/* Bit 15 set while the key is down (from the keys the windows of the
+ * process have taken from the input queue). */
+SELENODIA_API SHORT WINAPI GetKeyState(int nVirtKey);
+SELENODIA_API SHORT WINAPI GetAsyncKeyState(int vKey);
+
 SELENODIA_END_DECLS
 
 /* The platform's names without the W. */
@@ -643,5 +1018,16 @@ SELENODIA_END_DECLS
 #define InsertMenu InsertMenuW
 #define GetMenuString GetMenuStringW
 #define MessageBox MessageBoxW
+#define CreateDialogParam CreateDialogParamW
+#define CreateDialogIndirectParam CreateDialogIndirectParamW
+#define CreateDialog CreateDialogW
+#define DialogBoxParam DialogBoxParamW
+#define DialogBoxIndirectParam DialogBoxIndirectParamW
+#define DialogBox DialogBoxW
+#define DefDlgProc DefDlgProcW
+#define IsDialogMessage IsDialogMessageW
+#define SetDlgItemText SetDlgItemTextW
+#define GetDlgItemText GetDlgItemTextW
+#define SendDlgItemMessage SendDlgItemMessageW
 
 #endif /* SELENODIA_WINUSER_H */

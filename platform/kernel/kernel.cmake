@@ -7,7 +7,8 @@ target_sources(selenodia-platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/events.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/events.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/version.cpp)
 target_link_libraries(selenodia-platform PRIVATE ICU::uc ICU::i18n ICU::data)
 
 selenodia_add_test(kernel_tests
@@ -18,6 +19,7 @@ selenodia_add_test(kernel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_modules_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_resources_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_events_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_version_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_headers_test.cpp
   LIBS selenodia-platform)
 if(TARGET kernel_tests)

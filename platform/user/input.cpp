@@ -25,6 +25,7 @@ struct InputState {
   HWND focus = nullptr;
   HWND capture = nullptr;
   bool interactive = false;
+  bool keys[256] = {};
 };
 
 InputState& I() {
@@ -37,8 +38,12 @@ bool IsMouse(InputKind k) { return k == InputKind::Down || k == InputKind::Move 
 bool InRange(UINT msg, UINT min, UINT max) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
 
 HWND KeyTarget() {
-  if (HWND m = ModalWindow()) return m;
   InputState& s = I();
+  if (HWND m = ModalWindow()) {
+    // A modal dialog passes keys to its focus window; a menu or message box takes them.
+    if (ModalTakesChildren(m) && s.focus && Find(s.focus) && IsInside(s.focus, m)) return s.focus;
+    return m;
+  }
   if (s.focus && Find(s.focus)) return s.focus;
   std::vector<HWND> tops = TopLevelWindows();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it)
@@ -58,6 +63,10 @@ HWND Route(const InputEvent& ev, bool commit, bool* drop) {
   }
   if (ev.kind == InputKind::Down) {
     HWND t = ModalWindow();
+    if (t && ModalTakesChildren(t)) {
+      HWND under = s.capture && Find(s.capture) ? s.capture : WindowFromPoint(ev.pt);
+      if (under && IsInside(under, t)) t = under;
+    }
     if (!t) t = s.capture && Find(s.capture) ? s.capture : WindowFromPoint(ev.pt);
     if (!t) {
       *drop = true;
@@ -152,6 +161,8 @@ bool TakeInputMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
     if (remove) {
       Route(ev, true, &drop);
       s.events.pop_front();
+      if ((ev.kind == InputKind::KeyDown || ev.kind == InputKind::KeyUp) && ev.code < 256)
+        s.keys[ev.code] = ev.kind == InputKind::KeyDown;
     }
     return true;
   }
@@ -180,6 +191,8 @@ void SetFocusWindow(HWND hwnd) { I().focus = hwnd; }
 HWND CaptureWindow() { return I().capture && Find(I().capture) ? I().capture : nullptr; }
 void SetCaptureWindow(HWND hwnd) { I().capture = hwnd; }
 
+bool KeyIsDown(UINT vk) { return vk < 256 && I().keys[vk]; }
+
 bool Interactive() {
   Lock lock(Mutex());
   return I().interactive;
@@ -194,3 +207,12 @@ void SetInteractive(bool on) {
 }
 
 }  // namespace selenodia::user
+
+using namespace selenodia::user;
+
+SELENODIA_API SHORT WINAPI GetKeyState(int vk) {
+  Lock lock(Mutex());
+  return static_cast<SHORT>(vk >= 0 && KeyIsDown(static_cast<UINT>(vk)) ? 0x8000 : 0);
+}
+
+SELENODIA_API SHORT WINAPI GetAsyncKeyState(int vk) { return GetKeyState(vk); }

@@ -64,6 +64,7 @@ struct Window {
   bool erase = false;
   std::thread::id thread;
   bool destroying = false;
+  bool dialog = false;  // made by the dialog manager: DWL_* reach its dialog slots
 };
 
 /* The window table. Lookups answer null for stale or foreign handles. */
@@ -86,6 +87,19 @@ HWND DesktopHandle();
 int ScreenWidth();
 int ScreenHeight();
 int Scale(int n);  // n pixels at 96 dpi, at the screen's dpi
+
+/* Classes the platform itself provides (dialogs, controls, the shell's):
+ * added at load time, registered for every instance on first use. */
+void AddSystemClass(const WNDCLASSW& wc);
+/* The window's class name, upper-cased ("EDIT", "#32770"); empty for a bad
+ * window. */
+std::u16string ClassNameOf(HWND hwnd);
+/* hwnd is `ancestor` or lies inside it. */
+bool IsInside(HWND hwnd, HWND ancestor);
+
+/* Called after every change of the focus window, with the old and the new
+ * one (either may be null), on the thread that changed it. */
+void AddFocusObserver(std::function<void(HWND from, HWND to)> observer);
 
 /* Calls a window's procedure without the lock held; 0 for a bad window. */
 LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -156,6 +170,8 @@ HWND FocusWindow();
 void SetFocusWindow(HWND hwnd);
 HWND CaptureWindow();
 void SetCaptureWindow(HWND hwnd);
+/* Whether a virtual key is down, from the key events taken so far. */
+bool KeyIsDown(UINT vk);
 
 /* A person feeds input (a display front end); modal loops and gesture
  * recognition then wait for it instead of answering by default. */
@@ -178,16 +194,27 @@ long long UntilNextMinute();
 /* Modal loops (modal.cpp). */
 struct ModalHooks {
   std::function<bool()> done;
-  /* Turns a scripted answer into input for the modal window `self`; false
-   * when there is none. */
+  /* Turns a scripted answer into input for the modal window `self`, once,
+   * when the loop is first idle; false when there is none. */
   std::function<bool(HWND self)> scripted;
+  /* Tried each time the loop is idle, after `scripted`: runs one queued
+   * step; false when none is left. */
+  std::function<bool(HWND self)> step;
   /* Pushes the input that answers by default (headless). */
   std::function<void()> fallback;
+  /* Sees each message before it is dispatched; true when it dealt with it
+   * (a dialog's IsDialogMessageW). */
+  std::function<bool(MSG& msg)> filter;
+  /* Input goes to the window inside `self` under the stylus (and keys to
+   * the focus inside it), not to `self` alone. */
+  bool children = false;
 };
 /* Runs messages until hooks.done() or the window is gone. Input of this
- * thread goes to `self` meanwhile. */
+ * thread goes to `self` (or inside it) meanwhile. */
 void RunModal(HWND self, const ModalHooks& hooks);
 HWND ModalWindow();
+/* Whether the modal window takes input for the windows inside it. */
+bool ModalTakesChildren(HWND modal);
 
 /* A topmost popup window that asks one modal question (a popup menu, a
  * message box). */
@@ -233,20 +260,155 @@ void UpdateMenuRecord(size_t index, const std::function<void(automation::MenuRec
 void PushKeyPress(UINT vk);
 void PushTap(POINT screen);
 
-/* Plain drawing for menus and message boxes (draw.cpp), in the system
- * font. Every object made is deleted before the call returns. */
+/* Plain drawing for menus, message boxes and controls (draw.cpp), in the
+ * system font unless a font is given. Every object made is deleted before
+ * the call returns. */
 void FillSolid(HDC dc, const RECT& r, COLORREF color);
 void Frame(HDC dc, const RECT& r, COLORREF color, int width);
+/* A one-pixel dotted frame (every other pixel), the focus mark. */
+void DottedFrame(HDC dc, const RECT& r, COLORREF color);
+/* A filled triangle pointing down, centred in r. */
+void DownArrow(HDC dc, const RECT& r, COLORREF color);
+/* A check mark drawn in r, strokes `width` pixels thick. */
+void CheckMark(HDC dc, const RECT& r, COLORREF color, int width);
 void DrawTextAt(HDC dc, int x, int y, std::u16string_view text, COLORREF color);
-SIZE MeasureText(std::u16string_view text);
+SIZE MeasureText(std::u16string_view text, HFONT font = nullptr);
 int SystemTextHeight();
+int TextHeight(HFONT font);
+/* The pen position after each UTF-16 unit of text. */
+std::vector<int> TextExtents(std::u16string_view text, HFONT font);
 /* Breaks text into lines no wider than `width`: at line feeds, else after
  * the last space that fits, else after the last character that fits. */
-std::vector<std::u16string> WrapText(std::u16string_view text, int width);
+std::vector<std::u16string> WrapText(std::u16string_view text, int width, HFONT font = nullptr);
+/* Selects `font` (the system font when null) into dc for its lifetime. */
+class FontScope {
+ public:
+  FontScope(HDC dc, HFONT font);
+  ~FontScope();
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
 
 /* Called with the window's handle when a menu or message box has been
  * painted and waits for its answer. */
 void NotifyModalShown(HWND hwnd);
+
+/* ---- Dialogs (dialog.cpp) ---------------------------------------------- */
+
+/* A parsed DIALOG or DIALOGEX template. Class and text are names, or
+ * ordinals when `...Ordinal` is nonzero. */
+struct DialogItem {
+  DWORD helpId = 0, style = 0, exStyle = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  DWORD id = 0;
+  std::u16string className;
+  WORD classOrdinal = 0;
+  std::u16string text;
+  WORD textOrdinal = 0;
+  const void* data = nullptr;  // creation data, passed as lpParam
+};
+struct DialogTemplate {
+  bool ex = false;
+  DWORD style = 0, exStyle = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  std::u16string className;
+  WORD classOrdinal = 0;
+  std::u16string caption;
+  bool hasFont = false;
+  WORD pointSize = 0, weight = 0;
+  BYTE italic = 0, charset = 0;
+  std::u16string face;
+  std::vector<DialogItem> items;
+};
+/* Parses a template of at most `size` bytes; false when it is malformed. */
+bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate* out);
+/* Finds the template resource `name` of `instance` and parses it. */
+bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* out);
+/* Creates the dialog described by t (see CreateDialogIndirectParamW); the
+ * window is hidden unless the template says WS_VISIBLE and `modal` is
+ * false. */
+HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
+                              LPARAM param, bool modal);
+/* Runs a dialog modally (see DialogBoxParamW): shows it, disables `owner`
+ * meanwhile, and destroys it at the end. `scripted`, when given, turns a
+ * scripted answer into input once the dialog is up (see ModalHooks). */
+INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted = nullptr);
+/* The dialog's base units (pixels per 4 horizontal, 8 vertical units). */
+SIZE DialogBaseUnits(HWND dialog);
+/* The focus window when it lies inside `dialog`, else null. */
+HWND FocusInside(HWND dialog);
+/* The dialog's control with this id at any depth (pages of a sheet
+ * included), preferring visible ones; null when none. */
+HWND FindControl(HWND dialog, int id);
+/* Forgets the dialog state of a window that is being destroyed. */
+void ForgetDialog(HWND hwnd);
+/* The top-level window holding hwnd when it is a dialog, else null. */
+HWND DialogAncestor(HWND hwnd);
+/* What automation acts on: the innermost modal dialog running, else the
+ * topmost visible dialog; null when none. */
+HWND ActiveDialogWindow();
+/* The innermost window of the modal stack that is a dialog. */
+HWND TopModalDialog();
+
+/* Property sheets (propsheet.cpp). */
+bool IsSheet(HWND hwnd);
+/* The page shown; null when none. */
+HWND SheetCurrentPage(HWND sheet);
+/* Pushes the taps that bring tab `index` into view and choose it; false
+ * when the sheet has no such tab. */
+bool TapSheetTab(HWND sheet, int index);
+/* The menu bar the shell made for a window (SHCreateMenuBar), which a
+ * full-screen sheet leaves uncovered; null when none. */
+void SetMenuBar(HWND owner, HWND bar);
+HWND MenuBarOf(HWND owner);
+
+/* The colours of a WM_CTLCOLOR* message by default: sets the device
+ * context's text and background colours, answers the brush. */
+LRESULT DefaultControlColors(HDC dc, UINT msg);
+/* Asks the control's parent for its colours (msg is a WM_CTLCOLOR*
+ * message); the default ones when the parent answers no brush. */
+HBRUSH ControlColors(HWND control, HDC dc, UINT msg);
+
+/* Sends WM_COMMAND (id, code, the control) to the control's parent. */
+void NotifyParent(HWND control, UINT code);
+
+/* Controls keep a pointer to their state in their first window extra
+ * slot. */
+template <class T>
+T* ControlState(HWND hwnd) {
+  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));
+}
+
+/* A drop-down list opened by a combo box (combo.cpp): shows `items` under
+ * (or above) the screen rectangle `field`, at most `visible` rows of
+ * `rowHeight`, with `current` highlighted, and answers the index chosen,
+ * or -1 when dismissed. */
+int RunDropDownList(HWND owner, const RECT& field, const std::vector<std::u16string>& items, int current,
+                    int visible, int rowHeight, HFONT font);
+
+/* Automation (script.cpp): the queued steps of modal dialogs, sheets and
+ * file choosers; false when none is left. */
+bool RunModalStep();
+/* The pending answer for the next drop-down list: an index, or text. */
+struct ListAnswer {
+  int index = -1;
+  std::u16string text;
+  bool byText = false;
+};
+bool TakeListAnswer(ListAnswer* answer);
+void SetListAnswer(const ListAnswer& answer);
+/* The next file chooser's answer: Cancel, or a path. */
+struct FileAnswer {
+  bool cancel = false;
+  std::u16string path;
+};
+bool TakeFileAnswer(FileAnswer* answer);
+size_t AddFileChooserRecord(const automation::FileChooserRecord& record);
+void UpdateFileChooserRecord(size_t index, const std::function<void(automation::FileChooserRecord&)>& change);
 
 }  // namespace selenodia::user
 

@@ -1,11 +1,13 @@
 /*
- * modal.cpp: the modal loop shared by menus and message boxes.
+ * modal.cpp: the modal loop shared by menus, message boxes, dialogs and
+ * the drop-down lists of combo boxes.
  *
  * The loop dispatches every message of the thread, so other windows keep
  * painting and ticking. When nothing is left to do it turns a scripted
- * answer into input once; with a person at the device it waits for input;
+ * answer into input once, then runs the queued automation steps one at a
+ * time (dialogs); with a person at the device it waits for input;
  * otherwise it pushes the input that answers by default (the default
- * button, dismissing the menu). WM_QUIT ends the loop and is posted again
+ * button, dismissing the menu, Escape for a dialog). WM_QUIT ends the loop and is posted again
  * for the outer loop.
  *
  * RunModalPopup wraps the loop for a popup window: it makes the window,
@@ -21,8 +23,13 @@ namespace selenodia::user {
 
 namespace {
 
-std::vector<HWND>& Stack() {
-  static auto* v = new std::vector<HWND>;
+struct Entry {
+  HWND hwnd;
+  bool children;
+};
+
+std::vector<Entry>& Stack() {
+  static auto* v = new std::vector<Entry>;
   return *v;
 }
 
@@ -36,8 +43,23 @@ std::function<void(HWND)>& Observer() {
 HWND ModalWindow() {
   Lock lock(Mutex());
   auto& v = Stack();
-  while (!v.empty() && !Find(v.back())) v.pop_back();
-  return v.empty() ? nullptr : v.back();
+  while (!v.empty() && !Find(v.back().hwnd)) v.pop_back();
+  return v.empty() ? nullptr : v.back().hwnd;
+}
+
+HWND TopModalDialog() {
+  Lock lock(Mutex());
+  auto& v = Stack();
+  for (auto it = v.rbegin(); it != v.rend(); ++it)
+    if (Window* w = Find(it->hwnd); w && w->dialog) return it->hwnd;
+  return nullptr;
+}
+
+bool ModalTakesChildren(HWND modal) {
+  Lock lock(Mutex());
+  for (const Entry& e : Stack())
+    if (e.hwnd == modal) return e.children;
+  return false;
 }
 
 void NotifyModalShown(HWND hwnd) {
@@ -52,7 +74,7 @@ void NotifyModalShown(HWND hwnd) {
 void RunModal(HWND self, const ModalHooks& hooks) {
   {
     Lock lock(Mutex());
-    Stack().push_back(self);
+    Stack().push_back(Entry{self, hooks.children});
   }
   bool scriptTried = false, fallbackUsed = false, shown = false;
   bool quit = false;
@@ -66,6 +88,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
         quitCode = static_cast<int>(msg.wParam);
         break;
       }
+      if (hooks.filter && hooks.filter(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
       continue;
@@ -79,6 +102,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
       scriptTried = true;
       if (hooks.scripted && hooks.scripted(self)) continue;
     }
+    if (hooks.step && hooks.step(self)) continue;
     if (Interactive()) {
       Idle(UntilNextMinute(), stamp);
       continue;
@@ -93,7 +117,7 @@ void RunModal(HWND self, const ModalHooks& hooks) {
   {
     Lock lock(Mutex());
     auto& v = Stack();
-    v.erase(std::remove(v.begin(), v.end(), self), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry& e) { return e.hwnd == self; }), v.end());
   }
   if (quit) PostQuitMessage(quitCode);
 }

@@ -1,7 +1,8 @@
 /*
- * script.cpp: scripted answers for menus and message boxes, and the record
- * of every menu and message box shown (ClearRecords also forgets the
- * program starts that platform/shell records).
+ * script.cpp: scripted answers for menus, message boxes, drop-down lists
+ * and file choosers, the steps queued for modal dialogs, and the record of
+ * every menu, message box and file chooser shown (ClearRecords also
+ * forgets the program starts that platform/shell records).
  */
 #include "shell/internal.h"
 #include "user/internal.h"
@@ -18,8 +19,14 @@ struct MenuAnswer {
 struct Script {
   std::deque<int> boxAnswers;
   std::deque<MenuAnswer> menuAnswers;
+  std::deque<std::function<void()>> modalSteps;
+  std::function<bool()> stepSource;
+  std::deque<FileAnswer> fileAnswers;
+  bool hasListAnswer = false;
+  ListAnswer listAnswer;
   std::vector<automation::MessageBoxRecord> boxes;
   std::vector<automation::MenuRecord> menus;
+  std::vector<automation::FileChooserRecord> files;
 };
 
 Script& Sc() {
@@ -70,6 +77,60 @@ void UpdateMenuRecord(size_t index, const std::function<void(automation::MenuRec
   if (index < Sc().menus.size()) change(Sc().menus[index]);
 }
 
+bool RunModalStep() {
+  std::function<void()> step;
+  std::function<bool()> source;
+  {
+    Lock lock(Mutex());
+    auto& q = Sc().modalSteps;
+    if (!q.empty()) {
+      step = std::move(q.front());
+      q.pop_front();
+    } else {
+      source = Sc().stepSource;
+    }
+  }
+  if (step) {
+    step();
+    return true;
+  }
+  return source && source();
+}
+
+bool TakeListAnswer(ListAnswer* answer) {
+  Lock lock(Mutex());
+  if (!Sc().hasListAnswer) return false;
+  *answer = Sc().listAnswer;
+  Sc().hasListAnswer = false;
+  return true;
+}
+
+void SetListAnswer(const ListAnswer& answer) {
+  Lock lock(Mutex());
+  Sc().listAnswer = answer;
+  Sc().hasListAnswer = true;
+}
+
+bool TakeFileAnswer(FileAnswer* answer) {
+  Lock lock(Mutex());
+  auto& q = Sc().fileAnswers;
+  if (q.empty()) return false;
+  *answer = q.front();
+  q.pop_front();
+  return true;
+}
+
+size_t AddFileChooserRecord(const automation::FileChooserRecord& record) {
+  Lock lock(Mutex());
+  Sc().files.push_back(record);
+  return Sc().files.size() - 1;
+}
+
+void UpdateFileChooserRecord(size_t index, const std::function<void(automation::FileChooserRecord&)>& change) {
+  Lock lock(Mutex());
+  if (index < Sc().files.size()) change(Sc().files[index]);
+}
+
 void PushKeyPress(UINT vk) {
   long long now = NowMs();
   PushInput(InputEvent{InputKind::KeyDown, POINT{}, vk, now});
@@ -103,13 +164,47 @@ void DismissNextMenu() {
 
 size_t PendingAnswers() {
   user::Lock lock(user::Mutex());
-  return user::Sc().boxAnswers.size() + user::Sc().menuAnswers.size();
+  return user::Sc().boxAnswers.size() + user::Sc().menuAnswers.size() + user::Sc().fileAnswers.size();
 }
 
 void ClearAnswers() {
   user::Lock lock(user::Mutex());
   user::Sc().boxAnswers.clear();
   user::Sc().menuAnswers.clear();
+  user::Sc().modalSteps.clear();
+  user::Sc().stepSource = nullptr;
+  user::Sc().fileAnswers.clear();
+  user::Sc().hasListAnswer = false;
+}
+
+void QueueModalStep(std::function<void()> step) {
+  user::Lock lock(user::Mutex());
+  user::Sc().modalSteps.push_back(std::move(step));
+}
+
+void SetModalStepSource(std::function<bool()> source) {
+  user::Lock lock(user::Mutex());
+  user::Sc().stepSource = std::move(source);
+}
+
+size_t PendingModalSteps() {
+  user::Lock lock(user::Mutex());
+  return user::Sc().modalSteps.size();
+}
+
+void AnswerNextFileChooser(std::u16string_view path) {
+  user::Lock lock(user::Mutex());
+  user::Sc().fileAnswers.push_back(user::FileAnswer{false, std::u16string(path)});
+}
+
+void CancelNextFileChooser() {
+  user::Lock lock(user::Mutex());
+  user::Sc().fileAnswers.push_back(user::FileAnswer{true, {}});
+}
+
+std::vector<FileChooserRecord> FileChoosers() {
+  user::Lock lock(user::Mutex());
+  return user::Sc().files;
 }
 
 std::vector<MessageBoxRecord> MessageBoxes() {
@@ -126,6 +221,7 @@ void ClearRecords() {
   user::Lock lock(user::Mutex());
   user::Sc().boxes.clear();
   user::Sc().menus.clear();
+  user::Sc().files.clear();
   lock.unlock();
   shell::ClearStartRecords();
 }

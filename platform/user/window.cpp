@@ -41,9 +41,42 @@ std::u16string Upper(const std::u16string& s) { return Upper(s.c_str()); }
 
 bool IsAtom(LPCWSTR name) { return IS_INTRESOURCE(name); }
 
+std::vector<WNDCLASSW>& PendingSystemClasses() {
+  static auto* v = new std::vector<WNDCLASSW>;
+  return *v;
+}
+
+std::shared_ptr<WindowClass> MakeClass(const WNDCLASSW* wc) {
+  State& s = S();
+  auto c = std::make_shared<WindowClass>();
+  c->name = wc->lpszClassName;
+  c->instance = wc->hInstance;
+  c->style = wc->style;
+  c->proc = wc->lpfnWndProc;
+  c->clsExtra = wc->cbClsExtra;
+  c->wndExtra = wc->cbWndExtra;
+  c->icon = wc->hIcon;
+  c->cursor = wc->hCursor;
+  c->background = wc->hbrBackground;
+  if (wc->lpszMenuName && !IsAtom(wc->lpszMenuName)) c->menuName = wc->lpszMenuName;
+  c->atom = s.nextAtom++;
+  if (s.nextAtom == 0) s.nextAtom = 0xC000;
+  s.classes.push_back(c);
+  return c;
+}
+
+/* The system classes added so far become classes of every instance. */
+void RegisterSystemClasses() {
+  auto& pending = PendingSystemClasses();
+  for (const WNDCLASSW& wc : pending) MakeClass(&wc);
+  pending.clear();
+}
+
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance, bool anyInstance) {
   State& s = S();
+  RegisterSystemClasses();
   if (!name) return nullptr;
+  if (name == WC_DIALOG) name = u"#32770";  // the dialog class's atom
   if (IsAtom(name)) {
     ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
     for (auto& c : s.classes)
@@ -169,6 +202,19 @@ bool LongSlot(Window* w, int index, size_t width) {
   return index >= 0 && static_cast<size_t>(index) + width <= w->extra.size();
 }
 
+/* A dialog keeps its three slots pointer-sized at DWLP_*; the 32-bit calls
+ * name them by the device's DWL_* offsets. Answers the slot's offset, or
+ * -1 when the index is an ordinary extra-byte offset. */
+int DialogSlot(const Window* w, int index, size_t width) {
+  if (!w->dialog || width != sizeof(LONG) || index < 0) return -1;
+  switch (index) {
+    case DWL_MSGRESULT: return static_cast<int>(DWLP_MSGRESULT);
+    case DWL_DLGPROC: return static_cast<int>(DWLP_DLGPROC);
+    case DWL_USER: return static_cast<int>(DWLP_USER);
+    default: return index < DLGWINDOWEXTRA ? -2 : -1;  // inside the slots, not at one
+  }
+}
+
 LONG_PTR ReadLong(Window* w, int index, size_t width, bool* ok) {
   *ok = true;
   switch (index) {
@@ -180,6 +226,15 @@ LONG_PTR ReadLong(Window* w, int index, size_t width, bool* ok) {
     case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
     case GWL_USERDATA: return w->userData;
     default: break;
+  }
+  int slot = DialogSlot(w, index, width);
+  if (slot == -2) {
+    *ok = false;
+    return 0;
+  }
+  if (slot >= 0) {
+    index = slot;
+    width = sizeof(LONG_PTR);
   }
   if (!LongSlot(w, index, width)) {
     *ok = false;
@@ -205,6 +260,14 @@ bool WriteLong(Window* w, int index, size_t width, LONG_PTR value) {
     case GWL_USERDATA: w->userData = value; return true;
     case GWL_HWNDPARENT: return false;
     default: break;
+  }
+  int slot = DialogSlot(w, index, width);
+  if (slot == -2) return false;
+  if (slot >= 0) {
+    // Sign-extended, so that a result such as -1 reads back the same both ways.
+    value = static_cast<LONG>(value);
+    index = slot;
+    width = sizeof(LONG_PTR);
   }
   if (!LongSlot(w, index, width)) return false;
   if (width == sizeof(LONG)) {
@@ -341,27 +404,14 @@ SELENODIA_API ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
   }
   Lock lock(Mutex());
   State& s = S();
+  RegisterSystemClasses();
   std::u16string key = Upper(wc->lpszClassName);
   for (auto& c : s.classes)
     if (Upper(c->name) == key && c->instance == wc->hInstance) {
       SetLastError(ERROR_CLASS_ALREADY_EXISTS);
       return 0;
     }
-  auto c = std::make_shared<WindowClass>();
-  c->name = wc->lpszClassName;
-  c->instance = wc->hInstance;
-  c->style = wc->style;
-  c->proc = wc->lpfnWndProc;
-  c->clsExtra = wc->cbClsExtra;
-  c->wndExtra = wc->cbWndExtra;
-  c->icon = wc->hIcon;
-  c->cursor = wc->hCursor;
-  c->background = wc->hbrBackground;
-  if (wc->lpszMenuName && !IsAtom(wc->lpszMenuName)) c->menuName = wc->lpszMenuName;
-  c->atom = s.nextAtom++;
-  if (s.nextAtom == 0) s.nextAtom = 0xC000;
-  s.classes.push_back(c);
-  return c->atom;
+  return MakeClass(wc)->atom;
 }
 
 SELENODIA_API BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE instance) {
@@ -489,6 +539,8 @@ SELENODIA_API BOOL WINAPI DestroyWindow(HWND hwnd) {
       if (Window* tw = Find(t); tw && tw->owner == hwnd) owned.push_back(t);
   }
   for (HWND o : owned) DestroyWindow(o);
+  // The focus leaves first, so its window and the observers hear of it.
+  if (HWND f = GetFocus(); f && IsInside(f, hwnd)) SetFocus(nullptr);
   {
     Lock lock(Mutex());
     Window* w = Find(hwnd);
@@ -518,6 +570,7 @@ SELENODIA_API BOOL WINAPI DestroyWindow(HWND hwnd) {
     selenodia::registry::ForgetWindow(d);
     Lock lock(Mutex());
     ForgetInputWindow(d);
+    ForgetDialog(d);
     DropMessagesOf(d);
     auto it = S().windows.find(d);
     if (it != S().windows.end()) {
@@ -562,14 +615,23 @@ SELENODIA_API LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, 
         rc = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
       }
       if (!brush) return 0;
-      // A system colour index (COLOR_* + 1) stands for the window colour.
-      if (reinterpret_cast<uintptr_t>(brush) <= 64) brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      // A system colour index plus one (COLOR_WINDOW + 1) stands for that colour.
+      uintptr_t value = reinterpret_cast<uintptr_t>(brush) & ~static_cast<uintptr_t>(SYS_COLOR_INDEX_FLAG);
+      if (value <= 64) brush = GetSysColorBrush(static_cast<int>(value) - 1);
       FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
       return 1;
     }
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return DefaultControlColors(reinterpret_cast<HDC>(wParam), msg);
     case WM_SETTEXT: {
       Lock lock(Mutex());
       Window* w = Find(hwnd);
@@ -939,17 +1001,52 @@ SELENODIA_API int WINAPI GetWindowTextLengthW(HWND hwnd) {
   return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
+namespace selenodia::user {
+namespace {
+std::vector<std::function<void(HWND, HWND)>>& FocusObservers() {
+  static auto* v = new std::vector<std::function<void(HWND, HWND)>>;
+  return *v;
+}
+}  // namespace
+
+void AddFocusObserver(std::function<void(HWND from, HWND to)> observer) {
+  Lock lock(Mutex());
+  FocusObservers().push_back(std::move(observer));
+}
+
+void AddSystemClass(const WNDCLASSW& wc) {
+  Lock lock(Mutex());
+  PendingSystemClasses().push_back(wc);
+}
+
+std::u16string ClassNameOf(HWND hwnd) {
+  Lock lock(Mutex());
+  Window* w = Find(hwnd);
+  return w ? Upper(w->cls->name) : std::u16string();
+}
+
+bool IsInside(HWND hwnd, HWND ancestor) {
+  Lock lock(Mutex());
+  for (Window* w = Find(hwnd); w; w = w->parent ? Find(w->parent) : nullptr)
+    if (w->handle == ancestor) return true;
+  return false;
+}
+}  // namespace selenodia::user
+
 SELENODIA_API HWND WINAPI SetFocus(HWND hwnd) {
   HWND old;
+  std::vector<std::function<void(HWND, HWND)>> observers;
   {
     Lock lock(Mutex());
     if (hwnd && !Find(hwnd)) return nullptr;
     old = FocusWindow();
     if (old == hwnd) return old;
     SetFocusWindow(hwnd);
+    observers = FocusObservers();
   }
   if (old) Call(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) Call(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  for (auto& f : observers) f(old, GetFocus());
   return old;
 }
 

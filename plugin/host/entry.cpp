@@ -185,9 +185,3 @@ extern "C" HWND InitializeCustomItem(TODAYLISTITEM* item, HWND parent) {
   return itemWindow;
 }
 
-extern "C" INT_PTR CALLBACK CustomItemOptionsDlgProc(HWND /*dialog*/, UINT /*message*/, WPARAM /*wParam*/,
-                                                     LPARAM /*lParam*/) {
-  // The options come with the configuration library; until then the
-  // dialog procedure handles no message.
-  return FALSE;
-}

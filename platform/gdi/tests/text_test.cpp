@@ -265,6 +265,56 @@ TEST(GdiText, BackgroundModes) {
     }
 }
 
+TEST(GdiText, AnUnderlinedFontDrawsALineUnderTheWholeAdvance) {
+  const std::u16string text = u"i  i";  // spaces: the line is not made of glyphs
+  Dib plain(80, 30, 32), under(80, 30, 32);
+  plain.Fill(0xFF);
+  under.Fill(0xFF);
+  LOGFONTW lf{};
+  lf.lfHeight = -14;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfUnderline = TRUE;
+  lf.lfQuality = NONANTIALIASED_QUALITY;
+  HFONT font = CreateFontIndirectW(&lf);
+  LOGFONTW back{};
+  ASSERT_EQ(GetObjectW(font, sizeof back, &back), static_cast<int>(sizeof(LOGFONTW)));
+  EXPECT_EQ(back.lfUnderline, TRUE);
+  EXPECT_EQ(back.lfHeight, -14);
+  EXPECT_EQ(GetObjectW(font, 0, nullptr), static_cast<int>(sizeof(LOGFONTW))) << "the size needed";
+  EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+  Selected u(under.dc(), font);
+  Selected p(plain.dc(), MakeFont(-14, NONANTIALIASED_QUALITY));
+  EXPECT_EQ(Metrics(under.dc()).tmUnderlined, 255);
+  EXPECT_EQ(Metrics(plain.dc()).tmUnderlined, 0);
+  SIZE size = Extent(under.dc(), text);
+  int ascent = Metrics(under.dc()).tmAscent;
+  Draw(under.dc(), 5, 3, TA_LEFT | TA_TOP, text);
+  Draw(plain.dc(), 5, 3, TA_LEFT | TA_TOP, text);
+  // Rows below the baseline inked across the whole advance, and nowhere else.
+  std::vector<int> rows;
+  for (int y = 0; y < 30; ++y) {
+    int inked = 0;
+    for (int x = 0; x < 80; ++x) inked += under.At(x, y) == kBlack;
+    bool full = true;
+    for (int x = 5; x < 5 + size.cx; ++x) full &= under.At(x, y) == kBlack;
+    if (!full) continue;
+    rows.push_back(y);
+    EXPECT_EQ(inked, size.cx) << "the line covers exactly the advance, row " << y;
+  }
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GT(rows.front(), 3 + ascent - 1) << "below the baseline";
+  EXPECT_LT(rows.back(), 3 + size.cy);
+  EXPECT_EQ(under.Ink(kWhite) - plain.Ink(kWhite), static_cast<int>(rows.size()) * size.cx)
+      << "the glyphs themselves are the same";
+  // Clipped like the glyphs.
+  under.Fill(0xFF);
+  ASSERT_GT(size.cx, 8);
+  RECT clip{0, 0, 10, 30};
+  Draw(under.dc(), 5, 3, TA_LEFT | TA_TOP, text, ETO_CLIPPED, &clip);
+  EXPECT_EQ(under.At(9, rows.front()), kBlack);
+  EXPECT_EQ(under.At(10, rows.front()), kWhite);
+}
+
 TEST(GdiText, SmoothQualitiesBlendAndOthersDoNot) {
   struct Case {
     BYTE quality;

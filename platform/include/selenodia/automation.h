@@ -24,11 +24,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "windef.h"
+#include "winuser.h"
 
 namespace selenodia::automation {
 
@@ -96,7 +99,8 @@ void ChooseNextMenuCommand(unsigned command);
 void DismissNextMenu();
 /* Scripted answers not yet used. */
 size_t PendingAnswers();
-/* Drops the scripted answers not yet used. */
+/* Drops the scripted answers, modal steps and file chooser answers not
+ * yet used, and the step source. */
 void ClearAnswers();
 
 /* Called with the menu or message box window once it is painted and waits
@@ -164,8 +168,87 @@ std::vector<StartRecord> Starts();
 /* Waits until every host program started from this process has ended, so
  * that its exit status and whatever it wrote can be read. */
 void WaitForStartedPrograms();
-/* Forgets the menus, message boxes and program starts recorded. */
+/* Forgets the records of message boxes, menus, file choosers and program
+ * starts. */
 void ClearRecords();
+
+/* ---- Dialogs, property sheets, file choosers ----------------------------- */
+
+/* Modal dialogs, property sheets and file choosers run steps queued here:
+ * each time such a loop has nothing left to do it runs the next step;
+ * when none is queued it asks the step source (which answers false when it
+ * has none left). Only then, without a person at the device, does the
+ * dialog answer as by default (Escape: Cancel). A step usually calls the
+ * functions below; steps queue up in order and run on the windows'
+ * thread. */
+void QueueModalStep(std::function<void()> step);
+void SetModalStepSource(std::function<bool()> source);
+size_t PendingModalSteps();
+
+/* The dialog the calls below act on: the innermost modal dialog, sheet or
+ * file chooser running, else the topmost visible dialog. Null when none. */
+HWND ActiveDialog();
+
+/* These act through input as a person would (taps, keys), then
+ * PumpUntilIdle; false when what they need is not there. Controls are
+ * found by id in the active dialog, in the current page of a sheet
+ * first. */
+bool ClickControl(int id);  // taps the control's centre
+/* Opens a combo box's list with a tap and taps the entry (walking to it
+ * with the keys when it is out of view); an entry it does not hold closes
+ * the list unchanged. */
+bool ChooseEntry(int id, int index);
+bool ChooseEntry(int id, std::u16string_view text);
+/* Taps the tab of a property sheet (scrolling the tabs into view first). */
+bool ChooseTab(int index);
+/* A sheet's OK or Cancel; a dialog's IDOK or IDCANCEL button, or Return or
+ * Escape when it has none. */
+bool PressOk();
+bool PressCancel();
+/* A control's text (a combo box: its selected entry); none when the
+ * control is not there. */
+std::optional<std::u16string> ControlText(int id);
+/* BM_GETCHECK of a control; -1 when the control is not there. */
+int ControlChecked(int id);
+
+/* The next file chooser answers with this device path (typed into its
+ * name field and confirmed, so a file that must exist and does not is
+ * refused and the chooser then cancelled), or with Cancel. Answers queue
+ * up in order. */
+void AnswerNextFileChooser(std::u16string_view path);
+void CancelNextFileChooser();
+
+struct FileChooserRecord {
+  HWND owner = nullptr;
+  std::vector<std::pair<std::u16string, std::u16string>> filters;  // description, pattern
+  unsigned filterIndex = 0;     // as given (1-based)
+  std::u16string folder;        // the folder shown first
+  std::u16string lastFolder;    // the folder shown last
+  std::vector<std::u16string> entries;  // what it listed last, folders with a trailing backslash
+  unsigned flags = 0;           // OFN_* given
+  std::u16string answer;        // the full path answered; empty when cancelled
+  bool scripted = false;        // a queued answer was used
+  bool refused = false;         // a name was refused (must exist, ...)
+};
+std::vector<FileChooserRecord> FileChoosers();
+
+/* The input panel: shown while an edit control has the focus whose dialog
+ * holds a "SIPPREF" control; `changes` counts how often it appeared or
+ * went. */
+bool InputPanelShown();
+unsigned InputPanelChanges();
+
+/* Input-method contexts handed out by ImmGetContext and not yet released,
+ * and the thread ids ImmEnableIME was called with, in order. */
+struct ImeRecord {
+  int contextsOut = 0;
+  int contextsTaken = 0;
+  std::vector<unsigned long> enableCalls;
+};
+ImeRecord Ime();
+
+/* Windows that exist (the desktop window not counted). */
+size_t WindowCount();
 
 /* ---- Time, messages, screen --------------------------------------------- */
 

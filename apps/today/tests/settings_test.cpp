@@ -1,0 +1,174 @@
+// The Today settings screen and the scripts' dialog commands: items listed
+// with their Enabled check boxes, OK writing Enabled and reloading the
+// host, Cancel writing nothing, an item's options (dialog 500, procedure
+// 241, in its library) with a property sheet and the file chooser behind
+// it, and the errors of the dialog commands.
+#include "settings.h"
+
+#include "script.h"
+#include "selenodia/automation.h"
+#include "today_test_support.h"
+
+namespace {
+
+using namespace todaytest;
+using selenodia::today::Host;
+using selenodia::today::RunScript;
+using selenodia::today::ScriptResult;
+namespace automation = selenodia::automation;
+
+DWORD ReadDword(HKEY root, const char16_t* path, const char16_t* value, DWORD missing = 0xDEAD) {
+  HKEY key = nullptr;
+  DWORD v = missing, size = sizeof v, type = 0;
+  if (RegOpenKeyExW(root, path, 0, 0, &key) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS) v = missing;
+    RegCloseKey(key);
+  }
+  return v;
+}
+
+std::u16string ReadString(HKEY root, const char16_t* path, const char16_t* value) {
+  HKEY key = nullptr;
+  WCHAR buffer[300] = {0};
+  DWORD size = sizeof buffer - 2, type = 0;
+  if (RegOpenKeyExW(root, path, 0, 0, &key) == ERROR_SUCCESS) {
+    RegQueryValueExW(key, value, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+  }
+  return buffer;
+}
+
+DWORD Enabled(const std::string& item) {
+  std::u16string path = u"Software\\Microsoft\\Today\\Items\\" + selenodia::text::Utf16(item);
+  return ReadDword(HKEY_LOCAL_MACHINE, path.c_str(), u"Enabled");
+}
+
+class SettingsTest : public TodayTest {
+ protected:
+  void SetUp() override {
+    TodayTest::SetUp();
+    AddItem("Alpha", {{"Height", 30}});
+    AddItem("Beta", {{"Height", 30}, {"Enabled", 0}});
+    // The item with options, installed as an item's library is.
+    std::filesystem::path target = device.files() / "Program Files" / "Options" / "OptionsItem.dll";
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(TODAY_TEST_OPTIONS_ITEM, target);
+    SetString("Options", u"DLL", u"\\Program Files\\Options\\OptionsItem.dll");
+    SetDword("Options", "Options", 1);
+    SetDword("Options", "Order", 0);
+    device.WriteFile("My Documents/Skins/Blue.skn", "[Skin]\n");
+    ASSERT_TRUE(host.Start(nullptr));
+    host.Settle();
+  }
+  void TearDown() override {
+    automation::ClearAnswers();
+    automation::ClearRecords();
+  }
+  ScriptResult Run(const std::string& text) { return RunScript(host, text, "s.txt", device.folder()); }
+  std::vector<std::u16string> Names() {
+    std::vector<std::u16string> names;
+    for (size_t i = 0; i < host.ItemCount(); ++i) names.emplace_back(host.Item(i).szName);
+    return names;
+  }
+  Host host;
+};
+
+TEST_F(SettingsTest, UncheckingAnItemWritesEnabledZeroAndTheHostDropsIt) {
+  ASSERT_EQ(Names(), (std::vector<std::u16string>{u"Options", u"Alpha"}));
+  // The items in the host's order, Beta listed though it is switched off.
+  ScriptResult r = Run(
+      "settings\n"
+      "expect-text 2000 Options\n"
+      "expect-checked 2000 1\n"
+      "expect-text 2001 Alpha\n"
+      "expect-checked 2001 1\n"
+      "expect-text 2002 Beta\n"
+      "expect-checked 2002 0\n"
+      "click 2001\n"
+      "expect-checked 2001 0\n"
+      "click 2002\n"
+      "ok\n");
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(Enabled("Alpha"), 0u);
+  EXPECT_EQ(Enabled("Beta"), 1u);
+  EXPECT_EQ(Enabled("Options"), 1u);
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Options", u"Beta"})) << "reloaded on 0xF2";
+}
+
+TEST_F(SettingsTest, CancelWritesNothing) {
+  ScriptResult r = Run(
+      "settings\n"
+      "click 2001\n"
+      "cancel\n");
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(Enabled("Alpha"), 0xDEADu) << "still missing: never written";
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Options", u"Alpha"}));
+  // Headless, a screen the script leaves open is cancelled too.
+  r = Run("settings\nclick 2001\n");
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(Enabled("Alpha"), 0xDEADu);
+}
+
+TEST_F(SettingsTest, OptionsRunTheItemsDialogWithItsProcedureAndTheSheetBehindIt) {
+  const char16_t* options = u"Software\\Test\\Options";
+  ScriptResult r = Run(
+      "settings\n"
+      "click 2100\n"
+      // The item's sheet: the file chooser behind "...", then the second tab.
+      "file \\My Documents\\Skins\\Blue.skn\n"
+      "click 1002\n"
+      "expect-text 1001 \\My Documents\\Skins\\Blue.skn\n"
+      "click 1004\n"
+      "expect-checked 1004 1\n"
+      "tab 1\n"
+      "choose 1005 Action3\n"
+      "expect-text 1005 Action3\n"
+      "ok\n"
+      // Back in the settings screen.
+      "expect-checked 2000 1\n"
+      "cancel\n");
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, options, u"Runs"), 1u);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, options, u"SameModule"), 1u) << "the dialog is made in the item's library";
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, options, u"Skin"), u"\\My Documents\\Skins\\Blue.skn");
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, options, u"Show"), 1u);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, options, u"Slot"), 2u);
+  ASSERT_EQ(automation::FileChoosers().size(), 1u);
+  EXPECT_EQ(automation::FileChoosers()[0].filters[0].second, u"*.skn");
+  EXPECT_FALSE(automation::ActiveDialog()) << "every dialog closed";
+  // Items without options cannot open any.
+  r = Run("settings\nclick 2101\ncancel\n");
+  ASSERT_EQ(r.status, 0) << r.message;
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, options, u"Runs"), 1u);
+}
+
+TEST_F(SettingsTest, DialogCommandsFailClearly) {
+  struct Case {
+    const char* script;
+    int status;
+    const char* message;  // a part of it
+  } cases[] = {
+      {"click 2000\n", 1, "s.txt:1: click: no dialog is open"},
+      {"settings\nclick 4242\n", 1, "s.txt:2: click: the dialog has no control 4242"},
+      {"settings\nexpect-checked 2000 0\n", 1, "s.txt:2: expect-checked: control 2000 is checked, not unchecked"},
+      {"settings\nexpect-text 2001 Gamma\n", 1, "control 2001 shows 'Alpha', not 'Gamma'"},
+      {"settings\ntab 1\n", 1, "no property sheet with a tab 1"},
+      {"settings\nclick 2100\ntab 1\nchoose 1005 Action9\n", 1, "combo box 1005 has no entry 'Action9'"},
+      {"settings\nclick 2100\nchoose 1005 Action1\n", 1, "the dialog has no combo box 1005"},  // on a page not shown
+      {"expect-checked 2000 2\n", 2, "checked is 0 or 1"},
+      {"click two\n", 2, "a control id is a number"},
+      {"tab -1\n", 2, "a tab is a number"},
+      {"choose 1005\n", 2, "usage: choose ID TEXT"},
+      {"ok now\n", 2, "usage: ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptResult r = Run(c.script);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    EXPECT_FALSE(automation::ActiveDialog()) << "a failure cancels the dialogs left open";
+  }
+  EXPECT_EQ(Enabled("Alpha"), 0xDEADu);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The version page with item library files of chosen version blocks, the
+// link's look, and the five pages as a person sees them on a Japanese
+// 240x320 device at 96 dpi, compared pixel for pixel with the committed
+// pictures (SELENODIA_UPDATE_REFERENCE=1 writes them anew).
+
+#include "sheet_support.h"
+
+#include <cstdlib>
+
+#include "selenodia/png.h"
+#include "selenodia/programs.h"
+
+namespace {
+
+using namespace configtest;
+namespace fs = std::filesystem;
+
+class VersionPage : public SheetDevice {
+ protected:
+  struct Texts {
+    std::u16string product, version, copyright;
+  };
+  Texts Shown() {
+    Texts texts;
+    EXPECT_TRUE(RunSheet(4, [&] {
+      texts = {Text(kProductName), Text(kVersionText), Text(kCopyright)};
+      automation::PressCancel();
+    }));
+    return texts;
+  }
+};
+
+TEST_F(VersionPage, ShowsTheItemLibrarysVersionBlock) {
+  struct Case {
+    const char* file;
+    const char16_t* product;
+    const char16_t* version;
+    const char16_t* copyright;
+  } cases[] = {
+      {SELENODIA_VERSION_1234, u"Selenodia", u"version 1.2.3", u"Copyright (C) 2010 Kestu"},
+      {SELENODIA_VERSION_12, u"Selenodia", u"version 1.2.?", u""},
+      {SELENODIA_VERSION_NONE, u"", u"Unknown", u""},
+      {SELENODIA_ITEM_LIBRARY, u"Selenodia", u"version 1.0.0", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Install(c.file, "Selenodia.dll");
+    Texts texts = Shown();
+    EXPECT_EQ(texts.product, c.product);
+    EXPECT_EQ(texts.version, c.version);
+    EXPECT_EQ(texts.copyright, c.copyright);
+  }
+  // Without the item library beside it.
+  fs::remove(device.files() / kInstallFolder / "Selenodia.dll");
+  Texts texts = Shown();
+  EXPECT_EQ(texts.product, u"");
+  EXPECT_EQ(texts.version, u"Unknown");
+}
+
+// The rectangle of a control of the page shown, in screen coordinates.
+RECT ScreenRect(int id) {
+  RECT r = {};
+  GetWindowRect(GetDlgItem(CurrentPage(), id), &r);
+  return r;
+}
+
+TEST_F(VersionPage, TheLinkIsDrawnBlueAndUnderlined) {
+  Install(SELENODIA_ITEM_LIBRARY, "Selenodia.dll");
+  RECT link = {}, version = {};
+  EXPECT_TRUE(RunSheet(4, [&] {
+    link = ScreenRect(kLink);
+    version = ScreenRect(kVersionText);
+    automation::PressCancel();
+  }));
+  // The screen as the sheet left it is gone; draw it again to look at it.
+  EXPECT_TRUE(RunSheet(4, [&] {
+    int blue = 0, widestRun = 0, left = link.right, right = link.left;
+    for (int y = link.top; y < link.bottom; ++y) {
+      int run = 0;
+      for (int x = link.left; x < link.right; ++x) {
+        if (selenodia::screen::PixelAt(x, y) == RGB(0, 0, 255)) {
+          ++blue;
+          ++run;
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
+          widestRun = std::max(widestRun, run);
+        } else {
+          run = 0;
+        }
+      }
+    }
+    EXPECT_GT(blue, 50) << "the link's text is pure blue";
+    EXPECT_GE(widestRun, (right - left) * 9 / 10) << "one row of blue runs under the whole text";
+    int otherBlue = 0;
+    for (int y = version.top; y < version.bottom; ++y)
+      for (int x = version.left; x < version.right; ++x)
+        otherBlue += selenodia::screen::PixelAt(x, y) == RGB(0, 0, 255);
+    EXPECT_EQ(otherBlue, 0) << "other texts keep their colour";
+    automation::PressCancel();
+  }));
+}
+
+TEST_F(VersionPage, TheLinkOpensTheWebPageThroughTheShell) {
+  std::string error;
+  ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\iexplore.exe", "/bin/true", &error)) << error;
+  EXPECT_TRUE(RunSheet(4, [] {
+    ASSERT_TRUE(automation::ClickControl(kLink));
+    automation::PressCancel();
+  }));
+  automation::WaitForStartedPrograms();
+  std::vector<automation::StartRecord> starts = automation::Starts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].file, u"https://www.kestu.example/selenodia/");
+  EXPECT_EQ(starts[0].verb, u"open");
+  EXPECT_EQ(starts[0].show, SW_SHOWNORMAL);
+  EXPECT_EQ(starts[0].outcome, automation::StartOutcome::HostProgram);
+  EXPECT_EQ(starts[0].program, u"\\Windows\\iexplore.exe");
+  EXPECT_EQ(starts[0].arguments, std::vector<std::u16string>{u"https://www.kestu.example/selenodia/"});
+  EXPECT_EQ(automation::MessageBoxes().size(), 0u);
+}
+
+// ---- Screenshots ------------------------------------------------------------------
+
+class PageShots : public SheetDevice {};
+
+TEST_F(PageShots, TheFivePagesMatchTheirPictures) {
+  Install(SELENODIA_ITEM_LIBRARY, "Selenodia.dll");
+  SetSetting(TEXT("ActionFile2"), Sz(u"\\Program Files\\Timer.exe"));
+  SetSetting(TEXT("TimeActionID"), Dword(3));
+  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
+  const bool updating = update && std::string(update) == "1";
+  const char* names[] = {"page1-general.png", "page2-registration.png", "page3-assignment.png",
+                         "page4-location.png", "page5-version.png"};
+  std::vector<fs::path> shots;
+  EXPECT_TRUE(RunSheet(0, [&] {
+    for (int page = 0; page < 5; ++page) {
+      ASSERT_TRUE(automation::ChooseTab(page));
+      // The focus on the tab strip, so that no caret or focus mark depends
+      // on where the last tap was.
+      SetFocus(PropSheet_GetTabControl(automation::ActiveDialog()));
+      automation::PumpUntilIdle();
+      fs::path shot = updating ? fs::path(SELENODIA_CONFIG_TEST_DATA) / names[page] : device.folder() / names[page];
+      std::string error;
+      ASSERT_TRUE(automation::Screenshot(shot, &error)) << error;
+      shots.push_back(shot);
+    }
+    automation::PressCancel();
+  }));
+  if (updating) return;
+  ASSERT_EQ(shots.size(), 5u);
+  for (int page = 0; page < 5; ++page) {
+    SCOPED_TRACE(names[page]);
+    selenodia::png::Image want, got;
+    std::string error;
+    ASSERT_TRUE(selenodia::png::Read(fs::path(SELENODIA_CONFIG_TEST_DATA) / names[page], &want, &error)) << error;
+    ASSERT_TRUE(selenodia::png::Read(shots[page], &got, &error)) << error;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    size_t differing = 0;
+    for (size_t i = 0; i + 3 < got.pixels.size(); i += 4)
+      differing += got.pixels[i] != want.pixels[i] || got.pixels[i + 1] != want.pixels[i + 1] ||
+                   got.pixels[i + 2] != want.pixels[i + 2];
+    if (differing) {
+      fs::path kept = fs::temp_directory_path() / (std::string("actual-") + names[page]);
+      fs::copy_file(shots[page], kept, fs::copy_options::overwrite_existing);
+      ADD_FAILURE() << differing << " pixels differ; the picture drawn is at " << kept;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Version blocks: the size and bytes of a library's VERSIONINFO read from
+// its file, and VerQueryValueW's paths, lengths and failures, on the
+// loader test library (tests/modules/attach.rc) and one without a block.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temp_device.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class KernelVersion : public ::testing::Test {
+ protected:
+  selenodia::test::TempDevice device;
+  void SetUp() override {
+    fs::create_directories(device.files() / "Program Files" / "Test");
+    fs::copy_file(KERNEL_TEST_ATTACH, device.files() / "Program Files" / "Test" / "Attach.dll");
+    fs::copy_file(KERNEL_TEST_PLAIN, device.files() / "Program Files" / "Test" / "Plain.dll");
+  }
+  std::vector<uint8_t> Block(const char16_t* path) {
+    DWORD handle = 99;
+    DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    EXPECT_EQ(handle, 0u);
+    std::vector<uint8_t> block(size);
+    if (size) {
+      EXPECT_TRUE(GetFileVersionInfoW(path, handle, size, block.data()));
+    }
+    return block;
+  }
+};
+
+std::u16string StringAt(const std::vector<uint8_t>& block, const char16_t* path, UINT* length = nullptr) {
+  void* p = nullptr;
+  UINT n = 0;
+  if (!VerQueryValueW(block.data(), path, &p, &n)) return u"<missing>";
+  if (length) *length = n;
+  return n ? std::u16string(static_cast<const char16_t*>(p)) : std::u16string();
+}
+
+TEST_F(KernelVersion, TheFixedInfoTranslationAndStringsOfALibrary) {
+  std::vector<uint8_t> block = Block(u"\\Program Files\\Test\\Attach.dll");
+  ASSERT_GT(block.size(), sizeof(VS_FIXEDFILEINFO));
+  void* p = nullptr;
+  UINT n = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &p, &n));
+  ASSERT_EQ(n, sizeof(VS_FIXEDFILEINFO));
+  VS_FIXEDFILEINFO fixed;
+  std::memcpy(&fixed, p, sizeof fixed);
+  EXPECT_EQ(fixed.dwSignature, static_cast<DWORD>(VS_FFI_SIGNATURE));
+  EXPECT_EQ(fixed.dwFileVersionMS, 0x00010002u) << "FILEVERSION 1,2,3,4";
+  EXPECT_EQ(fixed.dwFileVersionLS, 0x00030004u);
+  EXPECT_EQ(fixed.dwProductVersionMS, 0x00010002u);
+  EXPECT_EQ(fixed.dwProductVersionLS, 0u);
+  EXPECT_EQ(fixed.dwFileOS, static_cast<DWORD>(VOS_WINCE));
+  EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_DLL));
+
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &p, &n));
+  ASSERT_EQ(n, 4u) << "bytes: one language and code page pair";
+  WORD pair[2];
+  std::memcpy(pair, p, sizeof pair);
+  EXPECT_EQ(pair[0], 0x0411);
+  EXPECT_EQ(pair[1], 1200);
+
+  struct Case {
+    const char16_t* path;
+    const char16_t* want;
+    UINT length;  // characters with the terminator
+  } cases[] = {
+      {u"\\StringFileInfo\\041104b0\\FileVersion", u"1.2.3.4", 8},
+      {u"\\StringFileInfo\\041104b0\\FileDescription", u"テスト", 4},
+      {u"\\stringfileinfo\\041104B0\\fileversion", u"1.2.3.4", 8},  // names ignore case
+      {u"StringFileInfo\\041104b0\\FileVersion", u"1.2.3.4", 8},     // the leading backslash may go
+      {u"\\StringFileInfo\\041104b0\\ProductName", u"<missing>", 0},
+      {u"\\StringFileInfo\\040904b0\\FileVersion", u"<missing>", 0},
+      {u"\\NoSuchBlock", u"<missing>", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path)));
+    UINT length = 0;
+    EXPECT_EQ(StringAt(block, c.path, &length), c.want);
+    EXPECT_EQ(length, c.length);
+  }
+  EXPECT_FALSE(VerQueryValueW(nullptr, u"\\", &p, &n));
+  EXPECT_EQ(n, 0u);
+}
+
+TEST_F(KernelVersion, FilesWithoutABlockOrMissingAnswerNothing) {
+  SetLastError(0);
+  DWORD handle = 5;
+  EXPECT_EQ(GetFileVersionInfoSizeW(u"\\Program Files\\Test\\Plain.dll", &handle), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+  EXPECT_EQ(handle, 0u);
+  SetLastError(0);
+  EXPECT_EQ(GetFileVersionInfoSizeW(u"\\Program Files\\Test\\Missing.dll", &handle), 0u);
+  EXPECT_NE(GetLastError(), 0u);
+  uint8_t buffer[16];
+  EXPECT_FALSE(GetFileVersionInfoW(u"\\Program Files\\Test\\Plain.dll", 0, sizeof buffer, buffer));
+  // A shorter buffer takes the block's start.
+  std::vector<uint8_t> whole = Block(u"\\Program Files\\Test\\Attach.dll");
+  ASSERT_TRUE(GetFileVersionInfoW(u"\\Program Files\\Test\\Attach.dll", 0, sizeof buffer, buffer));
+  EXPECT_EQ(std::memcmp(buffer, whole.data(), sizeof buffer), 0);
+  EXPECT_FALSE(GetFileVersionInfoW(u"\\Program Files\\Test\\Attach.dll", 0, 0, buffer));
+  // A damaged block (a child longer than its parent) finds nothing in it.
+  std::vector<uint8_t> damaged = whole;
+  damaged[0] = 8;  // the root claims 8 bytes
+  damaged[1] = 0;
+  void* p;
+  UINT n;
+  EXPECT_FALSE(VerQueryValueW(damaged.data(), u"\\StringFileInfo\\041104b0\\FileVersion", &p, &n));
+}
+
+}  // namespace
