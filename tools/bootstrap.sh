@@ -11,6 +11,7 @@ packages=(
   libicu-dev
   libfreetype-dev libfontconfig-dev
   libpng-dev
+  libpugixml-dev libgcab-dev gcab cabextract
   libsdl2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-wine fonts-ipafont-gothic fonts-dejavu-core

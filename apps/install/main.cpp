@@ -1,38 +1,60 @@
-// selenodia-install: installs the Selenodia package folder into a device,
-// or removes it.
+// selenodia-install: the device's installer of packages.
 //
-//   install PACKAGE_DIR   copies every file of the folder (Selenodia.dll
-//                         must be one) into \Program Files\Selenodia\ and
-//                         writes the Today item key (DLL, Enabled 1) and
-//                         the list of installed files
-//   remove                deletes those files, the folder when it is left
-//                         empty, the Today item key and the list
+//   install PACKAGE      installs a Cabinet package (FILE.cab) or, for
+//                        development, a package folder; a package path
+//                        starting with '\' is a device path
+//   remove NAME          removes the application NAME
+//   list                 lists the installed applications
+//   pack FOLDER OUT.cab  writes the Cabinet of a package folder that holds
+//                        a _setup.xml: that file and every file it names
+//   --answer yes|no|ok|cancel   answers the next message box of a setup
+//                        library (repeat for more; unanswered boxes take
+//                        their default button)
 //
-// Either runs whole or not at all. Files are first copied beside their
-// places under temporary names, then each earlier file is renamed aside,
-// the new one renamed into place, and the registry written in one
-// transaction; any failure renames everything back, so the device is left
-// as it was. Files of an earlier install that the new package lacks are
-// deleted at the end. Errors: one line on stderr, exit 2 for bad
-// arguments, 1 for a failure.
+// An installation runs in the device's order: the package is read and
+// checked whole (a damaged Cabinet, a _setup.xml naming a file the package
+// lacks, a path that would leave the device: refused before anything
+// changes), its setup library is loaded from a temporary folder and
+// Install_Init called, the files are extracted and copied, the registry
+// values written, the application recorded under HKLM\Software\Apps\NAME,
+// and Install_Exit called. A removal calls Uninstall_Init, deletes the
+// files, folders and keys the package installed, then calls
+// Uninstall_Exit. A hook that cancels stops before anything is copied or
+// deleted. Files are staged beside their places and swapped in, and the
+// registry written in one transaction, so a failure leaves the earlier
+// state; a library some process of the device has loaded is in use and is
+// never replaced or deleted. Errors: one line on stderr, exit 2 for bad
+// arguments, 1 for a refused package or a failure.
 
 #include <windows.h>
+
+#include <ce_setup.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "cab.h"
 #include "kernel/kernel.h"
+#include "package.h"
+#include "selenodia/automation.h"
 #include "selenodia/device.h"
 #include "selenodia/registry.h"
 #include "selenodia/text.h"
 
 namespace fs = std::filesystem;
+namespace install = selenodia::install;
+namespace automation = selenodia::automation;
+using selenodia::text::Utf16;
+using selenodia::text::Utf8;
 
 namespace {
 
@@ -40,19 +62,22 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 const char kHelp[] =
-    "usage: selenodia-install [device options] install PACKAGE_DIR\n"
-    "       selenodia-install [device options] remove\n"
+    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel]... COMMAND\n"
     "\n"
-    "install copies the files of PACKAGE_DIR (the build's package folder, build/package)\n"
-    "into \\Program Files\\Selenodia\\ of the device and adds the Today item;\n"
-    "installing over an installed copy replaces it. remove takes both away again.\n"
+    "commands:\n"
+    "  install PACKAGE      install a package: a Cabinet file (build/package/Selenodia.cab)\n"
+    "                       or a package folder (build/package); a path starting with '\\'\n"
+    "                       is one on the device\n"
+    "  remove NAME          remove the installed application NAME (Selenodia)\n"
+    "  list                 list the installed applications\n"
+    "  pack FOLDER OUT.cab  write the Cabinet file of a package folder holding _setup.xml\n"
+    "\n"
+    "The package's setup library may ask questions; --answer answers them in\n"
+    "order, the rest take their default button.\n"
     "\n"
     "device options:\n";
 
-const char16_t kInstallDir[] = u"\\Program Files\\Selenodia";
-const char kItemKey[] = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Today\\Items\\Selenodia";
-const char kAppKey[] = "HKEY_LOCAL_MACHINE\\Software\\Apps\\Selenodia";
-const char16_t kAppKeyPath[] = u"Software\\Apps\\Selenodia";
+const char16_t kAppsKey[] = u"Software\\Apps";
 
 struct Failure {
   int code;
@@ -61,47 +86,154 @@ struct Failure {
 
 [[noreturn]] void Fail(int code, const std::string& message) { throw Failure{code, message}; }
 
-/* The host folder of \Program Files\Selenodia. */
-fs::path InstallFolder() {
-  fs::path folder;
-  if (!selenodia::kernel::HostPath(kInstallDir, &folder)) Fail(kFailure, "the device's file system cannot be used");
-  return folder;
+/* The host path of a device path, refusing one that leaves the device. */
+fs::path HostOf(const std::u16string& devicePath) {
+  fs::path host;
+  if (!selenodia::kernel::HostPath(devicePath.c_str(), &host))
+    Fail(kFailure, "refused: \"" + Utf8(devicePath) + "\" leaves the device");
+  return host;
 }
 
-/* The file names of the earlier install, from its list in the registry. */
-std::vector<std::string> InstalledFiles() {
-  std::vector<std::string> files;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppKeyPath, 0, 0, &key) != ERROR_SUCCESS) return files;
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExW(key, u"Files", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_MULTI_SZ) {
-    std::u16string data(size / 2, u'\0');
-    RegQueryValueExW(key, u"Files", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-    for (size_t at = 0; at < data.size();) {
-      size_t end = data.find(u'\0', at);
-      if (end == std::u16string::npos) end = data.size();
-      if (end > at) files.push_back(selenodia::text::Utf8(data.substr(at, end - at)));
-      at = end + 1;
+/* ---- The package -------------------------------------------------------- */
+
+class Package {
+ public:
+  ~Package() {
+    std::error_code ec;
+    if (!temp_.empty()) fs::remove_all(temp_, ec);
+  }
+
+  /* Reads and checks the package at `where`. */
+  void Open(const std::string& where) {
+    fs::path path = where;
+    if (!where.empty() && where[0] == '\\') path = HostOf(Utf16(where));
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+      OpenFolder(path);
+    } else if (fs::is_regular_file(path, ec)) {
+      OpenCabinet(path);
+    } else {
+      Fail(kUsage, "no package at " + where);
     }
   }
-  RegCloseKey(key);
-  return files;
+
+  const install::Plan& plan() const { return plan_; }
+  fs::path File(const std::string& name) const { return contents_.at(name); }
+
+ private:
+  void OpenFolder(const fs::path& folder) {
+    std::error_code ec;
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+      std::string name = e.path().filename().string();
+      if (name[0] == '.' || e.is_directory(ec)) continue;
+      names.insert(name);
+      contents_[name] = e.path();
+    }
+    if (ec) Fail(kFailure, "cannot read " + folder.string() + ": " + ec.message());
+    if (names.count("_setup.xml")) {
+      names.erase("_setup.xml");
+      ReadPlan(contents_["_setup.xml"], names);
+      return;
+    }
+    if (!names.count("Selenodia.dll"))
+      Fail(kUsage, "not a package folder (neither _setup.xml nor Selenodia.dll): " + folder.string());
+    plan_ = install::EarlierFormPlan(names);
+  }
+
+  void OpenCabinet(const fs::path& cab) {
+    std::string pattern = (fs::temp_directory_path() / "selenodia-install-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) Fail(kFailure, "cannot make a temporary folder");
+    temp_ = pattern;
+    std::string error;
+    if (!install::ReadCabinet(cab, temp_, &contents_, &error)) Fail(kFailure, "refused: " + error);
+    if (!contents_.count("_setup.xml")) Fail(kFailure, "refused: " + cab.filename().string() + " holds no _setup.xml");
+    std::set<std::string> names;
+    for (const auto& [name, file] : contents_)
+      if (name != "_setup.xml") names.insert(name);
+    ReadPlan(contents_["_setup.xml"], names);
+  }
+
+  void ReadPlan(const fs::path& document, const std::set<std::string>& names) {
+    std::ifstream in(document, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!in.good() && !in.eof()) Fail(kFailure, "cannot read " + document.string());
+    if (!install::ReadPlan(text, names, &plan_, &error)) Fail(kFailure, "refused: " + error);
+  }
+
+  fs::path temp_;
+  std::map<std::string, fs::path> contents_;
+  install::Plan plan_;
+};
+
+/* ---- The record of installed applications -------------------------------- */
+
+struct Record {
+  bool installed = false;
+  std::u16string installDir;
+  std::u16string setupDll;  // device path of the kept copy
+  std::vector<std::u16string> files, folders, keys;
+};
+
+std::vector<std::u16string> MultiString(HKEY key, const char16_t* name) {
+  std::vector<std::u16string> out;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_MULTI_SZ) return out;
+  std::u16string data(size / 2 + 1, u'\0');
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
+    return out;
+  data.resize(size / 2);
+  for (size_t at = 0; at < data.size();) {
+    size_t end = data.find(u'\0', at);
+    if (end == std::u16string::npos) end = data.size();
+    if (end > at) out.push_back(data.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
 }
 
-/* A .reg string value, quoted. */
-std::string RegString(const std::string& s) {
+std::u16string String(HKEY key, const char16_t* name) {
+  WCHAR buffer[1024] = {};
+  DWORD type = 0, size = sizeof buffer - sizeof(WCHAR);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return u"";
+  return buffer;
+}
+
+Record ReadRecord(const std::u16string& app) {
+  Record r;
+  HKEY key = nullptr;
+  std::u16string path = std::u16string(kAppsKey) + u"\\" + app;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return r;
+  r.installed = true;
+  r.installDir = String(key, u"InstlDir");
+  if (r.installDir.empty()) r.installDir = String(key, u"InstallDir");  // the earlier installer's record
+  r.setupDll = String(key, u"SetupDLL");
+  r.files = MultiString(key, u"Files");
+  for (std::u16string& f : r.files)
+    if (f.empty() || f[0] != u'\\') f = r.installDir + u"\\" + f;  // the earlier record named files alone
+  r.folders = MultiString(key, u"Dirs");
+  r.keys = MultiString(key, u"RegKeys");
+  RegCloseKey(key);
+  return r;
+}
+
+/* ---- Registry text ------------------------------------------------------- */
+
+std::string RegString(const std::u16string& s) {
   std::string out = "\"";
-  for (char c : s) {
+  for (char c : Utf8(s)) {
     if (c == '\\' || c == '"') out += '\\';
     out += c;
   }
   return out + "\"";
 }
 
-/* A REG_MULTI_SZ value as .reg hex(7) bytes. */
-std::string RegMultiString(const std::vector<std::string>& parts) {
+std::string RegMultiString(const std::vector<std::u16string>& parts) {
   std::u16string data;
-  for (const std::string& p : parts) data += selenodia::text::Utf16(p) + u'\0';
+  for (const std::u16string& p : parts) data += p + u'\0';
   data += u'\0';
   std::string out = "hex(7):";
   char buf[8];
@@ -112,163 +244,383 @@ std::string RegMultiString(const std::vector<std::string>& parts) {
   return out;
 }
 
-void ApplyRegistry(const std::string& text) {
-  std::string error;
-  if (!selenodia::registry::ImportRegFile(text, &error)) Fail(kFailure, "cannot write the registry: " + error);
+std::string RegDword(DWORD v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "dword:%08x", v);
+  return buf;
 }
 
-/* Puts a list of files in place or back, undoing on failure. */
+void ApplyRegistry(const std::string& body) {
+  std::string error;
+  if (!selenodia::registry::ImportRegFile("Windows Registry Editor Version 5.00\n\n" + body, &error))
+    Fail(kFailure, "cannot write the registry: " + error);
+}
+
+/* ---- Files ----------------------------------------------------------------- */
+
+/* Puts files in place or takes them away, undoing everything on failure:
+ * new files are staged beside their places, earlier ones moved aside. */
 class FileSwap {
  public:
-  explicit FileSwap(fs::path folder) : folder_(std::move(folder)) {}
   ~FileSwap() {
     if (!committed_) Undo();
   }
 
-  /* Copies `source` to a temporary name beside `name`. */
-  void Stage(const fs::path& source, const std::string& name) {
-    fs::path temp = folder_ / ("." + name + ".new");
+  void Stage(const fs::path& source, const fs::path& target) {
+    fs::path temp = Beside(target, ".new");
     std::error_code ec;
     fs::remove(temp, ec);
-    staged_.push_back({name, temp, {}, false});
+    entries_.push_back({target, temp, {}, false});
     if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec))
-      Fail(kFailure, "cannot copy " + source.string() + ": " + ec.message());
+      Fail(kFailure, "cannot copy to " + target.string() + ": " + ec.message());
   }
 
-  /* Renames every earlier file aside and every staged one into place. */
+  /* A file to take away (at removal). */
+  void Drop(const fs::path& target) { entries_.push_back({target, {}, {}, false}); }
+
   void Swap() {
-    for (Entry& e : staged_) {
-      fs::path target = folder_ / e.name;
+    for (Entry& e : entries_) {
       std::error_code ec;
-      if (fs::is_directory(fs::symlink_status(target)))
-        Fail(kFailure, "cannot replace " + target.string() + ": a folder is in the way");
-      if (fs::exists(fs::symlink_status(target))) {
-        e.backup = folder_ / ("." + e.name + ".old");
+      if (fs::is_directory(fs::symlink_status(e.target)))
+        Fail(kFailure, "cannot replace " + e.target.string() + ": a folder is in the way");
+      if (fs::exists(fs::symlink_status(e.target))) {
+        e.backup = Beside(e.target, ".old");
         fs::remove(e.backup, ec);
-        fs::rename(target, e.backup, ec);
+        fs::rename(e.target, e.backup, ec);
         if (ec) {
           e.backup.clear();
-          Fail(kFailure, "cannot replace " + target.string() + ": " + ec.message());
+          Fail(kFailure, "cannot replace " + e.target.string() + ": " + ec.message());
         }
       }
-      fs::rename(e.temp, target, ec);
-      if (ec) Fail(kFailure, "cannot install " + target.string() + ": " + ec.message());
+      if (e.temp.empty()) continue;
+      fs::rename(e.temp, e.target, ec);
+      if (ec) Fail(kFailure, "cannot install " + e.target.string() + ": " + ec.message());
       e.placed = true;
     }
   }
 
-  /* Keeps the new files and drops the earlier ones. */
   void Commit() {
     committed_ = true;
     std::error_code ec;
-    for (Entry& e : staged_)
+    for (Entry& e : entries_)
       if (!e.backup.empty()) fs::remove(e.backup, ec);
   }
 
  private:
   struct Entry {
-    std::string name;
-    fs::path temp;
-    fs::path backup;
-    bool placed = false;
+    fs::path target, temp, backup;
+    bool placed;
   };
+
+  static fs::path Beside(const fs::path& target, const char* suffix) {
+    return target.parent_path() / ("." + target.filename().string() + suffix);
+  }
 
   void Undo() {
     std::error_code ec;
-    for (auto it = staged_.rbegin(); it != staged_.rend(); ++it) {
-      fs::path target = folder_ / it->name;
-      if (it->placed) fs::remove(target, ec);
-      if (!it->backup.empty()) fs::rename(it->backup, target, ec);
-      fs::remove(it->temp, ec);
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      if (it->placed) fs::remove(it->target, ec);
+      if (!it->backup.empty()) fs::rename(it->backup, it->target, ec);
+      if (!it->temp.empty()) fs::remove(it->temp, ec);
     }
   }
 
-  fs::path folder_;
-  std::vector<Entry> staged_;
+  std::vector<Entry> entries_;
   bool committed_ = false;
 };
 
-int Install(const std::vector<std::string>& args) {
-  if (args.size() != 1) Fail(kUsage, "install needs PACKAGE_DIR");
-  fs::path package = args[0];
-  std::error_code ec;
-  if (!fs::is_directory(package, ec)) Fail(kUsage, "not a package folder: " + package.string());
-  std::vector<fs::path> sources;
-  for (const fs::directory_entry& e : fs::directory_iterator(package, ec))
-    if (!e.is_directory(ec) && e.path().filename().string()[0] != '.') sources.push_back(e.path());
-  if (ec) Fail(kFailure, "cannot read " + package.string() + ": " + ec.message());
-  std::sort(sources.begin(), sources.end());
-  std::vector<std::string> names;
-  for (const fs::path& s : sources) names.push_back(s.filename().string());
-  if (std::find(names.begin(), names.end(), "Selenodia.dll") == names.end())
-    Fail(kUsage, "not a package folder (no Selenodia.dll): " + package.string());
-
-  fs::path folder = InstallFolder();
-  bool madeFolder = !fs::exists(folder, ec);
-  fs::create_directories(folder, ec);
-  if (ec) Fail(kFailure, "cannot make " + folder.string() + ": " + ec.message());
-  std::vector<std::string> earlier = InstalledFiles();
-  try {
-    FileSwap swap(folder);
-    for (size_t i = 0; i < sources.size(); ++i) swap.Stage(sources[i], names[i]);
-    swap.Swap();
-    ApplyRegistry(std::string("Windows Registry Editor Version 5.00\n\n[") + kItemKey +
-                  "]\n\"DLL\"=" + RegString("\\Program Files\\Selenodia\\Selenodia.dll") +
-                  "\n\"Enabled\"=dword:00000001\n\"Type\"=dword:00000004\n\"Options\"=dword:00000001\n\n[-" +
-                  kAppKey + "]\n\n[" + kAppKey + "]\n\"InstallDir\"=" + RegString("\\Program Files\\Selenodia") +
-                  "\n\"Files\"=" + RegMultiString(names) + "\n");
-    swap.Commit();
-  } catch (const Failure&) {
-    if (madeFolder) fs::remove(folder, ec);
-    throw;
+/* Folders made for an installation; removed again unless kept. */
+class MadeFolders {
+ public:
+  ~MadeFolders() {
+    if (kept_) return;
+    std::error_code ec;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) fs::remove(*it, ec);
   }
-  // What the earlier install had and this one has not.
-  for (const std::string& old : earlier)
-    if (std::find(names.begin(), names.end(), old) == names.end() && old.find('/') == std::string::npos &&
-        old.find('\\') == std::string::npos && old != "." && old != "..")
-      fs::remove(folder / old, ec);
-  std::printf("installed %zu files into \\Program Files\\Selenodia\n", names.size());
+  /* Makes the folder and its missing parents. */
+  void Make(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p)); p = p.parent_path())
+      missing.push_back(p);
+    std::error_code ec;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (!fs::create_directory(*it, ec) && ec) Fail(kFailure, "cannot make " + it->string() + ": " + ec.message());
+      made_.push_back(*it);
+    }
+    if (!fs::is_directory(folder)) Fail(kFailure, "cannot make " + folder.string() + ": a file is in the way");
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::vector<fs::path> made_;
+  bool kept_ = false;
+};
+
+void RefuseInUse(const fs::path& file, const std::u16string& devicePath) {
+  if (selenodia::kernel::LibraryInUse(file))
+    Fail(kFailure, "cannot replace " + Utf8(devicePath) + ": it is in use (loaded by a program of the device)");
+}
+
+/* ---- The setup library ---------------------------------------------------- */
+
+/* The installer's window, the parent of the hooks' message boxes. */
+HWND InstallerWindow() {
+  static HWND window = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"SelenodiaInstaller";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, u"SelenodiaInstaller", u"Installer", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                           nullptr);
+  }();
+  return window;
+}
+
+/* Tells what the hooks asked and how it was answered. */
+void ReportMessageBoxes() {
+  static size_t reported = 0;
+  std::vector<automation::MessageBoxRecord> boxes = automation::MessageBoxes();
+  for (; reported < boxes.size(); ++reported) {
+    const automation::MessageBoxRecord& b = boxes[reported];
+    std::string text = Utf8(b.text);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    const char* answer = b.answer == IDYES ? "yes" : b.answer == IDNO ? "no" : b.answer == IDCANCEL ? "cancel" : "ok";
+    std::printf("%s: %s [%s]\n", Utf8(b.caption).c_str(), text.c_str(), answer);
+  }
+  std::fflush(stdout);
+}
+
+class SetupLibrary {
+ public:
+  ~SetupLibrary() {
+    if (module_) FreeLibrary(module_);
+    std::error_code ec;
+    if (!tempFolder_.empty()) fs::remove_all(tempFolder_, ec);
+  }
+
+  /* Loads the library at a device path. */
+  void Load(const std::u16string& devicePath) {
+    module_ = LoadLibraryW(devicePath.c_str());
+    if (!module_) Fail(kFailure, "the setup library " + Utf8(devicePath) + " does not load");
+  }
+
+  /* Copies the package's setup library into a temporary folder of the
+   * device and loads it from there. */
+  void LoadFromPackage(const fs::path& file, const std::string& name) {
+    fs::path temp = HostOf(u"\\Temp");
+    std::error_code ec;
+    fs::create_directories(temp, ec);
+    std::string pattern = (temp / "setup-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) Fail(kFailure, "cannot make a temporary folder on the device");
+    tempFolder_ = pattern;
+    if (!fs::copy_file(file, tempFolder_ / name, ec))
+      Fail(kFailure, "cannot copy the setup library: " + ec.message());
+    Load(u"\\Temp\\" + Utf16(tempFolder_.filename().string()) + u"\\" + Utf16(name));
+  }
+
+  template <typename F>
+  F Hook(const char16_t* name) const {
+    return module_ ? reinterpret_cast<F>(GetProcAddressW(module_, name)) : nullptr;
+  }
+
+  /* Frees the library before its file goes. */
+  void Free() {
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+  fs::path tempFolder_;
+};
+
+/* ---- Commands ------------------------------------------------------------- */
+
+int Install(const std::vector<std::string>& args) {
+  if (args.size() != 1) Fail(kUsage, "install needs one PACKAGE");
+  Package package;
+  package.Open(args[0]);
+  const install::Plan& plan = package.plan();
+
+  // Everything maps onto the device before anything happens.
+  std::vector<fs::path> folders, targets;
+  for (const std::u16string& f : plan.folders) folders.push_back(HostOf(f));
+  for (const install::FileToInstall& f : plan.files) targets.push_back(HostOf(f.target));
+  fs::path installDir = HostOf(plan.installDir);
+  std::u16string keptSetup;
+  if (!plan.setupDll.empty()) keptSetup = u"\\Windows\\AppMgr\\" + plan.appName + u".dll";
+  fs::path keptSetupHost = keptSetup.empty() ? fs::path() : HostOf(keptSetup);
+
+  SetupLibrary setup;
+  if (!plan.setupDll.empty()) setup.LoadFromPackage(package.File(plan.setupDll), plan.setupDll);
+  Record earlier = ReadRecord(plan.appName);
+  HWND window = InstallerWindow();
+  if (auto init = setup.Hook<pfnINSTALL_INIT>(szINSTALL_INIT)) {
+    codeINSTALL_INIT answer = init(window, TRUE, earlier.installed ? TRUE : FALSE, plan.installDir.c_str());
+    ReportMessageBoxes();
+    if (answer != codeINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the installation");
+  }
+
+  for (size_t i = 0; i < targets.size(); ++i) RefuseInUse(targets[i], plan.files[i].target);
+  // The package's folders (its MakeDir ones, and those of an earlier
+  // installation) go at removal when nothing else is left in them; folders
+  // made only to hold a file are left undone on failure like the others.
+  MadeFolders made;
+  std::vector<std::u16string> madeFolders = plan.folders;
+  for (const fs::path& f : folders) made.Make(f);
+  for (const fs::path& t : targets) made.Make(t.parent_path());
+  if (!keptSetupHost.empty()) made.Make(keptSetupHost.parent_path());
+  for (const std::u16string& f : earlier.folders)
+    if (std::none_of(madeFolders.begin(), madeFolders.end(), [&](const std::u16string& m) {
+          return lstrcmpiW(m.c_str(), f.c_str()) == 0;
+        }))
+      madeFolders.push_back(f);
+
+  FileSwap swap;
+  std::vector<std::u16string> files;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    swap.Stage(package.File(plan.files[i].source), targets[i]);
+    files.push_back(plan.files[i].target);
+  }
+  if (!keptSetupHost.empty()) swap.Stage(package.File(plan.setupDll), keptSetupHost);
+  swap.Swap();
+
+  std::string reg;
+  std::map<std::u16string, std::vector<const install::RegistryValue*>> byKey;
+  for (const std::u16string& k : plan.keys) byKey[k];
+  for (const install::RegistryValue& v : plan.values) byKey[v.key].push_back(&v);
+  for (const auto& [key, values] : byKey) {
+    reg += "[" + Utf8(key) + "]\n";
+    for (const install::RegistryValue* v : values)
+      reg += RegString(v->name) + "=" + (v->type == REG_DWORD ? RegDword(v->number) : RegString(v->text)) + "\n";
+    reg += "\n";
+  }
+  std::string app = "HKLM\\" + Utf8(kAppsKey) + "\\" + Utf8(plan.appName);
+  reg += "[-" + app + "]\n\n[" + app + "]\n\"Instl\"=dword:00000001\n\"InstlDir\"=" + RegString(plan.installDir) +
+         "\n\"Files\"=" + RegMultiString(files) + "\n\"Dirs\"=" + RegMultiString(madeFolders) +
+         "\n\"RegKeys\"=" + RegMultiString(plan.keys) + "\n";
+  if (!keptSetup.empty()) reg += "\"SetupDLL\"=" + RegString(keptSetup) + "\n";
+  ApplyRegistry(reg);
+  swap.Commit();
+  made.Keep();
+
+  // What the earlier installation had and this one has not.
+  std::error_code ec;
+  std::vector<std::u16string> now = files;
+  if (!keptSetup.empty()) now.push_back(keptSetup);
+  if (!earlier.setupDll.empty()) earlier.files.push_back(earlier.setupDll);
+  for (const std::u16string& old : earlier.files) {
+    if (std::any_of(now.begin(), now.end(), [&](const std::u16string& n) { return lstrcmpiW(n.c_str(), old.c_str()) == 0; }))
+      continue;
+    fs::path host;
+    if (selenodia::kernel::HostPath(old.c_str(), &host) && !selenodia::kernel::LibraryInUse(host)) fs::remove(host, ec);
+  }
+
+  if (auto exit = setup.Hook<pfnINSTALL_EXIT>(szINSTALL_EXIT)) {
+    exit(window, plan.installDir.c_str(), 0, 0, 0, 0, 0);
+    ReportMessageBoxes();
+  }
+  std::printf("installed %s: %zu files into %s\n", Utf8(plan.appName).c_str(), files.size(),
+              Utf8(plan.installDir).c_str());
   return 0;
 }
 
 int Remove(const std::vector<std::string>& args) {
-  if (!args.empty()) Fail(kUsage, "remove takes no arguments");
-  HKEY key = nullptr;
-  bool listed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppKeyPath, 0, 0, &key) == ERROR_SUCCESS;
-  if (key) RegCloseKey(key);
-  if (!listed) Fail(kFailure, "Selenodia is not installed on this device");
-  fs::path folder = InstallFolder();
-  std::vector<std::string> files = InstalledFiles();
-  // The files go aside first, so that a registry failure can put them back.
-  std::vector<std::pair<fs::path, fs::path>> moved;
+  if (args.size() != 1) Fail(kUsage, "remove needs the application's NAME");
+  std::u16string app = Utf16(args[0]);
+  if (app.empty() || app.find_first_of(u"\\/") != std::u16string::npos)
+    Fail(kUsage, "not an application name: " + args[0]);
+  Record record = ReadRecord(app);
+  if (!record.installed) Fail(kFailure, args[0] + " is not installed on this device");
+
+  // Everything the record names maps onto the device, before anything happens.
+  std::vector<fs::path> files, folders;
+  for (const std::u16string& f : record.files) files.push_back(HostOf(f));
+  for (const std::u16string& f : record.folders) folders.push_back(HostOf(f));
+  std::vector<std::u16string> keys;
+  for (const std::u16string& k : record.keys) {
+    std::u16string key;
+    if (!install::RegistryKeyPath(k, &key)) Fail(kFailure, "the record of " + args[0] + " names a bad key");
+    keys.push_back(key);
+  }
+
+  SetupLibrary setup;
+  if (!record.setupDll.empty()) setup.Load(record.setupDll);
+  HWND window = InstallerWindow();
+  if (auto init = setup.Hook<pfnUNINSTALL_INIT>(szUNINSTALL_INIT)) {
+    codeUNINSTALL_INIT answer = init(window, record.installDir.c_str());
+    ReportMessageBoxes();
+    if (answer != codeUNINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the removal");
+  }
+
+  FileSwap swap;
   std::error_code ec;
-  auto restore = [&] {
-    for (auto& [from, to] : moved) fs::rename(to, from, ec);
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!fs::exists(fs::symlink_status(files[i], ec))) continue;
+    RefuseInUse(files[i], record.files[i]);
+    swap.Drop(files[i]);
+  }
+  swap.Swap();
+  std::string reg;
+  for (const std::u16string& k : keys) reg += "[-" + Utf8(k) + "]\n\n";
+  reg += "[-HKLM\\" + Utf8(kAppsKey) + "\\" + Utf8(app) + "]\n";
+  ApplyRegistry(reg);
+  swap.Commit();
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+    if (fs::is_directory(*it, ec) && fs::is_empty(*it, ec)) fs::remove(*it, ec);
+
+  if (auto exit = setup.Hook<pfnUNINSTALL_EXIT>(szUNINSTALL_EXIT)) {
+    exit(window);
+    ReportMessageBoxes();
+  }
+  setup.Free();
+  if (!record.setupDll.empty()) {
+    fs::path host;
+    if (selenodia::kernel::HostPath(record.setupDll.c_str(), &host)) fs::remove(host, ec);
+  }
+  std::printf("removed %s\n", args[0].c_str());
+  return 0;
+}
+
+int List(const std::vector<std::string>& args) {
+  if (!args.empty()) Fail(kUsage, "list takes no arguments");
+  HKEY apps = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppsKey, 0, 0, &apps) != ERROR_SUCCESS) return 0;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256];
+    DWORD length = 256;
+    if (RegEnumKeyExW(apps, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    Record r = ReadRecord(name);
+    std::printf("%s\t%s\n", Utf8(name).c_str(), Utf8(r.installDir).c_str());
+  }
+  RegCloseKey(apps);
+  return 0;
+}
+
+int Pack(const std::vector<std::string>& args) {
+  if (args.size() != 2) Fail(kUsage, "pack needs FOLDER and OUT.cab");
+  fs::path folder = args[0];
+  std::error_code ec;
+  if (!fs::is_regular_file(folder / "_setup.xml", ec)) Fail(kUsage, "no _setup.xml in " + folder.string());
+  std::set<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file(ec)) names.insert(e.path().filename().string());
+  std::ifstream in(folder / "_setup.xml", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  install::Plan plan;
+  std::string error;
+  if (!install::ReadPlan(text, names, &plan, &error)) Fail(kFailure, error);
+  // _setup.xml, then each file it names once, in its order.
+  std::vector<std::pair<std::string, fs::path>> files{{"_setup.xml", folder / "_setup.xml"}};
+  auto add = [&](const std::string& name) {
+    for (const auto& f : files)
+      if (f.first == name) return;
+    files.emplace_back(name, folder / name);
   };
-  for (const std::string& name : files) {
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..")
-      continue;
-    fs::path file = folder / name;
-    if (!fs::exists(fs::symlink_status(file, ec))) continue;
-    fs::path aside = folder / ("." + name + ".old");
-    fs::remove(aside, ec);
-    fs::rename(file, aside, ec);
-    if (ec) {
-      std::string why = ec.message();
-      restore();
-      Fail(kFailure, "cannot remove " + file.string() + ": " + why);
-    }
-    moved.emplace_back(file, aside);
-  }
-  try {
-    ApplyRegistry(std::string("Windows Registry Editor Version 5.00\n\n[-") + kItemKey + "]\n\n[-" + kAppKey + "]\n");
-  } catch (const Failure&) {
-    restore();
-    throw;
-  }
-  for (auto& [from, to] : moved) fs::remove(to, ec);
-  if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
-  std::printf("removed Selenodia\n");
+  for (const install::FileToInstall& f : plan.files) add(f.source);
+  if (!plan.setupDll.empty()) add(plan.setupDll);
+  if (!install::WriteCabinet(args[1], files, &error)) Fail(kFailure, error);
+  std::printf("wrote %s: %zu files\n", args[1].c_str(), files.size());
   return 0;
 }
 
@@ -280,20 +632,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selenodia-install: %s\n", error.c_str());
     return kUsage;
   }
-  if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    std::printf("%s%s", kHelp, selenodia::device::CommonOptionsHelp());
-    return 0;
-  }
-  if (argc < 2) {
-    std::fprintf(stderr, "selenodia-install: no command given (see --help)\n");
-    return kUsage;
-  }
-  std::vector<std::string> args(argv + 2, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (!std::strcmp(argv[1], "install")) return Install(args);
-    if (!std::strcmp(argv[1], "remove")) return Remove(args);
-    Fail(kUsage, std::string("unknown command '") + argv[1] + "' (see --help)");
+    std::vector<int> answers;
+    while (!args.empty() && args[0].rfind("--", 0) == 0) {
+      if (args[0] == "--help" || args[0] == "-h") {
+        std::printf("%s%s", kHelp, selenodia::device::CommonOptionsHelp());
+        return 0;
+      }
+      if (args[0] != "--answer") Fail(kUsage, "unknown option '" + args[0] + "' (see --help)");
+      if (args.size() < 2) Fail(kUsage, "--answer needs yes, no, ok or cancel");
+      static const std::pair<const char*, int> kAnswers[] = {{"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
+      int id = 0;
+      for (const auto& [name, button] : kAnswers)
+        if (args[1] == name) id = button;
+      if (!id) Fail(kUsage, "bad --answer '" + args[1] + "' (yes, no, ok or cancel)");
+      answers.push_back(id);
+      args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) Fail(kUsage, "no command given (see --help)");
+    std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "pack") return Pack(args);
+    for (int id : answers) automation::AnswerNextMessageBox(id);
+    if (command == "install") return Install(args);
+    if (command == "remove") return Remove(args);
+    if (command == "list") return List(args);
+    Fail(kUsage, "unknown command '" + command + "' (see --help)");
   } catch (const Failure& f) {
+    ReportMessageBoxes();
     std::fprintf(stderr, "selenodia-install: %s\n", f.message.c_str());
     return f.code;
   }

@@ -19,6 +19,7 @@
 #include "background.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
+#include "selenodia/desktop.h"
 #include "selenodia/device.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
@@ -591,6 +592,12 @@ bool Host::Start(std::string* error, std::string* warning) {
     if (error) *error = "cannot register the Today window classes";
     return false;
   }
+  // What the device's programs send or post to the desktop comes here.
+  std::string why;
+  if (!desktop::Serve(&why)) {
+    if (error) *error = why;
+    return false;
+  }
   State& s = *state_;
   running = &s;
   s.theme = ThemeFromSettings();
@@ -651,6 +658,7 @@ void Host::Stop() {
   s.today = s.title = nullptr;
   s.ReleaseBackground();
   running = nullptr;
+  desktop::StopServing();
 }
 
 void Host::ReloadItems() { state_->Reload(); }

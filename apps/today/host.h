@@ -61,8 +61,11 @@ class Host {
   /* Makes the windows, reads the background (the device setting
    * "background", else the default picture; a picture that cannot be read
    * is told in `warning` and the default used), loads the items and sets
-   * "SYSTEM/ShellAPIReady". False with `error` when the windows cannot be
-   * made or another host is running. */
+   * "SYSTEM/ShellAPIReady". It serves the device's desktop window, so
+   * that what the device's other programs send or post to it arrives here
+   * (selenodia/desktop.h). False with `error` when the windows cannot be
+   * made or another host is running, in this process or another one of
+   * the device. */
   bool Start(std::string* error, std::string* warning = nullptr);
 
   /* Unloads the items (WM_TODAYCUSTOM_CLEARCACHE, the window destroyed, the

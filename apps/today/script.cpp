@@ -379,6 +379,55 @@ Outcome RunExpectChecked(Step& step) {
                   (want ? "checked" : "unchecked"));
   return Ok();
 }
+/* Starts a device program through the shell, as a tap on it would, and
+ * runs the Today screen until it ends; it must end with STATUS (0 unless
+ * given). */
+Outcome RunProgram(Step& step) {
+  long long expected = 0;
+  if (step.words.size() > 2 && (!ParseInt(step.words[2], &expected) || expected < 0 || expected > 255))
+    return Bad("an exit status is a number from 0 to 255");
+  if (step.checking) return Ok();
+  std::u16string file = text::Utf16(step.words[0]);
+  std::u16string params = step.words.size() > 1 ? text::Utf16(step.words[1]) : std::u16string();
+  size_t index = automation::Starts().size();
+  SHELLEXECUTEINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpFile = file.c_str();
+  info.lpParameters = params.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ShellExecuteEx(&info);
+  std::vector<automation::StartRecord> starts = automation::Starts();
+  if (index >= starts.size() || starts[index].outcome != automation::StartOutcome::HostProgram)
+    return Failed("no program of the host stands in for " + step.words[0]);
+  automation::PumpUntil([&] {
+    std::vector<automation::StartRecord> now = automation::Starts();
+    return index >= now.size() || now[index].ended;
+  });
+  starts = automation::Starts();
+  int status = index < starts.size() ? starts[index].exitStatus : -1;
+  if (status != expected)
+    return Failed(step.words[0] + " ended with status " + std::to_string(status) + ", not " + std::to_string(expected));
+  return Ok();
+}
+
+/* The host shows (or does not show) the item NAME, ignoring case. */
+Outcome ExpectItem(Step& step, bool shown) {
+  if (step.checking) return Ok();
+  std::u16string name = text::Utf16(step.words[0]);
+  std::string names;
+  bool found = false;
+  for (size_t i = 0; i < step.host.ItemCount(); ++i) {
+    const WCHAR* n = step.host.Item(i).szName;
+    found = found || lstrcmpiW(n, name.c_str()) == 0;
+    names += (names.empty() ? "" : ", ") + text::Utf8(n);
+  }
+  if (found == shown) return Ok();
+  return Failed("the Today screen " + std::string(shown ? "does not show " : "shows ") + step.words[0] + " (items: " +
+                (names.empty() ? "none" : names) + ")");
+}
+Outcome RunExpectItem(Step& step) { return ExpectItem(step, true); }
+Outcome RunExpectNoItem(Step& step) { return ExpectItem(step, false); }
 
 const Command kCommands[] = {
     {"clock", 1, 1, "ISO8601-INSTANT", RunClock},
@@ -405,6 +454,9 @@ const Command kCommands[] = {
     {"file", 1, -1, "DEVICE-PATH|cancel", RunFile},
     {"expect-text", 1, -1, "ID TEXT", RunExpectText},
     {"expect-checked", 2, 2, "ID 0|1", RunExpectChecked},
+    {"expect-item", 1, 1, "NAME", RunExpectItem},
+    {"expect-no-item", 1, 1, "NAME", RunExpectNoItem},
+    {"run", 1, 3, "PROGRAM [PARAMS [STATUS]]", RunProgram},
 };
 
 /* Splits a line into words; false for an unterminated quote. */

@@ -179,6 +179,15 @@ size_t WindowCount() {
   return n;
 }
 
+void PumpUntil(const std::function<bool()>& done) {
+  for (;;) {
+    unsigned long long stamp = user::ActivityStamp();
+    PumpUntilIdle();
+    if (done()) return;
+    user::Idle(user::UntilNextMinute(), stamp);
+  }
+}
+
 void ChangeUiMetrics() {
   screen::Reload();
   UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);

@@ -333,6 +333,10 @@ SELENODIA_API BOOL WINAPI PulseEvent(HANDLE hEvent);
  * test only; INFINITE: no limit), WAIT_TIMEOUT otherwise, WAIT_FAILED with
  * ERROR_INVALID_HANDLE for a handle that cannot be waited on. */
 SELENODIA_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+/* Lets dwMilliseconds of device time pass: in real time while the device
+ * clock runs; on a fixed clock it moves the clock on instead (what a
+ * script or test drives does not wait); a test's sleeper
+ * (automation::SetSleeper) passes the time when one is set. */
 SELENODIA_API void WINAPI Sleep(DWORD dwMilliseconds);
 /* Milliseconds since the process started (the host's monotonic clock,
  * wrapping at 2^32), for measuring intervals. */

@@ -757,7 +757,9 @@ SELENODIA_API BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, i
 SELENODIA_API BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 
 /* A window covering the screen, created on first use. WM_WININICHANGE
- * sent or posted to it is passed on to every top-level window. */
+ * sent or posted to it is passed on to every top-level window. While
+ * another process of the device serves the desktop (the Today screen,
+ * selenodia/desktop.h), what is sent or posted to it goes there. */
 SELENODIA_API HWND WINAPI GetDesktopWindow(void);
 SELENODIA_API int WINAPI GetSystemMetrics(int nIndex);
 
@@ -796,8 +798,11 @@ SELENODIA_API HWND WINAPI GetCapture(void);
  * ERROR_INVALID_WINDOW_HANDLE for a bad window. HWND_BROADCAST sends to
  * every top-level window. */
 SELENODIA_API LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-/* As SendMessageW (the receiver runs on the caller's thread, so it cannot
- * hang); stores the result and answers nonzero, or 0 for a bad window. */
+/* As SendMessageW; stores the result and answers nonzero, or 0 for a bad
+ * window. Only the desktop window of another process can fail to answer:
+ * then 0 with ERROR_TIMEOUT once uTimeout milliseconds of device time have
+ * passed (selenodia/desktop.h); every other receiver runs on the caller's
+ * thread and cannot hang. */
 SELENODIA_API LRESULT WINAPI SendMessageTimeoutW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam,
                                                  UINT fuFlags, UINT uTimeout, PDWORD_PTR lpdwResult);
 /* Queues the message for the window's thread (a null window: the calling

@@ -8,6 +8,7 @@
  */
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -145,7 +146,16 @@ DWORD WaitForSingleObject(HANDLE hHandle, DWORD milliseconds) {
   return object->Wait(milliseconds);
 }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+namespace {
+std::atomic<void (*)(DWORD)> sleepFunction{nullptr};
+}  // namespace
+
+void selenodia::kernel::SetSleepFunction(void (*sleep)(DWORD)) { sleepFunction = sleep; }
+
+void Sleep(DWORD milliseconds) {
+  if (auto* sleep = sleepFunction.load()) sleep(milliseconds);
+  else std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 DWORD GetTickCount(void) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();

@@ -40,7 +40,19 @@ std::filesystem::path CanonicalFilesRoot();
  * ("\Windows\Selenodia.dll"); empty when it lies outside. */
 std::u16string DevicePath(const std::filesystem::path& hostPath);
 
+/* ---- Waiting ---------------------------------------------------------- */
+
+/* How Sleep passes the time. The window manager sets it, so that Sleep
+ * follows the device clock as every waiting loop does; without one, Sleep
+ * waits in real time. */
+void SetSleepFunction(void (*sleep)(DWORD milliseconds));
+
 /* ---- Modules ---------------------------------------------------------- */
+
+/* True while some process of the device has the library in the host file
+ * `host` loaded (LoadLibraryW): the file is in use and is not to be
+ * replaced or deleted. */
+bool LibraryInUse(const std::filesystem::path& host);
 
 /* The loader's record of a loaded module (or of the program, for NULL);
  * null for an unknown handle. */

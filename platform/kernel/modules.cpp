@@ -6,13 +6,17 @@
  * `selenodia_module_info` (selenodia/module.h). It is opened with
  * RTLD_LOCAL, so libraries never see each other's symbols, and each file
  * is loaded once per process with a reference count. An HMODULE is the
- * address of the loader's record for the library; the program itself has
+ * address of the loader's record for the library; while it is loaded the
+ * process holds a shared lock on its file, so that any process of the
+ * device sees the file in use (LibraryInUse). The program itself has
  * a record of its own (its resources are found when the program exports
  * `selenodia_module_info` too).
  */
 #include <windows.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,6 +45,7 @@ struct Module {
   fs::path host;             // canonical host file
   std::u16string devicePath;  // as loaded
   void* dl = nullptr;
+  int lockFd = -1;  // a shared lock on the file while it is loaded
   const SelenodiaModuleInfo* info = nullptr;
   int references = 0;
   // A module loaded as a data file owns its resources, read from the file.
@@ -236,6 +241,14 @@ bool ParseResourceBlock(Module* m) {
 
 namespace selenodia::kernel {
 
+bool LibraryInUse(const fs::path& host) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool used = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);  // also lets the lock go
+  return used;
+}
+
 const SelenodiaModuleInfo* ModuleInfo(HMODULE module) {
   Loader& l = loader();
   std::lock_guard lock(l.mutex);
@@ -275,9 +288,13 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
   m->dl = dl;
   m->info = info;
   m->references = 1;
+  // As on the device, a loaded library's file is in use: nobody replaces it.
+  m->lockFd = open(canonical.c_str(), O_RDONLY | O_CLOEXEC);
+  if (m->lockFd >= 0) flock(m->lockFd, LOCK_SH);
   m->serial = ++l.serial;
   l.modules.emplace(m, std::move(module));
   if (info->dllMain && !info->dllMain(m, DLL_PROCESS_ATTACH, nullptr)) {
+    if (m->lockFd >= 0) close(m->lockFd);
     l.modules.erase(m);
     dlclose(dl);
     return Fail(ERROR_DLL_INIT_FAILED, HMODULE(nullptr));
@@ -327,6 +344,7 @@ BOOL FreeLibrary(HMODULE hLibModule) {
   Module* m = it->second.get();
   if (--m->references > 0) return TRUE;
   if (m->info->dllMain) m->info->dllMain(m, DLL_PROCESS_DETACH, nullptr);
+  if (m->lockFd >= 0) close(m->lockFd);
   void* dl = m->dl;
   const unsigned long serial = m->serial;
   l.modules.erase(m);

@@ -24,6 +24,7 @@
 #include "selenodia/programs.h"
 #include "selenodia/text.h"
 #include "shell/internal.h"
+#include "user/internal.h"
 
 namespace selenodia::shell {
 namespace {
@@ -64,13 +65,17 @@ void WatchChild(pid_t pid, size_t index, size_t generation) {
       got = waitpid(pid, &status, 0);
     } while (got < 0 && errno == EINTR);
     Records& r = R();
-    std::lock_guard lock(r.mutex);
-    if (r.generation == generation && index < r.starts.size()) {
-      r.starts[index].ended = true;
-      r.starts[index].exitStatus = got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    {
+      std::lock_guard lock(r.mutex);
+      if (r.generation == generation && index < r.starts.size()) {
+        r.starts[index].ended = true;
+        r.starts[index].exitStatus = got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      --r.running;
+      r.ended.notify_all();
     }
-    --r.running;
-    r.ended.notify_all();
+    // A message loop waiting for the program's end looks again.
+    user::WakeAll();
   }).detach();
 }
 

@@ -191,6 +191,23 @@ void Idle(long long ms, unsigned long long stamp);
  * next minute, for ever for a fixed clock. */
 long long UntilNextMinute();
 
+/* The sleeper a test set (automation::SetSleeper), or null. */
+std::function<void(long long)> CurrentSleeper();
+
+/* The desktop across the processes of a device (desktop.cpp). Sends or
+ * posts a message to the desktop window of the process serving the
+ * device's desktop and waits for its answer (a send: up to `timeoutMs` on
+ * the device clock, for ever when negative; a post: until it is queued).
+ * False when no other process serves it; true with *timedOut when the
+ * answer did not come in time, else with the answer in *result. */
+bool RemoteDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool post, long long timeoutMs, LRESULT* result,
+                          bool* timedOut);
+/* On the serving thread: handles the messages other processes sent or
+ * posted to the desktop, and answers them. */
+void DispatchIncomingDesktopMessages();
+/* Sleep on the device: the sleeper, a fixed clock moved, or real time. */
+void DeviceSleep(DWORD milliseconds);
+
 /* Modal loops (modal.cpp). */
 struct ModalHooks {
   std::function<bool()> done;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "kernel/kernel.h"
 #include "registry/registry.h"
 #include "selenodia/clock.h"
 #include "selenodia/device.h"
@@ -75,6 +76,7 @@ void NoteRetrieved(const MSG& msg) {
 }
 
 bool Peek(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
+  DispatchIncomingDesktopMessages();
   {
     Lock lock(Mutex());
     if (Retrieve(msg, filter, min, max, remove)) {
@@ -115,6 +117,7 @@ void EnsureStarted() {
   static std::once_flag once;
   std::call_once(once, [] {
     registry::SetNotificationPoster(&PostNotification);
+    kernel::SetSleepFunction(&DeviceSleep);
     // A new device has a new, blank screen: every window paints again.
     device::OnDeviceChange([] { InvalidateRect(nullptr, nullptr, TRUE); });
   });
@@ -184,6 +187,11 @@ bool WaitForActivity(long long ms, unsigned long long stamp) {
   return q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)), moved);
 }
 
+std::function<void(long long)> CurrentSleeper() {
+  Lock lock(Mutex());
+  return Hook().sleeper;
+}
+
 long long UntilNextMinute() { return std::max(1LL, selenodia::clock::MillisecondsToNextMinute()); }
 
 }  // namespace selenodia::user
@@ -201,10 +209,16 @@ SELENODIA_API LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LP
     for (HWND h : targets) Call(h, msg, wParam, lParam);
     return 0;
   }
-  if (msg == WM_WININICHANGE && hwnd && hwnd == DesktopHandle()) {
-    // The desktop passes settings changes on to the top-level windows.
-    SendMessageW(HWND_BROADCAST, msg, wParam, lParam);
-    return 0;
+  if (hwnd && hwnd == DesktopHandle()) {
+    // The desktop of the device: the Today screen's, when another process runs it.
+    LRESULT result = 0;
+    bool timedOut = false;
+    if (RemoteDesktopMessage(msg, wParam, lParam, false, -1, &result, &timedOut)) return result;
+    if (msg == WM_WININICHANGE) {
+      // The desktop passes settings changes on to the top-level windows.
+      SendMessageW(HWND_BROADCAST, msg, wParam, lParam);
+      return 0;
+    }
   }
   return Call(hwnd, msg, wParam, lParam);
 }
@@ -212,10 +226,21 @@ SELENODIA_API LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LP
 SELENODIA_API LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
                                                  UINT timeout, PDWORD_PTR result) {
   (void)flags;
-  (void)timeout;
   if (hwnd != HWND_BROADCAST && !IsWindow(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
+  }
+  if (hwnd == DesktopHandle()) {
+    LRESULT r = 0;
+    bool timedOut = false;
+    if (RemoteDesktopMessage(msg, wParam, lParam, false, timeout, &r, &timedOut)) {
+      if (timedOut) {
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+      }
+      if (result) *result = static_cast<DWORD_PTR>(r);
+      return 1;
+    }
   }
   LRESULT r = SendMessageW(hwnd, msg, wParam, lParam);
   if (result) *result = static_cast<DWORD_PTR>(r);
@@ -224,6 +249,11 @@ SELENODIA_API LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wPa
 
 SELENODIA_API BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   EnsureStarted();
+  if (hwnd && hwnd == DesktopHandle()) {
+    LRESULT queued = 0;
+    bool timedOut = false;
+    if (RemoteDesktopMessage(msg, wParam, lParam, true, 0, &queued, &timedOut)) return TRUE;
+  }
   Lock lock(Mutex());
   if (hwnd == HWND_BROADCAST || (msg == WM_WININICHANGE && hwnd && hwnd == DesktopHandle())) {
     for (HWND h : TopLevelWindows()) PostMessageW(h, msg, wParam, lParam);

@@ -139,14 +139,14 @@ TEST_F(InstallTest, InstallReinstallAndRemove) {
 
   // A file the user put there is not the package's: it stays at removal.
   Write(Installed() / "Mine.skn", "mine");
-  r = Install(device.folder(), {"remove"});
+  r = Install(device.folder(), {"remove", "Selenodia"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(Contents(Installed()), ElementsAre(std::pair<const std::string, std::string>("Mine.skn", "mine")));
   EXPECT_TRUE(ItemKey().empty());
   fs::remove(Installed() / "Mine.skn");
 
   // Removing what is not there fails with one line.
-  r = Install(device.folder(), {"remove"});
+  r = Install(device.folder(), {"remove", "Selenodia"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
@@ -154,7 +154,7 @@ TEST_F(InstallTest, InstallReinstallAndRemove) {
   r = Install(device.folder(), {"install", package.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Contents(Installed()), Contents(package));
-  r = Install(device.folder(), {"remove"});
+  r = Install(device.folder(), {"remove", "Selenodia"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(fs::exists(Installed()));
 }
@@ -203,7 +203,10 @@ TEST_F(InstallTest, BadArgumentsExitTwoWithOneLine) {
       {"install", package.string(), "extra"},
       {"install", (device.folder() / "nowhere").string()},
       {"install", empty.string()},  // no Selenodia.dll
-      {"remove", "extra"},
+      {"remove"},
+      {"remove", "Selenodia", "extra"},
+      {"--answer", "maybe", "remove", "Selenodia"},
+      {"list", "extra"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.empty() ? "" : args[0] + (args.size() > 1 ? " " + args[1] : ""));

@@ -10,6 +10,7 @@
 
 #include "script.h"
 #include "selenodia/automation.h"
+#include "selenodia/programs.h"
 #include "selenodia/png.h"
 #include "today_test_support.h"
 
@@ -74,6 +75,12 @@ TEST_F(ScriptTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
       "expect-pixel 1 1 red",
       "expect-same a.png",
       "wait-idle now",
+      "expect-item",
+      "expect-no-item A B",
+      "run",
+      "run \\Windows\\true.exe \"\" 256",
+      "run \\Windows\\true.exe \"\" zero",
+      "run \\Windows\\true.exe a 0 more",
   };
   for (const char* line : bad) {
     SCOPED_TRACE(line);
@@ -87,7 +94,15 @@ TEST_F(ScriptTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
   }
 }
 
+// Host programs standing in for two device programs, for "run".
+void RegisterTrueAndFalse() {
+  std::string error;
+  ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\true.exe", "/bin/true", &error)) << error;
+  ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\false.exe", "/bin/false", &error)) << error;
+}
+
 TEST_F(ScriptTest, GoodLinesDoWhatTheySay) {
+  RegisterTrueAndFalse();
   long long start = 0;
   clock::ParseInstant("2010-01-01T12:00:00Z", &start);
   struct Case {
@@ -117,6 +132,11 @@ TEST_F(ScriptTest, GoodLinesDoWhatTheySay) {
       {"wait-idle", [] {}},
       {"type héllo wörld", [] {}},
       {"# only a comment\n\n   \n", [] {}},
+      {"expect-item A", [] {}},
+      {"expect-item a", [] {}},  // names compare ignoring case
+      {"expect-no-item B", [] {}},
+      {"run \\Windows\\true.exe", [] {}},
+      {"run \\Windows\\false.exe \"\" 1", [] {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -130,6 +150,7 @@ TEST_F(ScriptTest, GoodLinesDoWhatTheySay) {
 }
 
 TEST_F(ScriptTest, FailedCommandsExitOneNamingTheLine) {
+  RegisterTrueAndFalse();
   ScriptResult r = Run("shot a.png\nkey down\nshot b.png\n");
   ASSERT_EQ(r.status, 0) << r.message;
   const char* failing[] = {
@@ -138,6 +159,11 @@ TEST_F(ScriptTest, FailedCommandsExitOneNamingTheLine) {
       "expect-differ a.png a.png",
       "expect-same a.png missing.png",
       "reg delete HKLM\\Software\\Nowhere Value",
+      "expect-item B",
+      "expect-no-item A",
+      "run \\Windows\\false.exe",        // ended with 1
+      "run \\Windows\\true.exe \"\" 3",   // ended with 0
+      "run \\Windows\\nothing.exe",      // nothing stands in for it
   };
   for (const char* line : failing) {
     SCOPED_TRACE(line);

@@ -262,6 +262,13 @@ void AdvanceClock(long long milliseconds);
  * keeps making WM_PAINT) and at WM_QUIT, which stays queued. */
 size_t PumpUntilIdle(size_t limit = 100000);
 
+/* Runs this thread's messages as a message loop does until `done`
+ * answers true, asking it after each round; between rounds it waits as
+ * every loop does (the sleeper or wait hook, else until input, a posted
+ * message, a registry change, the end of a program started through the
+ * shell, or the clock's next minute). */
+void PumpUntil(const std::function<bool()>& done);
+
 /* Re-reads the screen settings (size, depth, dpi, text size), then posts the
  * registered message SH_UIMETRIC_CHANGE to every window, as the shell tells
  * applications that the user interface metrics changed, and pumps. */

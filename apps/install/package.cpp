@@ -1,0 +1,347 @@
+// Reading a package's provisioning document into a plan. See package.h.
+
+#include "package.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <map>
+
+#include "selenodia/programs.h"
+#include "selenodia/text.h"
+
+namespace selenodia::install {
+
+namespace {
+
+using text::Utf16;
+using text::Utf8;
+
+struct Folder {
+  const char16_t* token;
+  const char16_t* path;
+};
+const Folder kFolders[] = {
+    {u"%CE1%", u"\\Program Files"},
+    {u"%CE2%", u"\\Windows"},
+    {u"%CE5%", u"\\My Documents"},
+};
+
+bool StartsWithIgnoringCase(const std::u16string& s, const std::u16string& prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (towupper(s[i]) != towupper(prefix[i])) return false;
+  return true;
+}
+
+/* Replaces a leading folder name; false for a '%' name that is none. */
+bool Translate(const std::u16string& text, const std::u16string& installDir, std::u16string* out) {
+  if (text.empty() || text[0] != u'%') {
+    *out = text;
+    return true;
+  }
+  for (const Folder& f : kFolders)
+    if (StartsWithIgnoringCase(text, f.token)) {
+      *out = f.path + text.substr(std::char_traits<char16_t>::length(f.token));
+      return true;
+    }
+  if (!installDir.empty() && StartsWithIgnoringCase(text, u"%InstallDir%")) {
+    *out = installDir + text.substr(12);
+    return true;
+  }
+  return false;
+}
+
+bool HasControl(const std::u16string& s) {
+  for (char16_t c : s)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+/* A name the device's file system takes for one component. */
+bool FileName(const std::u16string& name) {
+  if (name.empty() || name == u"." || name == u".." || name.size() > 255 || HasControl(name)) return false;
+  for (char16_t c : name)
+    if (c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' ||
+        c == u'|')
+      return false;
+  return true;
+}
+
+bool Number(const char* text, DWORD* value) {
+  std::string_view s(text);
+  unsigned long v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v > 0xFFFFFFFFul) return false;
+  *value = static_cast<DWORD>(v);
+  return true;
+}
+
+/* The parms of a characteristic by name; false for another kind of child
+ * or a parm twice. */
+bool Parms(const pugi::xml_node& node, std::map<std::string, pugi::xml_node>* parms, std::string* error) {
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    std::string kind = child.name();
+    if (kind != "parm") {
+      *error = "unexpected <" + kind + "> in characteristic \"" + node.attribute("type").value() + "\"";
+      return false;
+    }
+    std::string name = child.attribute("name").value();
+    if (name.empty() || !parms->emplace(name, child).second) {
+      *error = "parm \"" + name + "\" is missing its name or given twice";
+      return false;
+    }
+  }
+  return true;
+}
+
+/* Elements of a node other than `characteristic` are not understood. */
+bool OnlyCharacteristics(const pugi::xml_node& node, std::string* error) {
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    if (std::string(child.name()) != "characteristic") {
+      *error = std::string("unexpected <") + child.name() + "> in \"" + node.attribute("type").value() + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(const std::set<std::string>& contents, Plan* plan, std::string* error)
+      : contents_(contents), plan_(plan), error_(error) {}
+
+  bool Read(const std::string& document) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size());
+    if (!parsed) return Fail(std::string("_setup.xml is not well formed: ") + parsed.description() + " at byte " +
+                             std::to_string(parsed.offset));
+    pugi::xml_node root = doc.document_element();
+    if (std::string(root.name()) != "wap-provisioningdoc") return Fail("_setup.xml is no wap-provisioningdoc");
+    if (!OnlyCharacteristics(root, error_)) return false;
+    pugi::xml_node install = root.find_child_by_attribute("characteristic", "type", "Install");
+    if (!install) return Fail("_setup.xml has no Install characteristic");
+    if (!ReadInstall(install)) return false;
+    for (const pugi::xml_node& c : root.children("characteristic")) {
+      std::string type = c.attribute("type").value();
+      if (c == install) continue;
+      if (type == "Install") return Fail("_setup.xml has two Install characteristics");
+      if (type == "FileOperation") {
+        if (!ReadFileOperation(c)) return false;
+      } else if (type == "Registry") {
+        if (!ReadRegistry(c)) return false;
+      } else {
+        return Fail("_setup.xml asks for \"" + type + "\", which this installer does not do");
+      }
+    }
+    return CheckCounts();
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    *error_ = message;
+    return false;
+  }
+
+  bool ReadInstall(const pugi::xml_node& install) {
+    std::map<std::string, pugi::xml_node> parms;
+    if (!Parms(install, &parms, error_)) return false;
+    auto value = [&](const char* name) -> std::string {
+      auto it = parms.find(name);
+      return it == parms.end() ? std::string() : it->second.attribute("value").value();
+    };
+    for (const auto& [name, node] : parms) {
+      static const char* const kKnown[] = {"InstallPhase", "AppName",    "InstallDir", "SetupDLL",   "NumDirs",
+                                           "NumFiles",     "NumRegKeys", "NumRegVals", "NumShortcuts"};
+      bool known = false;
+      for (const char* k : kKnown) known = known || name == k;
+      if (!known) return Fail("unknown Install parm \"" + name + "\"");
+    }
+    if (parms.count("InstallPhase") && value("InstallPhase") != "install")
+      return Fail("InstallPhase is \"" + value("InstallPhase") + "\", not \"install\"");
+    plan_->appName = Utf16(value("AppName"));
+    const std::u16string& app = plan_->appName;
+    if (app.empty() || app.size() > 70 || !FileName(app) || app.front() == u' ' || app.back() == u' ' ||
+        app.back() == u'.')
+      return Fail("AppName \"" + value("AppName") + "\" is missing or cannot name an application");
+    if (!DevicePath(Utf16(value("InstallDir")), u"", &plan_->installDir) || plan_->installDir == u"\\")
+      return Fail("InstallDir \"" + value("InstallDir") + "\" is missing or leaves the device");
+    plan_->setupDll = value("SetupDLL");
+    if (parms.count("SetupDLL") && !contents_.count(plan_->setupDll))
+      return Fail("the setup library \"" + plan_->setupDll + "\" is not in the package");
+    for (const char* count : {"NumDirs", "NumFiles", "NumRegKeys", "NumRegVals", "NumShortcuts"}) {
+      if (!parms.count(count)) continue;
+      DWORD n;
+      if (!Number(value(count).c_str(), &n)) return Fail(std::string(count) + " is not a number");
+      counts_[count] = n;
+    }
+    return true;
+  }
+
+  bool ReadFileOperation(const pugi::xml_node& node) {
+    if (!OnlyCharacteristics(node, error_)) return false;
+    for (const pugi::xml_node& folderNode : node.children("characteristic")) {
+      std::string folderText = folderNode.attribute("type").value();
+      std::u16string folder;
+      if (!DevicePath(Utf16(folderText), plan_->installDir, &folder) || folder == u"\\")
+        return Fail("the folder \"" + folderText + "\" leaves the device");
+      if (!OnlyCharacteristics(folderNode, error_)) return false;
+      for (const pugi::xml_node& op : folderNode.children("characteristic")) {
+        std::string name = op.attribute("type").value();
+        if (name == "MakeDir") {
+          if (op.first_child()) return Fail("MakeDir of \"" + folderText + "\" holds something");
+          AddFolder(folder);
+          ++made_;
+          continue;
+        }
+        std::u16string file = Utf16(name), target;
+        if (!FileName(file) || !DevicePath(folder + u"\\" + file, plan_->installDir, &target))
+          return Fail("the file \"" + folderText + "\\" + name + "\" leaves the device or cannot be named");
+        if (!OnlyCharacteristics(op, error_)) return false;
+        pugi::xml_node extract = op.child("characteristic");
+        if (!extract || std::string(extract.attribute("type").value()) != "Extract" ||
+            extract.next_sibling("characteristic"))
+          return Fail("the file \"" + name + "\" is to be made another way than by Extract");
+        std::map<std::string, pugi::xml_node> parms;
+        if (!Parms(extract, &parms, error_)) return false;
+        if (parms.size() != 1 || !parms.count("Source")) return Fail("Extract of \"" + name + "\" names no Source");
+        std::string source = parms["Source"].attribute("value").value();
+        if (!contents_.count(source)) return Fail("_setup.xml names \"" + source + "\", which is not in the package");
+        for (const FileToInstall& f : plan_->files)
+          if (lstrcmpiW(f.target.c_str(), target.c_str()) == 0) return Fail("\"" + Utf8(target) + "\" is extracted twice");
+        plan_->files.push_back(FileToInstall{target, source});
+      }
+    }
+    return true;
+  }
+
+  void AddFolder(const std::u16string& folder) {
+    for (const std::u16string& f : plan_->folders)
+      if (lstrcmpiW(f.c_str(), folder.c_str()) == 0) return;
+    plan_->folders.push_back(folder);
+  }
+
+  bool ReadRegistry(const pugi::xml_node& node) {
+    if (!OnlyCharacteristics(node, error_)) return false;
+    for (const pugi::xml_node& keyNode : node.children("characteristic")) {
+      std::string keyText = keyNode.attribute("type").value();
+      std::u16string key;
+      if (!RegistryKeyPath(Utf16(keyText), &key)) return Fail("the registry key \"" + keyText + "\" cannot be written");
+      plan_->keys.push_back(key);
+      std::map<std::string, pugi::xml_node> parms;
+      if (!Parms(keyNode, &parms, error_)) return false;
+      for (const auto& [name, parm] : parms) {
+        RegistryValue v;
+        v.key = key;
+        v.name = Utf16(name);
+        if (HasControl(v.name)) return Fail("the value name \"" + name + "\" cannot be written");
+        std::string type = parm.attribute("datatype").value();
+        std::u16string value = Utf16(parm.attribute("value").value());
+        if (std::string(parm.attribute("translation").value()) == "install" &&
+            !Translate(value, plan_->installDir, &value))
+          return Fail("the value \"" + name + "\" names an unknown folder");
+        if (type.empty() || type == "string") {
+          if (HasControl(value)) return Fail("the value \"" + name + "\" holds a control character");
+          v.type = REG_SZ;
+          v.text = value;
+        } else if (type == "integer") {
+          v.type = REG_DWORD;
+          if (!Number(Utf8(value).c_str(), &v.number)) return Fail("the value \"" + name + "\" is not an integer");
+        } else {
+          return Fail("the value \"" + name + "\" is of datatype \"" + type + "\", which this installer does not write");
+        }
+        plan_->values.push_back(v);
+      }
+    }
+    return true;
+  }
+
+  bool CheckCounts() {
+    const std::pair<const char*, size_t> listed[] = {{"NumDirs", made_},
+                                                     {"NumFiles", plan_->files.size()},
+                                                     {"NumRegKeys", plan_->keys.size()},
+                                                     {"NumRegVals", plan_->values.size()},
+                                                     {"NumShortcuts", 0}};
+    for (const auto& [name, n] : listed) {
+      auto it = counts_.find(name);
+      if (it != counts_.end() && it->second != n)
+        return Fail(std::string("_setup.xml gives ") + name + " " + std::to_string(it->second) + " but lists " +
+                    std::to_string(n));
+    }
+    return true;
+  }
+
+  const std::set<std::string>& contents_;
+  Plan* plan_;
+  std::string* error_;
+  std::map<std::string, DWORD> counts_;
+  size_t made_ = 0;
+};
+
+}  // namespace
+
+bool DevicePath(const std::u16string& text, const std::u16string& installDir, std::u16string* path) {
+  std::u16string translated;
+  if (!Translate(text, installDir, &translated) || translated.empty() || translated[0] != u'\\' ||
+      HasControl(translated))
+    return false;
+  std::u16string normal;
+  if (!programs::NormalizeDevicePath(translated, &normal)) return false;
+  // Every component must be a name the file system takes.
+  size_t at = 1;
+  while (at < normal.size()) {
+    size_t end = normal.find(u'\\', at);
+    if (end == std::u16string::npos) end = normal.size();
+    if (!FileName(normal.substr(at, end - at))) return false;
+    at = end + 1;
+  }
+  *path = normal;
+  return true;
+}
+
+bool RegistryKeyPath(const std::u16string& text, std::u16string* path) {
+  static const std::pair<const char16_t*, const char16_t*> kRoots[] = {
+      {u"HKLM", u"HKLM"}, {u"HKEY_LOCAL_MACHINE", u"HKLM"}, {u"HKCU", u"HKCU"},
+      {u"HKEY_CURRENT_USER", u"HKCU"}, {u"HKCR", u"HKCR"}, {u"HKEY_CLASSES_ROOT", u"HKCR"}};
+  size_t slash = text.find(u'\\');
+  if (slash == std::u16string::npos || slash + 1 >= text.size()) return false;
+  std::u16string root = text.substr(0, slash), rest = text.substr(slash + 1);
+  const char16_t* shortRoot = nullptr;
+  for (const auto& [name, abbreviation] : kRoots)
+    if (lstrcmpiW(root.c_str(), name) == 0) shortRoot = abbreviation;
+  if (!shortRoot || HasControl(rest)) return false;
+  size_t at = 0;
+  while (at <= rest.size()) {
+    size_t end = rest.find(u'\\', at);
+    if (end == std::u16string::npos) end = rest.size();
+    std::u16string part = rest.substr(at, end - at);
+    if (part.empty() || part.size() > 255 || part.find_first_of(u"[]") != std::u16string::npos) return false;
+    at = end + 1;
+  }
+  *path = std::u16string(shortRoot) + u"\\" + rest;
+  return true;
+}
+
+bool ReadPlan(const std::string& document, const std::set<std::string>& contents, Plan* plan, std::string* error) {
+  *plan = Plan{};
+  return Reader(contents, plan, error).Read(document);
+}
+
+Plan EarlierFormPlan(const std::set<std::string>& contents) {
+  Plan plan;
+  plan.appName = u"Selenodia";
+  plan.installDir = u"\\Program Files\\Selenodia";
+  plan.folders = {plan.installDir};
+  for (const std::string& name : contents) plan.files.push_back({plan.installDir + u"\\" + Utf16(name), name});
+  const std::u16string key = u"HKLM\\Software\\Microsoft\\Today\\Items\\Selenodia";
+  plan.keys = {key};
+  plan.values = {{key, u"DLL", REG_SZ, plan.installDir + u"\\Selenodia.dll", 0},
+                 {key, u"Enabled", REG_DWORD, u"", 1},
+                 {key, u"Type", REG_DWORD, u"", 4},
+                 {key, u"Options", REG_DWORD, u"", 1}};
+  return plan;
+}
+
+}  // namespace selenodia::install

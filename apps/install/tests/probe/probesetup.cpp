@@ -1,0 +1,96 @@
+// A setup library for the installer's tests, written as device code.
+//
+// Each hook appends one line to the device file "\Temp\hooks.log": its
+// name, its arguments, and whether the package's file "Probe.txt" is in
+// the install folder at that moment ("file=1") and whether the package's
+// key HKLM\Software\Probe is ("key=1"). A hook answers cancel
+// when HKLM\Software\Test "Cancel" (REG_SZ) holds its name.
+#include <windows.h>
+
+#include <ce_setup.h>
+
+namespace {
+
+const WCHAR* folder = TEXT("");
+WCHAR lastFolder[300] = {0};
+
+void Log(const WCHAR* text) {
+  char line[600];
+  int n = 0;
+  for (const WCHAR* p = text; *p && n < 590; ++p) line[n++] = *p < 128 ? static_cast<char>(*p) : '?';
+  line[n++] = '\n';
+  HANDLE f = CreateFileW(TEXT("\\Temp\\hooks.log"), GENERIC_WRITE, 0, NULL, OPEN_ALWAYS, 0, NULL);
+  if (f == INVALID_HANDLE_VALUE) return;
+  SetFilePointer(f, 0, NULL, FILE_END);
+  DWORD written = 0;
+  WriteFile(f, line, static_cast<DWORD>(n), &written, NULL);
+  CloseHandle(f);
+}
+
+// Whether Probe.txt is in the install folder now.
+int FileThere(LPCWSTR dir) {
+  WCHAR path[400];
+  if (!dir || lstrlenW(dir) > 300) return 0;
+  wsprintfW(path, TEXT("%s\\Probe.txt"), dir);
+  return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+// Whether the package's key HKLM\Software\Probe is there now.
+int KeyThere() {
+  HKEY key = NULL;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Probe"), 0, 0, &key) != ERROR_SUCCESS) return 0;
+  RegCloseKey(key);
+  return 1;
+}
+
+bool Cancels(const WCHAR* hook) {
+  HKEY key = NULL;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, 0, &key) != ERROR_SUCCESS) return false;
+  WCHAR value[64] = {0};
+  DWORD type = 0, size = sizeof value - sizeof(WCHAR);
+  bool cancel = RegQueryValueExW(key, TEXT("Cancel"), NULL, &type, reinterpret_cast<BYTE*>(value), &size) ==
+                    ERROR_SUCCESS &&
+                type == REG_SZ && lstrcmpW(value, hook) == 0;
+  RegCloseKey(key);
+  return cancel;
+}
+
+}  // namespace
+
+SETUP_API codeINSTALL_INIT Install_Init(HWND hwndParent, BOOL fFirstCall, BOOL fPreviouslyInstalled,
+                                        LPCTSTR pszInstallDir) {
+  WCHAR line[500];
+  wsprintfW(line, TEXT("Install_Init window=%d first=%d previous=%d dir=%s file=%d key=%d"), hwndParent ? 1 : 0,
+            fFirstCall, fPreviouslyInstalled, pszInstallDir ? pszInstallDir : folder, FileThere(pszInstallDir),
+            KeyThere());
+  Log(line);
+  return Cancels(TEXT("Install_Init")) ? codeINSTALL_INIT_CANCEL : codeINSTALL_INIT_CONTINUE;
+}
+
+SETUP_API codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir, WORD cFailedDirs, WORD cFailedFiles,
+                                        WORD cFailedRegKeys, WORD cFailedRegVals, WORD cFailedShortcuts) {
+  WCHAR line[500];
+  wsprintfW(line, TEXT("Install_Exit window=%d dir=%s failed=%d,%d,%d,%d,%d file=%d key=%d"), hwndParent ? 1 : 0,
+            pszInstallDir ? pszInstallDir : folder, cFailedDirs, cFailedFiles, cFailedRegKeys, cFailedRegVals,
+            cFailedShortcuts, FileThere(pszInstallDir), KeyThere());
+  Log(line);
+  if (pszInstallDir) lstrcpynW(lastFolder, pszInstallDir, 300);
+  return codeINSTALL_EXIT_DONE;
+}
+
+SETUP_API codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallDir) {
+  WCHAR line[500];
+  wsprintfW(line, TEXT("Uninstall_Init window=%d dir=%s file=%d key=%d"), hwndParent ? 1 : 0,
+            pszInstallDir ? pszInstallDir : folder, FileThere(pszInstallDir), KeyThere());
+  Log(line);
+  if (pszInstallDir) lstrcpynW(lastFolder, pszInstallDir, 300);
+  return Cancels(TEXT("Uninstall_Init")) ? codeUNINSTALL_INIT_CANCEL : codeUNINSTALL_INIT_CONTINUE;
+}
+
+SETUP_API codeUNINSTALL_EXIT Uninstall_Exit(HWND hwndParent) {
+  WCHAR line[500];
+  wsprintfW(line, TEXT("Uninstall_Exit window=%d file=%d key=%d"), hwndParent ? 1 : 0, FileThere(lastFolder),
+            KeyThere());
+  Log(line);
+  return codeUNINSTALL_EXIT_DONE;
+}
