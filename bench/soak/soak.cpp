@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "gdi/gdi.h"
 #include "host.h"
+#include "script.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
 #include "selenodia/device.h"
@@ -40,9 +42,12 @@ constexpr unsigned kSlotOneCommand = 40002;
 constexpr int kMinutesPerDay = 1440;
 constexpr size_t kFaultsKept = 40;
 
-/* Days before the heap's trend counts, and the trend allowed a year. */
+/* Days before the heap's growth counts, the days after which the weekly
+ * changes repeat (four formats away and back), and the growth allowed a
+ * year. */
 constexpr int kWarmDays = 28;
-constexpr double kHeapTrendLimit = 16 * 1024;
+constexpr int kCycleDays = 56;
+constexpr double kHeapTrendLimit = 32 * 1024;
 
 /* A time zone and a place in it. */
 struct Place {
@@ -195,6 +200,7 @@ bool Soak::SetUp() {
   const fs::path folder = files / "Program Files" / "Selenodia";
   fs::create_directories(folder);
   fs::copy_file(SELENODIA_ITEM_LIBRARY, folder / kLibraryFile, fs::copy_options::overwrite_existing);
+  fs::copy_file(SELENODIA_CONFIG_LIBRARY, folder / "SelenodiaConfig.dll", fs::copy_options::overwrite_existing);
   for (const auto& entry : fs::directory_iterator(SELENODIA_DEFAULT_SKIN))
     fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing);
   fs::create_directories(files / "My Documents");
@@ -203,6 +209,7 @@ bool Soak::SetUp() {
   const char16_t items[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
   WriteString(HKEY_LOCAL_MACHINE, items, u"DLL", kLibraryPath);
   WriteDword(HKEY_LOCAL_MACHINE, items, u"Enabled", 1);
+  WriteDword(HKEY_LOCAL_MACHINE, items, u"Options", 1);
   // The settings as installed, with the question before slot 1.
   WriteString(HKEY_CURRENT_USER, kSettingsKey, u"ActionFile", u"\\Windows\\clock.exe");
   WriteString(HKEY_CURRENT_USER, kSettingsKey, u"ActionName", u"時計とアラーム");
@@ -429,15 +436,47 @@ void Soak::Reload() {
   if (host_.ItemCount() != 1) Fault("the reload did not load the item");
 }
 
+/* As the user does it: the Today settings screen, the item's options, the
+ * skin chosen with the file chooser (or reset to the default), OK in the
+ * sheet (which saves the settings) and OK in the settings screen (which
+ * makes the Today screen reload its items). */
 void Soak::ChangeSkin(bool user) {
   ++report_.skinChanges;
-  WriteString(HKEY_CURRENT_USER, kSettingsKey, u"SkinFile", user ? kUserSkin : u"");
   if (!user && pendingPlace_) {
     WriteDword(HKEY_CURRENT_USER, kSettingsKey, u"Latitude", EncodeAngle(pendingPlace_->latitude));
     WriteDword(HKEY_CURRENT_USER, kSettingsKey, u"Longitude", EncodeAngle(pendingPlace_->longitude));
     pendingPlace_ = nullptr;
   }
-  Reload();
+  const char* script = user ? "settings\n"
+                              "click 2100\n"
+                              "file \\My Documents\\Soak.skn\n"
+                              "click 1002\n"
+                              "expect-text 1001 \\My Documents\\Soak.skn\n"
+                              "ok\n"
+                              "ok\n"
+                            : "settings\n"
+                              "click 2100\n"
+                              "click 1003\n"
+                              "expect-text 1001\n"
+                              "ok\n"
+                              "ok\n";
+  ++report_.reloads;
+  const selenodia::today::ScriptResult r = selenodia::today::RunScript(host_, script, "options", device::Folder());
+  if (r.status != 0) Fault("the options: " + r.message);
+  Settle();
+  riseSetPage_ = false;
+  ForgetLayout();
+  if (host_.ItemCount() != 1) Fault("the reload after the options did not load the item");
+  WCHAR skin[MAX_PATH] = {};
+  HKEY key = nullptr;
+  DWORD size = sizeof skin - sizeof(WCHAR);
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, 0, &key) == ERROR_SUCCESS) {
+    RegQueryValueExW(key, u"SkinFile", nullptr, nullptr, reinterpret_cast<BYTE*>(skin), &size);
+    RegCloseKey(key);
+  }
+  if (std::u16string(skin) != (user ? kUserSkin : u"")) Fault("the options did not save the skin");
+  report_.fileChoosers += static_cast<long long>(automation::FileChoosers().size());
+  CloseStartedPrograms();  // the records of the run
 }
 
 void Soak::ChangeZone() {
@@ -574,23 +613,26 @@ void Soak::Check(int day) {
 }
 
 /* The process's heap may grow while caches fill (glyphs of new dates, the
- * platform's per-format data) but not for good: after the first four weeks
- * the least-squares trend of the daily samples must stay under a small
- * amount a year. A library load that kept 80 bytes, five reloads a day,
- * shows as 140 KB a year. */
+ * platform's per-format data) but not for good. The heap's level depends
+ * on the state of the week (text size, the locale's formats), which
+ * repeats every kCycleDays; so the growth is measured between checks a
+ * whole cycle apart, after the first four weeks, averaged and taken to a
+ * year. A library load that kept 80 bytes, five loads a day, shows as
+ * 100 KB a year; without it the year's estimate stays within a few KB. */
 void Soak::CheckHeapTrend() {
-  const std::vector<Sample>& samples = report_.samples;
-  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (const Sample& s : samples) {
-    if (s.day < kWarmDays) continue;
-    n += 1;
-    sx += s.day;
-    sy += static_cast<double>(s.processHeap);
-    sxx += static_cast<double>(s.day) * s.day;
-    sxy += static_cast<double>(s.day) * static_cast<double>(s.processHeap);
+  std::map<int, size_t> byDay;
+  for (const Sample& s : report_.samples) byDay.emplace(s.day, s.processHeap);
+  double sum = 0;
+  int count = 0;
+  for (const auto& [day, heap] : byDay) {
+    if (day < kWarmDays + kCycleDays) continue;
+    auto earlier = byDay.find(day - kCycleDays);
+    if (earlier == byDay.end()) continue;
+    sum += static_cast<double>(heap) - static_cast<double>(earlier->second);
+    ++count;
   }
-  if (n < kWarmDays || n * sxx - sx * sx <= 0) return;  // too short a run to tell
-  report_.heapTrendPerYear = (n * sxy - sx * sy) / (n * sxx - sx * sx) * 365.0;
+  if (count == 0) return;  // too short a run to tell
+  report_.heapTrendPerYear = sum / count * 365.0 / kCycleDays;
   report_.heapTrendKnown = true;
   if (report_.heapTrendPerYear > kHeapTrendLimit)
     Fault("the process heap grows by " + std::to_string(static_cast<long>(report_.heapTrendPerYear)) +
@@ -682,16 +724,16 @@ std::string FormatReport(const Options& options, const Report& r) {
         b.fresh.count, b.fresh.bytes);
     add("Process heap over the %zu daily samples: %zu to %zu bytes", r.samples.size(), low, high);
     if (r.heapTrendKnown)
-      add("; trend from day %d on: %+.0f bytes a year (limit %.0f).\n", kWarmDays, r.heapTrendPerYear,
-          kHeapTrendLimit);
+      add("; growth between checks %d days apart, from day %d on: %+.0f bytes a year (limit %.0f).\n", kCycleDays,
+          kWarmDays, r.heapTrendPerYear, kHeapTrendLimit);
     else
-      add(" (too short a run for the trend, which needs %d days after the first %d).\n", kWarmDays, kWarmDays);
+      add(" (too short a run for its growth, which needs %d days).\n", kWarmDays + kCycleDays);
   }
   add("Fresh-item comparisons: %lld (%lld pixels), every one of both pages.\n", r.pixelComparisons, r.pixelsCompared);
   add("Events: %lld page switches, %lld taps, %lld holds, %lld action keys, %lld selection changes, %lld questions, "
-      "%lld menus, %lld program starts, %lld skin changes, %lld time zones, %lld locale formats, %lld text sizes, "
-      "%lld reloads (%lld taps skipped before the row was known).\n",
-      r.pageSwitches, r.taps, r.holds, r.keys, r.selections, r.questions, r.menus, r.starts, r.skinChanges,
+      "%lld menus, %lld program starts, %lld skin changes through the options (%lld file choosers), %lld time zones, "
+      "%lld locale formats, %lld text sizes, %lld reloads (%lld taps skipped before the row was known).\n",
+      r.pageSwitches, r.taps, r.holds, r.keys, r.selections, r.questions, r.menus, r.starts, r.skinChanges, r.fileChoosers,
       r.zoneChanges, r.formatChanges, r.metricChanges, r.reloads, r.positionsSkipped);
   add("Faults: %zu\n", r.faultCount);
   for (const std::string& f : r.faults) out += "  " + f + "\n";

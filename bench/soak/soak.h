@@ -9,8 +9,10 @@
 //                   dismissed, the action key, the Today screen outside the
 //                   item), each question answered in turn OK and Cancel
 //   every hour      a selection change
-//   03:00, 03:30    the user's skin, then the default skin again (each time
-//                   the Today screen reloads its items, as after the options)
+//   03:00, 03:30    the user's skin, then the default skin again, through the
+//                   Today settings screen and the item's options (the file
+//                   chooser, or Reset; OK saves, and the settings screen's OK
+//                   makes the Today screen reload its items)
 //   05:00 weekly    one of the locale's formats changed (long date, time,
 //                   short date, calendar; alternately away and back), and
 //                   three days later the user's text size (the screen metric
@@ -74,10 +76,11 @@ struct Report {
   /* What happened. */
   long long pixelComparisons = 0, pixelsCompared = 0;
   long long pageSwitches = 0, taps = 0, holds = 0, keys = 0, selections = 0;
-  long long questions = 0, menus = 0, starts = 0;
+  long long questions = 0, menus = 0, starts = 0, fileChoosers = 0;
   long long skinChanges = 0, zoneChanges = 0, formatChanges = 0, metricChanges = 0, reloads = 0;
   long long positionsSkipped = 0;
-  /* The process heap's least-squares trend after the first weeks. */
+  /* The process heap's growth a year, from checks a cycle of the weekly
+   * changes apart. */
   bool heapTrendKnown = false;
   double heapTrendPerYear = 0;
 };
