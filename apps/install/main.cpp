@@ -17,7 +17,8 @@
 // changes), its setup library is loaded from a temporary folder and
 // Install_Init called, the files are extracted and copied, the registry
 // values written, the application recorded under HKLM\Software\Apps\NAME,
-// and Install_Exit called. A removal calls Uninstall_Init, deletes the
+// and Install_Exit called (with failure counts of 0: it is called only
+// once everything is in place). A removal calls Uninstall_Init, deletes the
 // files, folders and keys the package installed, then calls
 // Uninstall_Exit. A hook that cancels stops before anything is copied or
 // deleted. Files are staged beside their places and swapped in, and the
@@ -65,7 +66,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 const char kHelp[] =
-    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel]... COMMAND\n"
+    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel]... COMMAND ARGS\n"
     "\n"
     "commands:\n"
     "  install PACKAGE      install a package: a Cabinet file (build/package/Selenodia.cab)\n"
@@ -806,21 +807,27 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
+    // Options may stand anywhere; --answer keeps its order.
     std::vector<int> answers;
-    while (!args.empty() && args[0].rfind("--", 0) == 0) {
-      if (args[0] == "--help" || args[0] == "-h") {
+    for (size_t i = 0; i < args.size();) {
+      if (args[i] == "--help" || args[i] == "-h") {
         std::printf("%s%s", kHelp, selenodia::device::CommonOptionsHelp());
         return 0;
       }
-      if (args[0] != "--answer") Fail(kUsage, "unknown option '" + args[0] + "' (see --help)");
-      if (args.size() < 2) Fail(kUsage, "--answer needs yes, no, ok or cancel");
-      static const std::pair<const char*, int> kAnswers[] = {{"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
+      if (args[i].rfind("--", 0) != 0) {
+        ++i;
+        continue;
+      }
+      if (args[i] != "--answer") Fail(kUsage, "unknown option '" + args[i] + "' (see --help)");
+      if (i + 1 >= args.size()) Fail(kUsage, "--answer needs yes, no, ok or cancel");
+      static const std::pair<const char*, int> kAnswers[] = {
+          {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
       int id = 0;
       for (const auto& [name, button] : kAnswers)
-        if (args[1] == name) id = button;
-      if (!id) Fail(kUsage, "bad --answer '" + args[1] + "' (yes, no, ok or cancel)");
+        if (args[i + 1] == name) id = button;
+      if (!id) Fail(kUsage, "bad --answer '" + args[i + 1] + "' (yes, no, ok or cancel)");
       answers.push_back(id);
-      args.erase(args.begin(), args.begin() + 2);
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     }
     if (args.empty()) Fail(kUsage, "no command given (see --help)");
     std::string command = args[0];

@@ -234,7 +234,7 @@ TEST_F(PackageTest, TheRealPackageInstallsAgainAndRemovesWithEitherAnswer) {
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kItemKey));
   EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kSettingsKey, u"TimeActionID"), 4);
   ASSERT_EQ(Install({"install", SELENODIA_CAB}).status, 0);
-  r = Install({"--answer", "yes", "remove", "Selenodia"});
+  r = Install({"remove", "Selenodia", "--answer", "yes"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, StartsWith("Selenodia: オプション設定がレジストリに記憶されています。消去しますか? [yes]\n"));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Kestu"));
