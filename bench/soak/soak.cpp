@@ -177,6 +177,8 @@ class Soak {
   int lastZoneMonth_ = 0;
   int formatTurn_ = 0;
   bool largeText_ = false;
+  bool landscape_ = false;
+  int metricTurn_ = 0;
   bool pageByMenu_ = false;
 };
 
@@ -499,10 +501,17 @@ void Soak::ChangeFormat() {
   ForgetLayout();
 }
 
+/* By turns the user's text size (9 or 12 points) and the screen's
+ * orientation (480x640 or 640x480), then the shell's message. */
 void Soak::ChangeMetrics() {
   ++report_.metricChanges;
-  largeText_ = !largeText_;
-  device::SetSetting("fontsize", largeText_ ? "12" : "9");
+  if (metricTurn_++ % 2 == 0) {
+    largeText_ = !largeText_;
+    device::SetSetting("fontsize", largeText_ ? "12" : "9");
+  } else {
+    landscape_ = !landscape_;
+    device::SetSetting("screen", landscape_ ? "640x480" : "480x640");
+  }
   automation::ChangeUiMetrics();
   Settle();
   ForgetLayout();
@@ -596,7 +605,6 @@ void Soak::Check(int day) {
   CloseStartedPrograms();
   const Objects fresh = LiveObjects();
   s.fresh = LiveBlocks(LoadedCode(kLibraryFile), reloadedAt);
-  s.columns = static_cast<int>(riseSet.size() > 1 ? riseSet[0] * riseSet[1] : 0);
   if (!(fresh == s.objects))
     Fault("GDI objects " + Describe(s.objects) + " where a fresh item has " + Describe(fresh));
   if (s.fresh.bytes != s.item.bytes || s.fresh.count != s.item.count)
@@ -664,8 +672,7 @@ Report Soak::Run() {
     Settle();
   }
   ChangeSkin(true);
-  ChangeMetrics();
-  ChangeMetrics();
+  for (int i = 0; i < 4; ++i) ChangeMetrics();  // both text sizes, both orientations
   ChangeSkin(false);
   for (int i = 0; i < 6; ++i) TapRound(i);
   SYSTEMTIME now;
@@ -732,7 +739,7 @@ std::string FormatReport(const Options& options, const Report& r) {
   add("Fresh-item comparisons: %lld (%lld pixels), every one of both pages.\n", r.pixelComparisons, r.pixelsCompared);
   add("Events: %lld page switches, %lld taps, %lld holds, %lld action keys, %lld selection changes, %lld questions, "
       "%lld menus, %lld program starts, %lld skin changes through the options (%lld file choosers), %lld time zones, "
-      "%lld locale formats, %lld text sizes, %lld reloads (%lld taps skipped before the row was known).\n",
+      "%lld locale formats, %lld screen metrics, %lld reloads (%lld taps skipped before the row was known).\n",
       r.pageSwitches, r.taps, r.holds, r.keys, r.selections, r.questions, r.menus, r.starts, r.skinChanges, r.fileChoosers,
       r.zoneChanges, r.formatChanges, r.metricChanges, r.reloads, r.positionsSkipped);
   add("Faults: %zu\n", r.faultCount);

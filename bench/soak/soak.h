@@ -64,7 +64,6 @@ struct Sample {
   size_t processHeap = 0;     /* bytes in use (mallinfo2) */
   Blocks item;                /* the running item's own blocks */
   Blocks fresh;               /* a freshly loaded item's, in the same state */
-  int columns = 0;            /* rise/set pixels compared: the item's width x height */
 };
 
 struct Report {
