@@ -23,8 +23,10 @@
 // Uninstall_Exit. A hook that cancels stops before anything is copied or
 // deleted. Files are staged beside their places and swapped in, and the
 // registry written in one transaction, so a failure leaves the earlier
-// state; a library some process of the device has loaded is in use and is
-// never replaced or deleted. Errors: one line on stderr, exit 2 for bad
+// state; a run that is killed leaves a journal, and the next installation
+// or removal of the application completes or undoes what it began. A
+// library some process of the device has loaded is in use and is never
+// replaced or deleted. Errors: one line on stderr, exit 2 for bad
 // arguments, 1 for a refused package or a failure.
 
 #include <windows.h>
@@ -38,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <system_error>
@@ -172,6 +175,7 @@ class Package {
 
 struct Record {
   bool installed = false;
+  std::u16string txn;       // the token of the run that wrote it
   std::u16string installDir;
   std::u16string setupDll;  // device path of the kept copy
   std::vector<std::u16string> files, folders, keys;
@@ -209,6 +213,7 @@ Record ReadRecord(const std::u16string& app) {
   std::u16string path = std::u16string(kAppsKey) + u"\\" + app;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return r;
   r.installed = true;
+  r.txn = String(key, u"Txn");
   r.installDir = String(key, u"InstlDir");
   if (r.installDir.empty()) r.installDir = String(key, u"InstallDir");  // the earlier installer's record
   r.setupDll = String(key, u"SetupDLL");
@@ -258,6 +263,11 @@ void ApplyRegistry(const std::string& body) {
 }
 
 /* ---- Files ----------------------------------------------------------------- */
+
+/* Where a file is staged (".new") or moved aside (".old") beside its place. */
+fs::path Beside(const fs::path& target, const char* suffix) {
+  return target.parent_path() / ("." + target.filename().string() + suffix);
+}
 
 /* Puts files in place or takes them away, undoing everything on failure:
  * new files are staged beside their places, earlier ones moved aside. */
@@ -313,10 +323,6 @@ class FileSwap {
     bool placed;
   };
 
-  static fs::path Beside(const fs::path& target, const char* suffix) {
-    return target.parent_path() / ("." + target.filename().string() + suffix);
-  }
-
   void Undo() {
     std::error_code ec;
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
@@ -361,6 +367,142 @@ void RefuseInUse(const fs::path& file, const std::u16string& devicePath) {
   if (selenodia::kernel::LibraryInUse(file))
     Fail(kFailure, "cannot replace " + Utf8(devicePath) + ": it is in use (loaded by a program of the device)");
 }
+
+/* ---- The journal of a run in progress ------------------------------------
+ * A run that is killed (or a device that loses its power) leaves its
+ * staged files, the earlier files moved aside, the folders it made and,
+ * after the registry's commit, what it had still to delete. So before it
+ * touches any file a run writes what it is about to do into
+ * \Windows\AppMgr\NAME.journal, with a token that the registry's commit
+ * stores in the application's record ("Txn"), and deletes the journal when
+ * it is done. The next installation or removal of the application finds a
+ * journal left behind and completes it when the commit happened (an
+ * installation's token is in the record; a removal's record is gone): the
+ * files moved aside and the obsolete ones go. Otherwise it undoes it: the
+ * earlier files come back, the staged and placed ones go, and the folders
+ * the run made go when they are empty. Paths in the journal are relative to
+ * the device's file system root. */
+class Journal {
+ public:
+  Journal(const std::u16string& app, const char* kind) : path_(PathOf(app)), kind_(kind) {
+    std::random_device random;
+    char token[40];
+    std::snprintf(token, sizeof token, "%08x%08x%08x", random(), random(), random());
+    token_ = token;
+  }
+  ~Journal() {
+    if (written_) Close();  // the run failed and undid itself
+  }
+
+  /* A file the run places (`hadEarlier`: it replaces one) or takes away. */
+  void File(const fs::path& host, bool hadEarlier) { lines_ += std::string("file ") + (hadEarlier ? "1 " : "0 ") + Relative(host) + "\n"; }
+  /* A folder the run will make when missing; an installation that is
+   * undone, or a removal that is completed, takes it away when empty. */
+  void Folder(const fs::path& host) { lines_ += "folder " + Relative(host) + "\n"; }
+  /* A file to delete once the run is committed. */
+  void Obsolete(const fs::path& host) { lines_ += "obsolete " + Relative(host) + "\n"; }
+
+  /* Writes the journal, whole, before anything changes. */
+  void Write() {
+    std::error_code ec;
+    fs::path folder = path_.parent_path();
+    std::string made;
+    for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path())
+      made = "folder " + Relative(p) + "\n" + made;
+    fs::create_directories(folder, ec);
+    madeFolder_ = !made.empty();
+    fs::path temp = Beside(path_, ".new");
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out << "txn " << token_ << "\nkind " << kind_ << "\n" << lines_ << made;
+      out.flush();
+      if (!out) Fail(kFailure, "cannot write " + path_.string());
+    }
+    fs::rename(temp, path_, ec);
+    if (ec) Fail(kFailure, "cannot write " + path_.string() + ": " + ec.message());
+    written_ = true;
+  }
+
+  /* The run is done, or undone by itself: the journal goes. */
+  void Close() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    if (madeFolder_) fs::remove(path_.parent_path(), ec);  // only when empty
+    written_ = false;
+  }
+
+  /* The registry text that marks the run as committed. */
+  std::string TokenValue() const { return "\"Txn\"=\"" + token_ + "\"\n"; }
+
+  /* Completes or undoes the run of `app` that an earlier process left. */
+  static void Recover(const std::u16string& app) {
+    const fs::path path = PathOf(app);
+    std::error_code ec;
+    fs::remove(Beside(path, ".new"), ec);  // a journal never finished: nothing had changed yet
+    if (!fs::is_regular_file(path, ec)) return;
+    std::ifstream in(path, std::ios::binary);
+    std::string line, token, kind;
+    struct Entry {
+      bool hadEarlier;
+      fs::path host;
+    };
+    std::vector<Entry> files;
+    std::vector<fs::path> folders, obsolete;
+    while (std::getline(in, line)) {
+      const size_t space = line.find(' ');
+      const std::string word = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
+      fs::path host;
+      if (word == "txn") token = rest;
+      else if (word == "kind") kind = rest;
+      else if (word == "file" && rest.size() > 2 && Host(rest.substr(2), &host)) files.push_back({rest[0] == '1', host});
+      else if (word == "folder" && Host(rest, &host)) folders.push_back(host);
+      else if (word == "obsolete" && Host(rest, &host)) obsolete.push_back(host);
+    }
+    in.close();
+    const Record record = ReadRecord(app);
+    const bool install = kind == "install";
+    const bool committed = install ? record.installed && Utf8(record.txn) == token : !record.installed;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+      const fs::path old = Beside(it->host, ".old");
+      if (committed) {
+        fs::remove(old, ec);
+      } else if (fs::exists(fs::symlink_status(old, ec))) {
+        fs::rename(old, it->host, ec);
+      } else if (install && !it->hadEarlier) {
+        fs::remove(it->host, ec);
+      }
+      fs::remove(Beside(it->host, ".new"), ec);
+    }
+    if (committed)
+      for (const fs::path& f : obsolete)
+        if (!selenodia::kernel::LibraryInUse(f)) fs::remove(f, ec);
+    fs::remove(path, ec);
+    if (committed != install)  // an undone installation's folders, a completed removal's
+      for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, ec);  // only when empty
+  }
+
+ private:
+  static fs::path PathOf(const std::u16string& app) { return HostOf(u"\\Windows\\AppMgr\\" + app + u".journal"); }
+
+  static std::string Relative(const fs::path& host) {
+    return fs::path(host).lexically_relative(selenodia::device::FilesRoot()).generic_string();
+  }
+
+  /* A journal path back on the device; false for one that would leave it. */
+  static bool Host(const std::string& relative, fs::path* host) {
+    const fs::path rel(relative);
+    if (relative.empty() || rel.is_absolute()) return false;
+    for (const fs::path& part : rel)
+      if (part == "..") return false;
+    *host = selenodia::device::FilesRoot() / rel;
+    return true;
+  }
+
+  fs::path path_;
+  const char* kind_;
+  std::string token_, lines_;
+  bool written_ = false, madeFolder_ = false;
+};
 
 /* ---- The setup library ---------------------------------------------------- */
 
@@ -452,6 +594,7 @@ int Install(const std::vector<std::string>& args) {
   if (!plan.setupDll.empty()) keptSetup = u"\\Windows\\AppMgr\\" + plan.appName + u".dll";
   fs::path keptSetupHost = keptSetup.empty() ? fs::path() : HostOf(keptSetup);
 
+  Journal::Recover(plan.appName);
   SetupLibrary setup;
   if (!plan.setupDll.empty()) setup.LoadFromPackage(package.File(plan.setupDll), plan.setupDll);
   Record earlier = ReadRecord(plan.appName);
@@ -463,6 +606,40 @@ int Install(const std::vector<std::string>& args) {
   }
 
   for (size_t i = 0; i < targets.size(); ++i) RefuseInUse(targets[i], plan.files[i].target);
+
+  // What the earlier installation had and this one has not: deleted once
+  // the new one is committed.
+  std::vector<std::u16string> files;
+  for (const install::FileToInstall& f : plan.files) files.push_back(f.target);
+  std::vector<std::u16string> now = files;
+  if (!keptSetup.empty()) now.push_back(keptSetup);
+  if (!earlier.setupDll.empty()) earlier.files.push_back(earlier.setupDll);
+  std::vector<fs::path> obsolete;
+  for (const std::u16string& old : earlier.files) {
+    if (install::HoldsPath(now, old)) continue;
+    fs::path host;
+    if (selenodia::kernel::HostPath(old.c_str(), &host)) obsolete.push_back(host);
+  }
+
+  // The journal, before anything changes: the files, the folders still to
+  // make (parents first), what goes after the commit.
+  std::error_code ec;
+  Journal journal(plan.appName, "install");
+  for (const fs::path& t : targets) journal.File(t, fs::exists(fs::symlink_status(t, ec)));
+  if (!keptSetupHost.empty()) journal.File(keptSetupHost, fs::exists(fs::symlink_status(keptSetupHost, ec)));
+  std::vector<fs::path> toMake = folders;
+  for (const fs::path& t : targets) toMake.push_back(t.parent_path());
+  if (!keptSetupHost.empty()) toMake.push_back(keptSetupHost.parent_path());
+  std::set<fs::path> listed;
+  for (const fs::path& f : toMake) {
+    std::vector<fs::path> missing;
+    for (fs::path p = f; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) missing.push_back(p);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (listed.insert(*it).second) journal.Folder(*it);
+  }
+  for (const fs::path& o : obsolete) journal.Obsolete(o);
+  journal.Write();
+
   // The package's folders (its MakeDir ones, and those of an earlier
   // installation) go at removal when nothing else is left in them; folders
   // made only to hold a file are left undone on failure like the others.
@@ -475,11 +652,7 @@ int Install(const std::vector<std::string>& args) {
     if (!install::HoldsPath(madeFolders, f)) madeFolders.push_back(f);
 
   FileSwap swap;
-  std::vector<std::u16string> files;
-  for (size_t i = 0; i < targets.size(); ++i) {
-    swap.Stage(package.File(plan.files[i].source), targets[i]);
-    files.push_back(plan.files[i].target);
-  }
+  for (size_t i = 0; i < targets.size(); ++i) swap.Stage(package.File(plan.files[i].source), targets[i]);
   if (!keptSetupHost.empty()) swap.Stage(package.File(plan.setupDll), keptSetupHost);
   swap.Swap();
 
@@ -498,20 +671,13 @@ int Install(const std::vector<std::string>& args) {
          "\n\"Files\"=" + RegMultiString(files) + "\n\"Dirs\"=" + RegMultiString(madeFolders) +
          "\n\"RegKeys\"=" + RegMultiString(plan.keys) + "\n";
   if (!keptSetup.empty()) reg += "\"SetupDLL\"=" + RegString(keptSetup) + "\n";
+  reg += journal.TokenValue();
   ApplyRegistry(reg);
   swap.Commit();
   made.Keep();
-
-  // What the earlier installation had and this one has not.
-  std::error_code ec;
-  std::vector<std::u16string> now = files;
-  if (!keptSetup.empty()) now.push_back(keptSetup);
-  if (!earlier.setupDll.empty()) earlier.files.push_back(earlier.setupDll);
-  for (const std::u16string& old : earlier.files) {
-    if (install::HoldsPath(now, old)) continue;
-    fs::path host;
-    if (selenodia::kernel::HostPath(old.c_str(), &host) && !selenodia::kernel::LibraryInUse(host)) fs::remove(host, ec);
-  }
+  for (const fs::path& o : obsolete)
+    if (!selenodia::kernel::LibraryInUse(o)) fs::remove(o, ec);
+  journal.Close();
 
   if (auto exit = setup.Hook<pfnINSTALL_EXIT>(szINSTALL_EXIT)) {
     exit(window, plan.installDir.c_str(), 0, 0, 0, 0, 0);
@@ -527,6 +693,7 @@ int Remove(const std::vector<std::string>& args) {
   std::u16string app = Utf16(args[0]);
   if (app.empty() || app.find_first_of(u"\\/") != std::u16string::npos)
     Fail(kUsage, "not an application name: " + args[0]);
+  Journal::Recover(app);
   Record record = ReadRecord(app);
   if (!record.installed) Fail(kFailure, args[0] + " is not installed on this device");
 
@@ -550,13 +717,20 @@ int Remove(const std::vector<std::string>& args) {
     if (answer != codeUNINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the removal");
   }
 
+  Journal journal(app, "remove");
   FileSwap swap;
   std::error_code ec;
   for (size_t i = 0; i < files.size(); ++i) {
     if (!fs::exists(fs::symlink_status(files[i], ec))) continue;
     RefuseInUse(files[i], record.files[i]);
     swap.Drop(files[i]);
+    journal.File(files[i], true);
   }
+  for (const fs::path& f : folders) journal.Folder(f);
+  fs::path keptSetupHost;
+  if (!record.setupDll.empty() && selenodia::kernel::HostPath(record.setupDll.c_str(), &keptSetupHost))
+    journal.Obsolete(keptSetupHost);
+  journal.Write();
   swap.Swap();
   std::string reg;
   for (const std::u16string& k : keys) reg += "[-" + Utf8(k) + "]\n\n";
@@ -571,10 +745,8 @@ int Remove(const std::vector<std::string>& args) {
     ReportMessageBoxes();
   }
   setup.Free();
-  if (!record.setupDll.empty()) {
-    fs::path host;
-    if (selenodia::kernel::HostPath(record.setupDll.c_str(), &host)) fs::remove(host, ec);
-  }
+  if (!keptSetupHost.empty()) fs::remove(keptSetupHost, ec);
+  journal.Close();
   std::printf("removed %s\n", args[0].c_str());
   return 0;
 }

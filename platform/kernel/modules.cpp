@@ -35,6 +35,9 @@
 
 namespace fs = std::filesystem;
 
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* owner);
+extern "C" void __cxa_finalize(void* owner);
+
 namespace {
 
 struct Module {
@@ -55,7 +58,6 @@ struct Module {
 struct Loader {
   std::recursive_mutex mutex;  // DllMain may load other libraries
   std::map<Module*, std::unique_ptr<Module>> modules;
-  std::vector<std::pair<Module*, unsigned long>> attachOrder;  // for the exit handlers
   unsigned long serial = 0;
   Module program;
   bool programReady = false;
@@ -99,20 +101,26 @@ HMODULE Handle(Module* m) { return reinterpret_cast<HMODULE>(m); }
 
 // At process exit, each library still loaded gets DLL_PROCESS_DETACH (with
 // a non-null reserved argument, as for a process that ends) before its
-// static objects are destroyed: one handler is registered after each
-// attach, so handlers run in the reverse order of the attaches, each
-// before the destructors of the library it follows.
-void DetachAtExit() {
+// static objects are destroyed: a handler is registered after each attach,
+// so handlers run in the reverse order of the attaches, each before the
+// destructors of the library it follows. The handler is registered with the
+// module's serial number as its owner and dropped again (__cxa_finalize)
+// when the library is freed, as the library's own destructors are, so a
+// library loaded again and again leaves no handler behind.
+void DetachAtExit(void* owner) {
+  const unsigned long serial = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(owner));
   Loader& l = loader();
   std::lock_guard lock(l.mutex);
-  if (l.attachOrder.empty()) return;
-  auto [m, serial] = l.attachOrder.back();
-  l.attachOrder.pop_back();
-  auto it = l.modules.find(m);
-  if (it == l.modules.end() || it->second->serial != serial) return;
-  if (m->info->dllMain) m->info->dllMain(m, DLL_PROCESS_DETACH, reinterpret_cast<void*>(1));
-  l.modules.erase(it);  // the file stays mapped: its destructors are still to run
+  for (auto it = l.modules.begin(); it != l.modules.end(); ++it) {
+    Module* m = it->second.get();
+    if (m->serial != serial) continue;
+    if (m->info->dllMain) m->info->dllMain(m, DLL_PROCESS_DETACH, reinterpret_cast<void*>(1));
+    l.modules.erase(it);  // the file stays mapped: its destructors are still to run
+    return;
+  }
 }
+
+void* ExitOwner(unsigned long serial) { return reinterpret_cast<void*>(static_cast<uintptr_t>(serial)); }
 
 // The path a library is named by: separators as '\\', rooted, and a bare
 // name placed in \\Windows with ".dll" added when it has no extension.
@@ -292,8 +300,7 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
     dlclose(dl);
     return Fail(ERROR_DLL_INIT_FAILED, HMODULE(nullptr));
   }
-  l.attachOrder.emplace_back(m, m->serial);
-  std::atexit(DetachAtExit);
+  __cxa_atexit(DetachAtExit, ExitOwner(m->serial), ExitOwner(m->serial));
   return Handle(m);
 }
 
@@ -340,7 +347,9 @@ BOOL FreeLibrary(HMODULE hLibModule) {
   if (m->info->dllMain) m->info->dllMain(m, DLL_PROCESS_DETACH, nullptr);
   if (m->lockFd >= 0) close(m->lockFd);
   void* dl = m->dl;
+  const unsigned long serial = m->serial;
   l.modules.erase(m);
+  __cxa_finalize(ExitOwner(serial));  // the exit handler, which now finds nothing
   if (dl) dlclose(dl);
   return TRUE;
 }

@@ -390,6 +390,9 @@ bool TapSheetTab(HWND sheet, int index);
  * full-screen sheet leaves uncovered; null when none. */
 void SetMenuBar(HWND owner, HWND bar);
 HWND MenuBarOf(HWND owner);
+/* Drops what is kept of the menu bar of a window being destroyed, or of
+ * one that is a menu bar. */
+void ForgetMenuBar(HWND hwnd);
 
 /* The colours of a WM_CTLCOLOR* message by default: sets the device
  * context's text and background colours, answers the brush. */

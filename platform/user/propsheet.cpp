@@ -452,6 +452,12 @@ void SetMenuBar(HWND owner, HWND bar) {
   MenuBars()[owner] = bar;
 }
 
+void ForgetMenuBar(HWND hwnd) {
+  Lock lock(Mutex());
+  auto& bars = MenuBars();
+  for (auto it = bars.begin(); it != bars.end();) it = it->first == hwnd || it->second == hwnd ? bars.erase(it) : std::next(it);
+}
+
 HWND MenuBarOf(HWND owner) {
   Lock lock(Mutex());
   auto it = MenuBars().find(owner);

@@ -571,6 +571,7 @@ SELENODIA_API BOOL WINAPI DestroyWindow(HWND hwnd) {
     Lock lock(Mutex());
     ForgetInputWindow(d);
     ForgetDialog(d);
+    ForgetMenuBar(d);
     DropMessagesOf(d);
     auto it = S().windows.find(d);
     if (it != S().windows.end()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,40 @@ TEST_F(KernelModules, EntryPointThatRefusesAndLibraryWithout) {
 TEST_F(KernelModules, DetachAtProcessExitBeforeStaticObjectsGo) {
   EXPECT_EXIT(
       {
+        LoadLibraryW(TEXT("\\Program Files\\Test\\Attach.dll"));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream note(device.files() / "Temp" / "detach.txt");
+  std::string text;
+  note >> text;
+  EXPECT_EQ(text, "alive");
+}
+
+// A Today screen loads and frees its items again at every reload: what the
+// loader keeps for a library (its part in the exit's detach order) goes
+// with the library, however often it comes back.
+TEST_F(KernelModules, LoadingAgainAndAgainKeepsNothingBehind) {
+  auto cycle = [] {
+    HMODULE m = LoadLibraryW(TEXT("\\Program Files\\Test\\Attach.dll"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(FreeLibrary(m));
+  };
+  for (int i = 0; i < 20; ++i) cycle();  // what dlopen keeps for good
+  const struct mallinfo2 before = mallinfo2();
+  for (int i = 0; i < 1000; ++i) cycle();
+  const struct mallinfo2 after = mallinfo2();
+  // 1000 loads kept one exit handler and one record each (over 40 KB).
+  EXPECT_LT(static_cast<long>(after.uordblks + after.hblkhd) - static_cast<long>(before.uordblks + before.hblkhd),
+            2048);
+}
+
+// Freed and loaded again before the process ends: detached once at the
+// exit, still before its static objects go.
+TEST_F(KernelModules, DetachAtExitAfterTheLibraryCameBack) {
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 3; ++i) FreeLibrary(LoadLibraryW(TEXT("\\Program Files\\Test\\Attach.dll")));
         LoadLibraryW(TEXT("\\Program Files\\Test\\Attach.dll"));
         std::exit(0);
       },

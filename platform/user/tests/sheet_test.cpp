@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <imm.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,6 +326,29 @@ TEST_F(Sheets, PagesAndTheirHandlesGoWithTheSheetAndNothingLeaks) {
   bad.dwSize = sizeof bad;
   EXPECT_EQ(PropertySheetW(&bad), -1) << "no pages";
   EXPECT_EQ(PropertySheetW(nullptr), -1);
+}
+
+// Every sheet gets a menu bar from the shell; what the platform keeps of
+// a menu bar goes with its window, however many sheets come and go (a
+// Today screen opens an item's options again and again).
+TEST_F(Sheets, AMenuBarLeavesNothingBehindWithItsWindow) {
+  auto cycle = [] {
+    HWND owner = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = owner;
+    info.dwFlags = SHCMBF_EMPTYBAR;
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(info.hwndMB)) << "the bar goes with its owner";
+  };
+  for (int i = 0; i < 20; ++i) cycle();
+  const struct mallinfo2 before = mallinfo2();
+  for (int i = 0; i < 2000; ++i) cycle();
+  const struct mallinfo2 after = mallinfo2();
+  // Each bar kept an entry of a table (over 60 KB for 2000 of them).
+  EXPECT_LT(static_cast<long>(after.uordblks + after.hblkhd) - static_cast<long>(before.uordblks + before.hblkhd),
+            4096);
 }
 
 TEST_F(Sheets, AFullScreenSheetEndsAboveItsMenuBarWithTabsAlongTheBottom) {

@@ -1,0 +1,136 @@
+// The installer killed (SIGKILL) at random points of an installation, on
+// a device where the package was not yet installed and on one where it
+// was: afterwards `remove` and a fresh install both work, and the device
+// ends as a clean install and removal leave it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+
+#include "install_test_support.h"
+#include "selenodia/clock.h"
+#include "selenodia/device.h"
+#include "temp_device.h"
+
+namespace installtest {
+namespace {
+
+const char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
+const char16_t kAppKey[] = u"Software\\Apps\\Selenodia";
+
+/* Starts `args` on `device` (TMPDIR `temp`, output to /dev/null) and
+ * kills it with SIGKILL after `delay`; true when the kill came before it
+ * ended. */
+bool RunAndKill(const std::vector<std::string>& args, const fs::path& device, const fs::path& temp,
+                std::chrono::microseconds delay) {
+  std::vector<std::string> all = args;
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "SELENODIA_DEVICE=", 17) && std::strncmp(*e, "TMPDIR=", 7)) env.push_back(*e);
+  env.push_back("SELENODIA_DEVICE=" + device.string());
+  env.push_back("TMPDIR=" + temp.string());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) return false;
+  // A kill at a random point needs the process to run that long first.
+  if (delay.count() > 0) usleep(static_cast<useconds_t>(delay.count()));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+class KilledInstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    selenodia::device::SetSetting("clock", "2010-01-01T12:00:00Z");
+    selenodia::clock::SetFixed(std::string_view("2010-01-01T12:00:00Z"));
+    scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
+    temp = scratch / "tmp";
+    fs::create_directories(temp);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+  }
+  Result Run(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
+
+  /* The device's files outside its temporary folder, each with the size
+   * and a digest of its bytes. */
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, bytes] : Snapshot(device.files())) {
+      if (name == "Temp" || name.rfind("Temp/", 0) == 0) continue;
+      files[name] = std::to_string(bytes.size()) + " bytes, digest " + std::to_string(std::hash<std::string>()(bytes));
+    }
+    return files;
+  }
+
+  selenodia::test::TempDevice device;
+  fs::path scratch, temp;
+};
+
+TEST_F(KilledInstallTest, AnInstallKilledAnywhereLeavesADeviceThatRemovesAndInstalls) {
+  // What a clean install and removal leave, and how long an install takes
+  // (the shortest of three, so that most kills come before the end).
+  std::chrono::microseconds took = std::chrono::seconds(10);
+  std::map<std::string, std::string> installed, pristine;
+  for (int i = 0; i < 3; ++i) {
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"install", SELENODIA_CAB}).status, 0);
+    took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began));
+    installed = Files();
+    ASSERT_EQ(Run({"remove", "Selenodia"}).status, 0);
+    pristine = Files();
+  }
+
+  std::mt19937 random(19);
+  int killed = 0, failures = 0;
+  for (int round = 0; round < 50; ++round) {
+    const bool over = round % 2 == 1;  // over an installed copy, or onto a device without one
+    const std::chrono::microseconds delay(std::uniform_int_distribution<long>(0, took.count())(random));
+    SCOPED_TRACE(testing::Message() << "round " << round << (over ? " over an installed copy" : " fresh")
+                                    << ", killed after " << delay.count() << " us");
+    if (over) {
+      ASSERT_EQ(Run({"install", SELENODIA_CAB}).status, 0);
+    }
+    if (RunAndKill({SELENODIA_INSTALL, "install", SELENODIA_CAB}, device.folder(), temp, delay)) ++killed;
+
+    // Removal: of what was recorded, or nothing to remove when the kill
+    // came before anything was.
+    Result r = Run({"remove", "Selenodia"});
+    if (KeyExists(HKEY_LOCAL_MACHINE, kAppKey) || r.status != 1) {
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kAppKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kItemKey));
+    EXPECT_EQ(Files(), pristine);
+
+    // A fresh install is a clean one. Its time keeps the next kill within
+    // an install's length.
+    const auto began = std::chrono::steady_clock::now();
+    r = Run({"install", SELENODIA_CAB});
+    took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Files(), installed);
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled"), 1);
+    ASSERT_EQ(Run({"remove", "Selenodia"}).status, 0);
+    if (HasFailure() && ++failures > 3) break;
+  }
+  EXPECT_GE(killed, 25);  // most kills came before the installer ended
+}
+
+}  // namespace
+}  // namespace installtest
