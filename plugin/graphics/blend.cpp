@@ -1,12 +1,14 @@
 /*
  * blend.cpp: the rectangle operations between two DibImages.
  *
- * Every operation is one clipping step followed by a row function applied
- * to each row of the clipped rectangle. The row functions sit in a single
- * table keyed by (operation, destination depth, source depth); a pair that
- * is not in the table is not handled and the operation answers false.
- * Row functions are named <Operation><destination depth>From<source depth>
- * in the table and are generated from per-depth pixel readers and writers.
+ * Every operation is one clipping step followed by a block function applied
+ * to the clipped rectangle, row by row, top row first. The block functions
+ * sit in a single table keyed by (operation, destination depth, source
+ * depth); a pair that is not in the table is not handled and the operation
+ * answers false. Each block function is one row function of the pair,
+ * named <Operation><destination depth>From<source depth> in the table,
+ * repeated down the rows with the row addresses stepped by the strides, so
+ * the per-row work is an add, not a call.
  *
  * Arithmetic is lookups only: products by a weight come from BlendTable
  * (row a for the source, row 255 - a for the destination), channel width
@@ -36,9 +38,34 @@ struct RowArgs {
   // BlendCoverage from 8 bits: the coverage of every palette entry (its
   // brightest channel), so that transparent pixels cost one lookup.
   const BYTE* coverage;
+  // BlendCoverage from 8 bits: an index whose entry has no coverage,
+  // repeated in the four bytes of `clearWord`, so that four transparent
+  // pixels in a row (a glyph's black margins) are passed with one test.
+  bool clearRuns;
+  DWORD clearWord;
+};
+
+/* The clipped rectangle: its first destination and source pixels, the
+ * strides of both images and the size. */
+struct Block {
+  BYTE* d;
+  size_t dStride;
+  const BYTE* s;
+  size_t sStride;
+  int w;
+  int h;
 };
 
 using RowFn = void (*)(BYTE* d, const BYTE* s, int w, const RowArgs& a);
+using BlockFn = void (*)(const Block& b, const RowArgs& a);
+
+/* A row function applied to every row of the block. */
+template <RowFn Row>
+void Rows(const Block& b, const RowArgs& a) {
+  BYTE* d = b.d;
+  const BYTE* s = b.s;
+  for (int r = 0; r < b.h; ++r, d += b.dStride, s += b.sStride) Row(d, s, b.w, a);
+}
 
 const BYTE* const kProducts = BlendTable.data();
 
@@ -147,26 +174,47 @@ void CoverageRow(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowA
   }
 }
 
+/* One pixel of BlendCoverage from 8 bits: the palette entry at `index`
+ * by its coverage. The tables come as values so that they stay in
+ * registers across the stores (a byte store may alias any memory). */
+template <int D>
+inline void Coverage8Pixel(BYTE* out, unsigned index, const BYTE* coverage, const BYTE* palette,
+                           const BYTE* products) {
+  const unsigned k = coverage[index];
+  if (k == 0) return;
+  const BYTE* e = palette + (index << 2);
+  if (k == 255) {
+    Write<D>(out, e[0], e[1], e[2]);
+    return;
+  }
+  const Px q = Read<D>(out, nullptr);
+  const BYTE* td = products + ((255 - k) << 8);
+  Write<D>(out, e[0] + td[q.b], e[1] + td[q.g], e[2] + td[q.r]);
+}
+
 /* BlendCoverage from 8 bits: the coverage table of the palette first, so
- * that the transparent pixels of a glyph strip cost one lookup each. */
+ * that a transparent pixel costs one lookup, and four transparent indices
+ * in a row (read as one word) a single comparison. */
 template <int D>
 void CoverageRowFrom8(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
+  constexpr int B = D / 8;
   const BYTE* const coverage = a.coverage;
   const BYTE* const palette = a.palette;
-  for (int i = 0; i < w; ++i) {
-    const unsigned index = s[i];
-    const unsigned k = coverage[index];
-    if (k == 0) continue;
-    const BYTE* e = palette + (index << 2);
-    BYTE* out = d + size_t(i) * (D / 8);
-    if (k == 255) {
-      Write<D>(out, e[0], e[1], e[2]);
-      continue;
+  const BYTE* const products = kProducts;
+  const BYTE* const end = s + w;
+  if (a.clearRuns) {
+    const DWORD clear = a.clearWord;
+    for (; end - s >= 4; s += 4, d += 4 * B) {
+      DWORD four;
+      std::memcpy(&four, s, 4);
+      if (four == clear) continue;
+      Coverage8Pixel<D>(d, s[0], coverage, palette, products);
+      Coverage8Pixel<D>(d + B, s[1], coverage, palette, products);
+      Coverage8Pixel<D>(d + 2 * B, s[2], coverage, palette, products);
+      Coverage8Pixel<D>(d + 3 * B, s[3], coverage, palette, products);
     }
-    const Px q = Read<D>(out, nullptr);
-    const BYTE* td = kProducts + ((255 - k) << 8);
-    Write<D>(out, e[0] + td[q.b], e[1] + td[q.g], e[2] + td[q.r]);
   }
+  for (; s != end; ++s, d += B) Coverage8Pixel<D>(d, *s, coverage, palette, products);
 }
 
 /* SetAlphaFromLevels 32 <- 8. */
@@ -182,39 +230,39 @@ struct Member {
   Op op;
   int dst;
   int src;
-  RowFn row;
+  BlockFn block;
 };
 
 constexpr Member kMembers[] = {
-    {Op::Copy, 8, 8, CopySame<8>},
-    {Op::Copy, 16, 16, CopySame<16>},
-    {Op::Copy, 24, 24, CopySame<24>},
-    {Op::Copy, 32, 32, CopySame<32>},
-    {Op::Copy, 16, 8, CopyConvert<16, 8>},
-    {Op::Copy, 16, 24, CopyConvert<16, 24>},
-    {Op::Copy, 16, 32, CopyConvert<16, 32>},
-    {Op::Copy, 24, 8, CopyConvert<24, 8>},
-    {Op::Copy, 24, 16, CopyConvert<24, 16>},
-    {Op::Copy, 24, 32, CopyConvert<24, 32>},
-    {Op::Copy, 32, 8, CopyConvert<32, 8>},
-    {Op::Copy, 32, 16, CopyConvert<32, 16>},
-    {Op::Copy, 32, 24, CopyConvert<32, 24>},
-    {Op::Opacity, 16, 16, Opacity16From16},
-    {Op::Opacity, 24, 24, Opacity24From24},
-    {Op::Coverage, 16, 8, CoverageRowFrom8<16>},
-    {Op::Coverage, 16, 16, CoverageRow<16, 16>},
-    {Op::Coverage, 16, 24, CoverageRow<16, 24>},
-    {Op::Coverage, 16, 32, CoverageRow<16, 32>},
-    {Op::Coverage, 24, 8, CoverageRowFrom8<24>},
-    {Op::Coverage, 24, 16, CoverageRow<24, 16>},
-    {Op::Coverage, 24, 24, CoverageRow<24, 24>},
-    {Op::Coverage, 24, 32, CoverageRow<24, 32>},
-    {Op::Alpha, 32, 8, Alpha32From8},
+    {Op::Copy, 8, 8, Rows<CopySame<8>>},
+    {Op::Copy, 16, 16, Rows<CopySame<16>>},
+    {Op::Copy, 24, 24, Rows<CopySame<24>>},
+    {Op::Copy, 32, 32, Rows<CopySame<32>>},
+    {Op::Copy, 16, 8, Rows<CopyConvert<16, 8>>},
+    {Op::Copy, 16, 24, Rows<CopyConvert<16, 24>>},
+    {Op::Copy, 16, 32, Rows<CopyConvert<16, 32>>},
+    {Op::Copy, 24, 8, Rows<CopyConvert<24, 8>>},
+    {Op::Copy, 24, 16, Rows<CopyConvert<24, 16>>},
+    {Op::Copy, 24, 32, Rows<CopyConvert<24, 32>>},
+    {Op::Copy, 32, 8, Rows<CopyConvert<32, 8>>},
+    {Op::Copy, 32, 16, Rows<CopyConvert<32, 16>>},
+    {Op::Copy, 32, 24, Rows<CopyConvert<32, 24>>},
+    {Op::Opacity, 16, 16, Rows<Opacity16From16>},
+    {Op::Opacity, 24, 24, Rows<Opacity24From24>},
+    {Op::Coverage, 16, 8, Rows<CoverageRowFrom8<16>>},
+    {Op::Coverage, 16, 16, Rows<CoverageRow<16, 16>>},
+    {Op::Coverage, 16, 24, Rows<CoverageRow<16, 24>>},
+    {Op::Coverage, 16, 32, Rows<CoverageRow<16, 32>>},
+    {Op::Coverage, 24, 8, Rows<CoverageRowFrom8<24>>},
+    {Op::Coverage, 24, 16, Rows<CoverageRow<24, 16>>},
+    {Op::Coverage, 24, 24, Rows<CoverageRow<24, 24>>},
+    {Op::Coverage, 24, 32, Rows<CoverageRow<24, 32>>},
+    {Op::Alpha, 32, 8, Rows<Alpha32From8>},
 };
 
-RowFn Find(Op op, int dst, int src) {
+BlockFn Find(Op op, int dst, int src) {
   for (const Member& m : kMembers)
-    if (m.op == op && m.dst == dst && m.src == src) return m.row;
+    if (m.op == op && m.dst == dst && m.src == src) return m.block;
   return nullptr;
 }
 
@@ -260,21 +308,60 @@ bool Run(Op op, DibImage& dst, int dx, int dy, int w, int h, const DibImage& src
          const RowArgs& args) {
   if (!Usable(dst) || !Usable(src)) return false;
   const int dd = dst.Depth(), sd = src.Depth();
-  const RowFn row = Find(op, dd, sd);
+  const BlockFn block = Find(op, dd, sd);
   if (op == Op::Coverage) {
     if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
-    if (!row) return false;
+    if (!block) return false;
   } else {
-    if (!row) return false;
+    if (!block) return false;
     if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
   }
-  const size_t dStride = size_t(dst.Stride()), sStride = size_t(src.Stride());
-  BYTE* d = dst.pixels + size_t(dy) * dStride + size_t(dx) * (dd / 8);
-  const BYTE* s = src.pixels + size_t(sy) * sStride + size_t(sx) * (sd / 8);
+  Block b;
+  b.dStride = size_t(dst.Stride());
+  b.sStride = size_t(src.Stride());
+  b.d = dst.pixels + size_t(dy) * b.dStride + size_t(dx) * (dd / 8);
+  b.s = src.pixels + size_t(sy) * b.sStride + size_t(sx) * (sd / 8);
+  b.w = w;
+  b.h = h;
   RowArgs a = args;
   a.palette = src.header + 40;
-  for (int r = 0; r < h; ++r, d += dStride, s += sStride) row(d, s, w, a);
+  block(b, a);
   return true;
+}
+
+/* The coverage of every entry of an 8-bit palette (its brightest channel)
+ * and the first entry without any, for BlendCoverage from 8 bits. */
+struct CoverageTable {
+  bool valid;
+  bool clearRuns;
+  DWORD clearWord;
+  BYTE palette[1024];  // the palette the table was made from
+  BYTE coverage[256];
+};
+
+/* The table of the palette met last. The glyph strips are blended from
+ * again and again (two glyphs a minute, five in a full paint), and
+ * comparing a palette costs a fraction of making its table; the
+ * comparison is by content, so a changed or reloaded palette never gets
+ * another one's table. Blends run on the item window's thread only. */
+CoverageTable lastCoverage;
+
+const CoverageTable& CoverageOf(const BYTE* palette) {
+  CoverageTable& t = lastCoverage;
+  if (t.valid && std::memcmp(t.palette, palette, sizeof t.palette) == 0) return t;
+  std::memcpy(t.palette, palette, sizeof t.palette);
+  const BYTE* e = palette;
+  for (int i = 0; i < 256; ++i, e += 4) t.coverage[i] = std::max(e[2], std::max(e[1], e[0]));
+  t.clearRuns = false;
+  t.clearWord = 0;
+  for (unsigned i = 0; i < 256; ++i) {
+    if (t.coverage[i] != 0) continue;
+    t.clearRuns = true;
+    t.clearWord = i * 0x01010101u;
+    break;
+  }
+  t.valid = true;
+  return t;
 }
 
 }  // namespace
@@ -316,11 +403,11 @@ bool BlendOpacity(DibImage& dst, int dx, int dy, int width, int height, const Di
 bool BlendCoverage(DibImage& dst, int dx, int dy, int width, int height, const DibImage& src,
                    int sx, int sy) {
   RowArgs a{};
-  BYTE coverage[256];
   if (Usable(src) && src.Depth() == 8) {
-    const BYTE* e = src.header + 40;
-    for (int i = 0; i < 256; ++i, e += 4) coverage[i] = std::max(e[2], std::max(e[1], e[0]));
-    a.coverage = coverage;
+    const CoverageTable& t = CoverageOf(src.header + 40);
+    a.coverage = t.coverage;
+    a.clearRuns = t.clearRuns;
+    a.clearWord = t.clearWord;
   }
   return Run(Op::Coverage, dst, dx, dy, width, height, src, sx, sy, a);
 }

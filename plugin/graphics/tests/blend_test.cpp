@@ -243,6 +243,26 @@ TEST(BlendCoverage, BrightnessIsCoverageForOpaqueDepths) {
   }
 }
 
+TEST(BlendCoverage, EightBitSourcesUseTheirPaletteAsItIsNow) {
+  // The same strip blended twice with its palette changed in between, and
+  // two strips in turn: each blend weighs by the palette it is given.
+  DibImage a, b, dst;
+  Solid(a, 4, 1, 8, kBlack);  // every pixel the one black entry
+  Solid(b, 4, 1, 8, kBlack);
+  BYTE* entry = a.header + 40 + 4 * a.pixels[0];
+  Solid(dst, 4, 1, 24, {10, 20, 30});
+  ASSERT_TRUE(BlendCoverage(dst, 0, 0, 4, 1, a, 0, 0));
+  EXPECT_EQ(ColourAt(dst, 3, 0), (Bgr{10, 20, 30})) << "black: transparent";
+  entry[0] = entry[1] = entry[2] = 255;
+  ASSERT_TRUE(BlendCoverage(dst, 0, 0, 4, 1, a, 0, 0));
+  EXPECT_EQ(ColourAt(dst, 3, 0), kWhite) << "the same entry made white";
+  Solid(dst, 4, 1, 24, {10, 20, 30});
+  ASSERT_TRUE(BlendCoverage(dst, 0, 0, 4, 1, b, 0, 0));
+  EXPECT_EQ(ColourAt(dst, 3, 0), (Bgr{10, 20, 30})) << "the other strip, still black";
+  ASSERT_TRUE(BlendCoverage(dst, 0, 0, 4, 1, a, 0, 0));
+  EXPECT_EQ(ColourAt(dst, 3, 0), kWhite) << "back to the first";
+}
+
 TEST(BlendCoverage, SixteenBitSidesMatchTheirTwentyFourBitResult) {
   // Each pair's result is the 24-bit result of the same (reduced) colours,
   // reduced once at the end when the destination has 16 bits.
@@ -336,12 +356,17 @@ namespace {
 
 /* Source pixels of any depth: random, with about a third made fully
  * transparent (black, alpha 0) and a third fully opaque (a channel or the
- * alpha at 255), in short runs. */
+ * alpha at 255), in short runs. The 8-bit palette has black entries at
+ * every third index from (seed % 3), and its transparent pixels come in
+ * runs of up to nine, mostly of the first black index and sometimes of
+ * another, as in a glyph strip's margins. */
 void MixedImage(DibImage& img, int w, int h, int depth, uint32_t seed) {
   std::vector<BYTE> pal = Noise(1024, seed ^ 0x55);
+  const int first = int(seed % 3);  // the first black entry
   for (int i = 0; i < 256; ++i) {
-    if (i % 3 == 0) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = 0;
-    if (i % 3 == 1) pal[4 * i + i % 3] = 255;
+    const int kind = (i + 3 - first) % 3;
+    if (kind == 0) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = 0;
+    if (kind == 1) pal[4 * i + i % 3] = 255;
   }
   ASSERT_TRUE(img.Create(w, -h, depth, 0, nullptr, depth == 8 ? pal.data() : nullptr));
   const std::vector<BYTE> r = Noise(size_t(img.Stride()) * h + 64, seed);
@@ -352,7 +377,11 @@ void MixedImage(DibImage& img, int w, int h, int depth, uint32_t seed) {
       const BYTE* n = r.data() + size_t(y) * img.Stride() + size_t(x) * bpp;
       std::memcpy(p, n, size_t(bpp));
       const int kind = (x / 3 + y + int(n[bpp] & 1)) % 3;  // runs of about 3 pixels
-      if (depth == 8) continue;                           // the palette decides
+      if (depth == 8) {
+        // Otherwise the palette decides.
+        if ((x / 9 + y) % 2 == 0 && n[0] % 8 != 0) p[0] = BYTE(first + (n[0] % 16 == 1 ? 3 : 0));
+        continue;
+      }
       if (depth == 32) {
         p[3] = kind == 0 ? 0 : kind == 1 ? 255 : p[3];
       } else if (kind == 0) {
