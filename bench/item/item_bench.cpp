@@ -13,20 +13,22 @@
 //                   painted
 //   Initialize      the entry point to the first finished paint
 // The first four run on the time page.
-// The clock is moved, and the tick message the registry posts for it is
-// taken out of the queue, outside the timed part: the timed part sends the
-// tick message itself and lets the window paint.
+// The clock is moved outside the timed part (see Bench::MoveClock); the
+// timed part sends the tick message itself and lets the window paint.
 //
 // After the benchmarks the program prints the budget ratios of this run:
 //   MinuteTick <= 1/20 of FullRepaint, NewDay <= 1/3 of Rebuild
 // and exits 3 when one is over. Instruction counts come from
 // bench/item/callgrind.sh (see README.md). SELENODIA_BENCH_ITERATIONS
-// sets the iterations of every benchmark (2000 by default).
+// sets the iterations of every benchmark (2000 by default);
+// SELENODIA_BENCH_STORED_CLOCK moves the clock as a stored device setting
+// instead (see README.md).
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 #include <todaycmn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -65,13 +67,24 @@ struct Bench {
     module = LoadLibraryW(itemtest::kLibraryPath);  // a reference of its own
   }
 
-  /* Fixes the clock and drops the tick messages the registry posted for it
-   * (the item's and the title bar's). */
+  /* Fixes the clock at `ticks`. By default through the clock's override
+   * in the environment, which the clock reads at once (here, untimed) and
+   * which writes nothing: no device file, no registry value, so no
+   * registry watcher is woken to read the registry while the timed part
+   * runs. With SELENODIA_BENCH_STORED_CLOCK set, as the device's own
+   * setting (a settings file and the registry's "Time" written); the
+   * tick messages the registry posts for that (the item's and the title
+   * bar's) are dropped. */
   void MoveClock(long long ticks) const {
-    selenodia::clock::SetFixed(ticks);
-    MSG message;
-    while (PeekMessageW(&message, NULL, WM_USER, WM_USER + 4, PM_REMOVE)) {
+    if (storedClock) {
+      selenodia::clock::SetFixed(ticks);
+      MSG message;
+      while (PeekMessageW(&message, NULL, WM_USER, WM_USER + 4, PM_REMOVE)) {
+      }
+      return;
     }
+    setenv("SELENODIA_CLOCK", selenodia::clock::FormatInstant(ticks).c_str(), 1);
+    (void)selenodia::clock::Now();
   }
 
   /* Shows the rise/set page: a tap on the Moon. */
@@ -84,6 +97,7 @@ struct Bench {
     riseSetPage = true;
   }
 
+  const bool storedClock = std::getenv("SELENODIA_BENCH_STORED_CLOCK") != nullptr;
   itemtest::Device device;
   selenodia::today::Host host;
   HWND window = NULL;
@@ -130,13 +144,24 @@ void LeadTick(HWND window) {
   UpdateWindow(window);
 }
 
+/* Times one call of `timed` as the iteration's time. The benchmarks use
+ * manual time: the clock is read just around the event, so the untimed
+ * work between events (and the benchmark library's own pausing, a system
+ * call each way) is not counted. */
+template <typename Timed>
+void TimeOne(benchmark::State& state, Timed timed) {
+  const auto start = std::chrono::steady_clock::now();
+  timed();
+  const auto end = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+}
+
 /* One tick per iteration at `first` + i x `step` (cycling through
  * `period` steps), each preceded untimed by a tick at `lead` before it. */
 void RunTicks(benchmark::State& state, long long first, long long step, int period, long long lead) {
   Bench& b = TheBench();
   long long i = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     const long long at = first + (i % period) * step;
     if (lead) {
       b.MoveClock(at - lead);
@@ -144,15 +169,21 @@ void RunTicks(benchmark::State& state, long long first, long long step, int peri
     }
     b.MoveClock(at);
     ++i;
-    state.ResumeTiming();
-    ItemBenchTick(b.window);
+    TimeOne(state, [&] { ItemBenchTick(b.window); });
   }
 }
 
 void MinuteTick(benchmark::State& state) {
-  // 12:01 .. 12:58 and round again: the hour stays, the minutes change.
+  // One minute forward, from 13:00 .. 13:57 to 13:01 .. 13:58 (the minute
+  // before each one ticked untimed, so that the clock never runs back in
+  // the timed part: a step back makes the Moon's phase search for its new
+  // Moon again). The hour stays, the minutes change, and nothing else
+  // does: the Moon's age (157 tenths from 12:39 to 15:03 local time on
+  // this day) and lit percentage (100) stay, so its texts and picture are
+  // not drawn.
   Bench& b = TheBench();
-  RunTicks(state, b.midnight + 12 * kTicksPerHour + kTicksPerMinute, kTicksPerMinute, 58, 0);
+  RunTicks(state, b.midnight + 13 * kTicksPerHour + kTicksPerMinute, kTicksPerMinute, 58,
+           kTicksPerMinute);
 }
 
 void HourTick(benchmark::State& state) {
@@ -170,27 +201,22 @@ void NewDay(benchmark::State& state) {
 }
 
 /* The untimed part every iteration shares, so that each event is timed
- * after the same work: the clock is set again (at the same minute) and its
- * tick messages dropped. */
-void SameMinute(Bench& b, benchmark::State& state) {
-  state.PauseTiming();
-  b.MoveClock(selenodia::clock::Now());
-  state.ResumeTiming();
-}
+ * after the same work: the clock is set again (at the same minute). */
+void SameMinute(Bench& b) { b.MoveClock(selenodia::clock::Now()); }
 
 void IdleTick(benchmark::State& state) {
   Bench& b = TheBench();
   for (auto _ : state) {
-    SameMinute(b, state);
-    ItemBenchTick(b.window);
+    SameMinute(b);
+    TimeOne(state, [&] { ItemBenchTick(b.window); });
   }
 }
 
 void FullRepaint(benchmark::State& state) {
   Bench& b = TheBench();
   for (auto _ : state) {
-    SameMinute(b, state);
-    ItemBenchRepaint(b.window);
+    SameMinute(b);
+    TimeOne(state, [&] { ItemBenchRepaint(b.window); });
   }
 }
 
@@ -200,8 +226,8 @@ void Rebuild(benchmark::State& state) {
   Bench& b = TheBench();
   b.ShowRiseSetPage();
   for (auto _ : state) {
-    SameMinute(b, state);
-    ItemBenchRebuild(b.window);
+    SameMinute(b);
+    TimeOne(state, [&] { ItemBenchRebuild(b.window); });
   }
 }
 
@@ -211,12 +237,10 @@ void Initialize(benchmark::State& state) {
       GetProcAddressW(b.module, MAKEINTRESOURCEW(ORDINAL_INITIALIZEITEM)));
   TODAYLISTITEM record = {};
   for (auto _ : state) {
-    state.PauseTiming();
     DestroyWindow(b.window);
     record = TODAYLISTITEM{};
     b.MoveClock(selenodia::clock::Now());
-    state.ResumeTiming();
-    b.window = ItemBenchInitialize(entry, &record, b.host.TodayWindow());
+    TimeOne(state, [&] { b.window = ItemBenchInitialize(entry, &record, b.host.TodayWindow()); });
   }
 }
 
@@ -257,9 +281,9 @@ const Budget kBudgets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every iteration moves the device clock untimed (a settings file and a
-  // registry write, about a millisecond), so the iterations are fixed
-  // rather than grown until the timed part fills the minimum time.
+  // Every iteration does untimed work around its event (the clock moved,
+  // a lead tick), so the iterations are fixed rather than grown until the
+  // timed part fills the minimum time.
   const char* fixed = std::getenv("SELENODIA_BENCH_ITERATIONS");
   const long long iterations = fixed && std::atoll(fixed) > 0 ? std::atoll(fixed) : kIterations;
   for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
@@ -270,7 +294,7 @@ int main(int argc, char** argv) {
            {"NewDay", NewDay},
            {"Rebuild", Rebuild},
            {"Initialize", Initialize}}) {
-    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->Iterations(iterations);
+    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMicrosecond)->Iterations(iterations)->UseManualTime();
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

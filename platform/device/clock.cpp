@@ -37,6 +37,7 @@ struct State {
   long long fixed = 0;   // ticks, Mode::Fixed
   long long offset = 0;  // ticks, Mode::Offset
   std::string seen;      // the "clock" setting the mode was last read from or stored as
+  device::SettingReader setting{"clock", "real"};
   bool written = false;  // "Time" written for this device by this process
   long long writtenMinute = 0;
 };
@@ -134,13 +135,13 @@ void LoadMode(State& s, const std::string& setting) {
 // the lock.
 void Ensure(State& s) {
   const unsigned generation = device::Generation();
-  std::string setting = device::Setting("clock", "real");
+  const std::string& setting = s.setting.Value();
   if (s.loaded && s.generation == generation && s.seen == setting) return;
   s.loaded = true;
   s.generation = generation;
   s.written = false;
   LoadMode(s, setting);
-  s.seen = std::move(setting);
+  s.seen = setting;
 }
 
 long long NowLocked(const State& s) {
@@ -217,7 +218,7 @@ void ChangeClock(bool force, Change change) {
     // What Setting() answers now: the stored text, or the environment's
     // value that still overrides it.
     std::lock_guard lock(s.mutex);
-    s.seen = device::Setting("clock", "real");
+    s.seen = s.setting.Value();
   }
   if (due >= 0) WriteTime(due, force);
 }

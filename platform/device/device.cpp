@@ -20,6 +20,7 @@ struct State {
   fs::path folder;           // empty until resolved
   fs::path commandLineFolder;
   unsigned generation = 0;
+  unsigned revision = 0;  // moves whenever the stored settings may differ
   std::vector<std::function<void()>> hooks;
   bool settingsLoaded = false;
   std::map<std::string, std::string, std::less<>> settings;
@@ -54,6 +55,7 @@ void Prepare(const fs::path& folder) {
 void LoadSettings(State& s) {
   if (s.settingsLoaded) return;
   s.settingsLoaded = true;
+  ++s.revision;
   s.settings.clear();
   std::ifstream in(s.folder / "device.conf");
   std::string line;
@@ -94,6 +96,7 @@ const fs::path& Resolve(State& s) {
     Prepare(s.folder);
     s.settingsLoaded = false;
     ++s.generation;
+    ++s.revision;
   }
   return s.folder;
 }
@@ -128,6 +131,7 @@ void Use(const fs::path& folder) {
     Prepare(s.folder);
     s.settingsLoaded = false;
     ++s.generation;
+    ++s.revision;
     hooks = s.hooks;
   }
   for (auto& hook : hooks) hook();
@@ -185,7 +189,31 @@ void SetSetting(std::string_view key, std::string_view value) {
   } else {
     s.settings[std::string(key)] = std::string(value);
   }
+  ++s.revision;
   SaveSettings(s);
+}
+
+SettingReader::SettingReader(std::string_view key, std::string_view fallback)
+    : key_(key), fallback_(fallback), variable_(OverrideVariable(key)) {}
+
+const std::string& SettingReader::Value() {
+  const char* env = variable_ ? std::getenv(variable_) : nullptr;
+  if (env && *env) {
+    if (!read_ || !overridden_ || value_ != env) value_ = env;
+    read_ = overridden_ = true;
+    return value_;
+  }
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  Resolve(s);
+  if (read_ && !overridden_ && revision_ == s.revision && s.settingsLoaded) return value_;
+  LoadSettings(s);
+  auto it = s.settings.find(key_);
+  value_ = it == s.settings.end() ? fallback_ : it->second;
+  revision_ = s.revision;
+  read_ = true;
+  overridden_ = false;
+  return value_;
 }
 
 bool ApplyCommonOptions(int& argc, char** argv, std::string* error) {

@@ -51,6 +51,7 @@ struct Zone {
 
 struct ZoneCache {
   std::mutex mutex;
+  device::SettingReader setting{"tz", "Asia/Tokyo"};
   std::string key;
   bool valid = false;
   std::shared_ptr<const Zone> zone;
@@ -154,9 +155,9 @@ std::shared_ptr<const Zone> MakeZone(const std::string& setting) {
 }
 
 std::shared_ptr<const Zone> CurrentZone() {
-  const std::string setting = device::Setting("tz", "Asia/Tokyo");
   ZoneCache& c = cache();
   std::lock_guard lock(c.mutex);
+  const std::string& setting = c.setting.Value();
   if (!c.valid || c.key != setting) {
     c.zone = MakeZone(setting);
     c.key = setting;

@@ -45,6 +45,27 @@ TEST(Device, EnvironmentPinsClockZoneAndLocaleOnly) {
   EXPECT_EQ(device::Setting("tz"), "Asia/Tokyo");
 }
 
+TEST(Device, SettingReaderAnswersAsSettingDoesAfterEveryChange) {
+  // Each change a reader must see: a store, the environment's override
+  // set, changed and removed, and a switch to another device.
+  test::TempDevice first;
+  device::SettingReader tz("tz", "Asia/Tokyo");
+  EXPECT_EQ(tz.Value(), "Asia/Tokyo");
+  device::SetSetting("tz", "UTC+01:00");
+  EXPECT_EQ(tz.Value(), "UTC+01:00");
+  setenv("SELENODIA_TZ", "Europe/Berlin", 1);
+  EXPECT_EQ(tz.Value(), "Europe/Berlin");
+  setenv("SELENODIA_TZ", "America/Chicago", 1);
+  EXPECT_EQ(tz.Value(), "America/Chicago");
+  unsetenv("SELENODIA_TZ");
+  EXPECT_EQ(tz.Value(), "UTC+01:00");
+  {
+    test::TempDevice second;
+    EXPECT_EQ(tz.Value(), "Asia/Tokyo") << "the other device stores none";
+  }
+  EXPECT_EQ(tz.Value(), device::Setting("tz", "Asia/Tokyo"));
+}
+
 TEST(Device, ChangeHooksRunAndGenerationAdvances) {
   test::TempDevice first;
   int calls = 0;

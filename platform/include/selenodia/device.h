@@ -52,6 +52,25 @@ void OnDeviceChange(std::function<void()> hook);
  * and "locale", else the stored value, else `fallback`. */
 std::string Setting(std::string_view key, std::string_view fallback = {});
 
+/* One setting read often (the clock and the time zone at every call): the
+ * same answer as Setting(key, fallback), looked up again only when it can
+ * have changed, that is when this process stored or reloaded settings or
+ * switched devices since, or when the environment's override differs. A
+ * reader is not locked: its owner keeps it under its own lock. */
+class SettingReader {
+ public:
+  SettingReader(std::string_view key, std::string_view fallback);
+  const std::string& Value();
+
+ private:
+  std::string key_, fallback_;
+  const char* variable_;   // the environment's override, or null
+  bool read_ = false;
+  unsigned revision_ = 0;  // of the stored settings when last read
+  bool overridden_ = false;
+  std::string value_;
+};
+
 /* The stored value alone, ignoring environment overrides. */
 std::string StoredSetting(std::string_view key, std::string_view fallback = {});
 
