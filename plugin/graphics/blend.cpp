@@ -40,9 +40,16 @@ struct RowArgs {
   const BYTE* coverage;
   // BlendCoverage from 8 bits: an index whose entry has no coverage,
   // repeated in the four bytes of `clearWord`, so that four transparent
-  // pixels in a row (a glyph's black margins) are passed with one test.
+  // pixels in a row (a glyph's black margins) are passed with one test;
+  // and one whose entry has full coverage, repeated in `opaqueWord`, so
+  // that four opaque pixels in a row (inside a glyph's strokes) are
+  // stored at once from `opaqueFill`, four pixels of its colour in the
+  // destination's format.
   bool clearRuns;
   DWORD clearWord;
+  bool opaqueRuns;
+  DWORD opaqueWord;
+  const BYTE* opaqueFill;
 };
 
 /* The clipped rectangle: its first destination and source pixels, the
@@ -182,19 +189,30 @@ inline void Coverage8Pixel(BYTE* out, unsigned index, const BYTE* coverage, cons
                            const BYTE* products) {
   const unsigned k = coverage[index];
   if (k == 0) return;
-  const BYTE* e = palette + (index << 2);
+  const BYTE* e = palette + 4 * size_t(index);
+  const unsigned b = e[0], g = e[1], r = e[2];
   if (k == 255) {
-    Write<D>(out, e[0], e[1], e[2]);
+    Write<D>(out, b, g, r);
     return;
   }
-  const Px q = Read<D>(out, nullptr);
   const BYTE* td = products + ((255 - k) << 8);
-  Write<D>(out, e[0] + td[q.b], e[1] + td[q.g], e[2] + td[q.r]);
+  if constexpr (D == 24) {
+    const unsigned qb = out[0], qg = out[1], qr = out[2];
+    out[0] = BYTE(b + td[qb]);
+    out[1] = BYTE(g + td[qg]);
+    out[2] = BYTE(r + td[qr]);
+  } else {
+    const Px q = Read<D>(out, nullptr);
+    Write<D>(out, b + td[q.b], g + td[q.g], r + td[q.r]);
+  }
 }
 
 /* BlendCoverage from 8 bits: the coverage table of the palette first, so
- * that a transparent pixel costs one lookup, and four transparent indices
- * in a row (read as one word) a single comparison. */
+ * that a transparent pixel costs one lookup, and four transparent or four
+ * opaque indices in a row (read as one word) a single comparison. The
+ * runs are looked for only when the palette has a transparent entry (any
+ * glyph strip has): without one, four opaque pixels are stored one by
+ * one. */
 template <int D>
 void CoverageRowFrom8(BYTE* __restrict d, const BYTE* __restrict s, int w, const RowArgs& a) {
   constexpr int B = D / 8;
@@ -204,10 +222,16 @@ void CoverageRowFrom8(BYTE* __restrict d, const BYTE* __restrict s, int w, const
   const BYTE* const end = s + w;
   if (a.clearRuns) {
     const DWORD clear = a.clearWord;
+    const DWORD opaque = a.opaqueRuns ? a.opaqueWord : clear;
+    const BYTE* const fill = a.opaqueFill;
     for (; end - s >= 4; s += 4, d += 4 * B) {
       DWORD four;
       std::memcpy(&four, s, 4);
       if (four == clear) continue;
+      if (four == opaque) {
+        std::memcpy(d, fill, 4 * B);
+        continue;
+      }
       Coverage8Pixel<D>(d, s[0], coverage, palette, products);
       Coverage8Pixel<D>(d + B, s[1], coverage, palette, products);
       Coverage8Pixel<D>(d + 2 * B, s[2], coverage, palette, products);
@@ -335,6 +359,10 @@ struct CoverageTable {
   bool valid;
   bool clearRuns;
   DWORD clearWord;
+  bool opaqueRuns;
+  DWORD opaqueWord;
+  BYTE fill16[8];   // four pixels of the opaque entry's colour, RGB565
+  BYTE fill24[12];  // and BGR
   BYTE palette[1024];  // the palette the table was made from
   BYTE coverage[256];
 };
@@ -352,13 +380,22 @@ const CoverageTable& CoverageOf(const BYTE* palette) {
   std::memcpy(t.palette, palette, sizeof t.palette);
   const BYTE* e = palette;
   for (int i = 0; i < 256; ++i, e += 4) t.coverage[i] = std::max(e[2], std::max(e[1], e[0]));
-  t.clearRuns = false;
-  t.clearWord = 0;
-  for (unsigned i = 0; i < 256; ++i) {
+  t.clearRuns = t.opaqueRuns = false;
+  t.clearWord = t.opaqueWord = 0;
+  for (unsigned i = 0; i < 256 && !t.clearRuns; ++i) {
     if (t.coverage[i] != 0) continue;
     t.clearRuns = true;
     t.clearWord = i * 0x01010101u;
-    break;
+  }
+  for (unsigned i = 0; i < 256 && !t.opaqueRuns; ++i) {
+    if (t.coverage[i] != 255) continue;
+    t.opaqueRuns = true;
+    t.opaqueWord = i * 0x01010101u;
+    e = palette + 4 * i;
+    for (int p = 0; p < 4; ++p) {
+      Write<16>(t.fill16 + 2 * p, e[0], e[1], e[2]);
+      Write<24>(t.fill24 + 3 * p, e[0], e[1], e[2]);
+    }
   }
   t.valid = true;
   return t;
@@ -408,6 +445,9 @@ bool BlendCoverage(DibImage& dst, int dx, int dy, int width, int height, const D
     a.coverage = t.coverage;
     a.clearRuns = t.clearRuns;
     a.clearWord = t.clearWord;
+    a.opaqueRuns = t.opaqueRuns;
+    a.opaqueWord = t.opaqueWord;
+    a.opaqueFill = dst.Depth() == 16 ? t.fill16 : t.fill24;
   }
   return Run(Op::Coverage, dst, dx, dy, width, height, src, sx, sy, a);
 }

@@ -357,9 +357,9 @@ namespace {
 /* Source pixels of any depth: random, with about a third made fully
  * transparent (black, alpha 0) and a third fully opaque (a channel or the
  * alpha at 255), in short runs. The 8-bit palette has black entries at
- * every third index from (seed % 3), and its transparent pixels come in
- * runs of up to nine, mostly of the first black index and sometimes of
- * another, as in a glyph strip's margins. */
+ * every third index from (seed % 3), and its pixels come in runs of up to
+ * nine of the first black entry or of the first opaque one, sometimes
+ * broken by another entry, as in a glyph strip's margins and strokes. */
 void MixedImage(DibImage& img, int w, int h, int depth, uint32_t seed) {
   std::vector<BYTE> pal = Noise(1024, seed ^ 0x55);
   const int first = int(seed % 3);  // the first black entry
@@ -368,6 +368,8 @@ void MixedImage(DibImage& img, int w, int h, int depth, uint32_t seed) {
     if (kind == 0) pal[4 * i] = pal[4 * i + 1] = pal[4 * i + 2] = 0;
     if (kind == 1) pal[4 * i + i % 3] = 255;
   }
+  int opaque = 0;  // the first entry with a channel at 255
+  while (std::max(pal[4 * opaque], std::max(pal[4 * opaque + 1], pal[4 * opaque + 2])) != 255) ++opaque;
   ASSERT_TRUE(img.Create(w, -h, depth, 0, nullptr, depth == 8 ? pal.data() : nullptr));
   const std::vector<BYTE> r = Noise(size_t(img.Stride()) * h + 64, seed);
   const int bpp = depth / 8;
@@ -379,7 +381,9 @@ void MixedImage(DibImage& img, int w, int h, int depth, uint32_t seed) {
       const int kind = (x / 3 + y + int(n[bpp] & 1)) % 3;  // runs of about 3 pixels
       if (depth == 8) {
         // Otherwise the palette decides.
-        if ((x / 9 + y) % 2 == 0 && n[0] % 8 != 0) p[0] = BYTE(first + (n[0] % 16 == 1 ? 3 : 0));
+        const int run = (x / 9 + y) % 3;
+        if (run == 0 && n[0] % 8 != 0) p[0] = BYTE(first + (n[0] % 16 == 1 ? 3 : 0));
+        if (run == 1 && n[0] % 8 != 0) p[0] = BYTE(opaque);
         continue;
       }
       if (depth == 32) {
