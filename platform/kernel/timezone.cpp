@@ -28,6 +28,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -65,16 +66,28 @@ ZoneCache& cache() {
 // The last record GetTimeZoneInformation built: it holds for its zone while
 // the instant stays between the zone's transitions around it and within
 // its local year (the rule dates carry the year), so a clock that moves a
-// minute at a time does not rebuild it.
+// minute at a time does not rebuild it. [from, to) is where both hold.
 struct InfoCache {
   std::mutex mutex;
   std::shared_ptr<const Zone> zone;
   UDate from = 0;
   UDate to = 0;
-  unsigned localYear = 0;
   TIME_ZONE_INFORMATION info{};
   DWORD answer = TIME_ZONE_ID_INVALID;
 };
+
+// The instant (UTC) at which local year `year` begins, with the offset
+// `offsetMs` in force.
+UDate LocalYearStart(unsigned year, int32_t offsetMs) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(year);
+  st.wMonth = 1;
+  st.wDay = 1;
+  long long ticks = 0;
+  if (!SystemTimeToTicks(st, &ticks)) return year < 1601 ? -std::numeric_limits<double>::infinity()
+                                                          : std::numeric_limits<double>::infinity();
+  return TicksToUdate(ticks) - offsetMs;
+}
 
 InfoCache& infoCache() {
   static InfoCache c;
@@ -285,6 +298,14 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi) {
   }
   const long long nowTicks = clock::Now();
   const UDate now = nls::TicksToUdate(nowTicks);
+  nls::InfoCache& cached = nls::infoCache();
+  if (!z->fixed) {
+    std::lock_guard lock(cached.mutex);
+    if (cached.zone == z && now >= cached.from && now < cached.to) {
+      *tzi = cached.info;
+      return cached.answer;
+    }
+  }
   UErrorCode status = U_ZERO_ERROR;
   int32_t raw = 0, dst = 0;
   z->zone->getOffset(now, false, raw, dst, status);
@@ -302,14 +323,6 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi) {
 
   SYSTEMTIME local;
   nls::TicksToSystemTime(nowTicks + (raw + dst) * 10000LL, &local);
-  nls::InfoCache& cached = nls::infoCache();
-  {
-    std::lock_guard lock(cached.mutex);
-    if (cached.zone == z && now >= cached.from && now < cached.to && cached.localYear == local.wYear) {
-      *tzi = cached.info;
-      return cached.answer;
-    }
-  }
   const DWORD answer = nls::BuildZoneInformation(*z->zone, now, raw, dst, local.wYear, tzi);
   UDate from = -std::numeric_limits<double>::infinity();
   UDate to = std::numeric_limits<double>::infinity();
@@ -318,11 +331,12 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi) {
     if (basic->getPreviousTransition(now, true, transition)) from = transition.getTime();
     if (basic->getNextTransition(now, false, transition)) to = transition.getTime();
   }
+  from = std::max(from, nls::LocalYearStart(local.wYear, raw + dst));
+  to = std::min(to, nls::LocalYearStart(local.wYear + 1u, raw + dst));
   std::lock_guard lock(cached.mutex);
   cached.zone = z;
   cached.from = from;
   cached.to = to;
-  cached.localYear = local.wYear;
   cached.info = *tzi;
   cached.answer = answer;
   return answer;

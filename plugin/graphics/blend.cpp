@@ -66,12 +66,17 @@ struct Block {
 using RowFn = void (*)(BYTE* d, const BYTE* s, int w, const RowArgs& a);
 using BlockFn = void (*)(const Block& b, const RowArgs& a);
 
-/* A row function applied to every row of the block. */
+/* A row function applied to every row of the block. The arguments are
+ * copied first: no pixel store can reach the copy, so what the row
+ * function reads of them stays in registers from row to row. */
 template <RowFn Row>
-void Rows(const Block& b, const RowArgs& a) {
+void Rows(const Block& b, const RowArgs& args) {
+  const RowArgs a = args;
   BYTE* d = b.d;
   const BYTE* s = b.s;
-  for (int r = 0; r < b.h; ++r, d += b.dStride, s += b.sStride) Row(d, s, b.w, a);
+  const int w = b.w, h = b.h;
+  const size_t dStride = b.dStride, sStride = b.sStride;
+  for (int r = 0; r < h; ++r, d += dStride, s += sStride) Row(d, s, w, a);
 }
 
 const BYTE* const kProducts = BlendTable.data();
@@ -224,7 +229,7 @@ void CoverageRowFrom8(BYTE* __restrict d, const BYTE* __restrict s, int w, const
     const DWORD clear = a.clearWord;
     const DWORD opaque = a.opaqueRuns ? a.opaqueWord : clear;
     const BYTE* const fill = a.opaqueFill;
-    for (; end - s >= 4; s += 4, d += 4 * B) {
+    for (int n = w >> 2; n != 0; --n, s += 4, d += 4 * B) {
       DWORD four;
       std::memcpy(&four, s, 4);
       if (four == clear) continue;
@@ -284,17 +289,45 @@ constexpr Member kMembers[] = {
     {Op::Alpha, 32, 8, Rows<Alpha32From8>},
 };
 
+/* The members by (operation, destination depth, source depth), each depth
+ * as its slot 0-3 (8, 16, 24, 32 bits), made from the table above. */
+constexpr int DepthSlot(int depth) {
+  return depth == 8 ? 0 : depth == 16 ? 1 : depth == 24 ? 2 : depth == 32 ? 3 : -1;
+}
+
+struct Dispatch {
+  BlockFn block[4][4][4];
+};
+
+constexpr Dispatch MakeDispatch() {
+  Dispatch t{};
+  for (const Member& m : kMembers) t.block[int(m.op)][DepthSlot(m.dst)][DepthSlot(m.src)] = m.block;
+  return t;
+}
+
+constexpr Dispatch kDispatch = MakeDispatch();
+
 BlockFn Find(Op op, int dst, int src) {
-  for (const Member& m : kMembers)
-    if (m.op == op && m.dst == dst && m.src == src) return m.block;
-  return nullptr;
+  const int d = DepthSlot(dst), s = DepthSlot(src);
+  return d < 0 || s < 0 ? nullptr : kDispatch.block[int(op)][d][s];
 }
 
 bool Usable(const DibImage& img) { return img.header && img.pixels; }
 
+/* What the operations need of an image, read from its header once. */
+struct Shape {
+  int width, height, depth;
+  size_t stride;
+};
+
+Shape ShapeOf(const DibImage& img) {
+  const int width = img.Width(), depth = img.Depth();
+  return {width, img.Height(), depth, size_t(DibStride(width, depth))};
+}
+
 /* Clips the rectangle to both images. Answers false when nothing is left.
  * Arithmetic is 64-bit so that no coordinate can wrap. */
-bool Clip(const DibImage& dst, const DibImage& src, int& dx, int& dy, int& w, int& h, int& sx,
+bool Clip(const Shape& dst, const Shape& src, int& dx, int& dy, int& w, int& h, int& sx,
           int& sy) {
   long long x0 = dx, y0 = dy, x1 = sx, y1 = sy, cw = w, ch = h;
   long long m = std::min(x0, x1);
@@ -310,10 +343,10 @@ bool Clip(const DibImage& dst, const DibImage& src, int& dx, int& dy, int& w, in
     ch += m;
   }
   if (cw <= 0 || ch <= 0) return false;
-  if (x0 + cw > dst.Width()) cw = dst.Width() - x0;
-  if (x1 + cw > src.Width()) cw = src.Width() - x1;
-  if (y0 + ch > dst.Height()) ch = dst.Height() - y0;
-  if (y1 + ch > src.Height()) ch = src.Height() - y1;
+  if (x0 + cw > dst.width) cw = dst.width - x0;
+  if (x1 + cw > src.width) cw = src.width - x1;
+  if (y0 + ch > dst.height) ch = dst.height - y0;
+  if (y1 + ch > src.height) ch = src.height - y1;
   if (cw <= 0 || ch <= 0) return false;
   dx = int(x0);
   dy = int(y0);
@@ -331,20 +364,20 @@ bool Clip(const DibImage& dst, const DibImage& src, int& dx, int& dy, int& w, in
 bool Run(Op op, DibImage& dst, int dx, int dy, int w, int h, const DibImage& src, int sx, int sy,
          const RowArgs& args) {
   if (!Usable(dst) || !Usable(src)) return false;
-  const int dd = dst.Depth(), sd = src.Depth();
-  const BlockFn block = Find(op, dd, sd);
+  const Shape ds = ShapeOf(dst), ss = ShapeOf(src);
+  const BlockFn block = Find(op, ds.depth, ss.depth);
   if (op == Op::Coverage) {
-    if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
+    if (!Clip(ds, ss, dx, dy, w, h, sx, sy)) return true;
     if (!block) return false;
   } else {
     if (!block) return false;
-    if (!Clip(dst, src, dx, dy, w, h, sx, sy)) return true;
+    if (!Clip(ds, ss, dx, dy, w, h, sx, sy)) return true;
   }
   Block b;
-  b.dStride = size_t(dst.Stride());
-  b.sStride = size_t(src.Stride());
-  b.d = dst.pixels + size_t(dy) * b.dStride + size_t(dx) * (dd / 8);
-  b.s = src.pixels + size_t(sy) * b.sStride + size_t(sx) * (sd / 8);
+  b.dStride = ds.stride;
+  b.sStride = ss.stride;
+  b.d = dst.pixels + size_t(dy) * b.dStride + size_t(dx) * (ds.depth / 8);
+  b.s = src.pixels + size_t(sy) * b.sStride + size_t(sx) * (ss.depth / 8);
   b.w = w;
   b.h = h;
   RowArgs a = args;
