@@ -2,6 +2,7 @@
 
 #include "selenodia/device.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,8 +20,11 @@ struct State {
   std::recursive_mutex mutex;
   fs::path folder;           // empty until resolved
   fs::path commandLineFolder;
-  unsigned generation = 0;
-  unsigned revision = 0;  // moves whenever the stored settings may differ
+  // Changed under the lock, read without it by Generation() and
+  // SettingReader once the folder is resolved.
+  std::atomic<bool> resolved{false};
+  std::atomic<unsigned> generation{0};
+  std::atomic<unsigned> revision{0};  // moves whenever the stored settings may differ
   std::vector<std::function<void()>> hooks;
   bool settingsLoaded = false;
   std::map<std::string, std::string, std::less<>> settings;
@@ -97,6 +101,7 @@ const fs::path& Resolve(State& s) {
     s.settingsLoaded = false;
     ++s.generation;
     ++s.revision;
+    s.resolved = true;
   }
   return s.folder;
 }
@@ -132,6 +137,7 @@ void Use(const fs::path& folder) {
     s.settingsLoaded = false;
     ++s.generation;
     ++s.revision;
+    s.resolved = true;
     hooks = s.hooks;
   }
   for (auto& hook : hooks) hook();
@@ -139,6 +145,7 @@ void Use(const fs::path& folder) {
 
 unsigned Generation() {
   State& s = state();
+  if (s.resolved) return s.generation;
   std::lock_guard lock(s.mutex);
   Resolve(s);
   return s.generation;
@@ -204,6 +211,7 @@ const std::string& SettingReader::Value() {
     return value_;
   }
   State& s = state();
+  if (read_ && !overridden_ && s.resolved && revision_ == s.revision) return value_;
   std::lock_guard lock(s.mutex);
   Resolve(s);
   if (read_ && !overridden_ && revision_ == s.revision && s.settingsLoaded) return value_;

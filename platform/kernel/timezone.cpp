@@ -290,21 +290,21 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return TIME_ZONE_ID_INVALID;
   }
-  std::memset(tzi, 0, sizeof *tzi);
   auto z = nls::CurrentZone();
-  if (!z->zone) {
-    SetLastError(ERROR_INVALID_DATA);
-    return TIME_ZONE_ID_INVALID;
-  }
   const long long nowTicks = clock::Now();
   const UDate now = nls::TicksToUdate(nowTicks);
   nls::InfoCache& cached = nls::infoCache();
-  if (!z->fixed) {
+  if (z->zone && !z->fixed) {
     std::lock_guard lock(cached.mutex);
     if (cached.zone == z && now >= cached.from && now < cached.to) {
       *tzi = cached.info;
       return cached.answer;
     }
+  }
+  std::memset(tzi, 0, sizeof *tzi);
+  if (!z->zone) {
+    SetLastError(ERROR_INVALID_DATA);
+    return TIME_ZONE_ID_INVALID;
   }
   UErrorCode status = U_ZERO_ERROR;
   int32_t raw = 0, dst = 0;
