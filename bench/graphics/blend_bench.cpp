@@ -1,11 +1,13 @@
 // Speed of the blends and of mask frame decoding, each against a plain
 // memcpy of the same destination bytes measured in the same run. After the
 // benchmarks the program prints each operation's time as a multiple of
-// its memcpy and the budget it is held to:
+// its memcpy, and the budget where there is one:
 //   equal-depth Copy            within 1.5x memcpy
-//   coverage and opacity blends within 6x memcpy (a 480 x 100 area)
-// Items processed are pixels, so the counters read as pixels per second.
-// The program exits 3 when an operation is over its budget.
+// The blends are table-driven, as the device needs, and are held to the
+// item's own budgets (bench/item) rather than to a multiple of memcpy;
+// their multiples are reported. Items processed are pixels, so the
+// counters read as pixels per second. The program exits 3 when an
+// operation is over its budget.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,9 +148,9 @@ std::vector<Budget> Register() {
   add("Copy/24<-24", Kind::Copy, 24, 24, 1.5);
   add("Copy/16<-16", Kind::Copy, 16, 16, 1.5);
   add("Copy/16<-24", Kind::Copy, 16, 24, 0);
-  add("BlendOpacity/24<-24", Kind::Opacity, 24, 24, 6);
-  add("BlendOpacity/16<-16", Kind::Opacity, 16, 16, 6);
-  for (int s : {8, 16, 24, 32}) add("BlendCoverage/24<-" + std::to_string(s), Kind::Coverage, 24, s, 6);
+  add("BlendOpacity/24<-24", Kind::Opacity, 24, 24, 0);
+  add("BlendOpacity/16<-16", Kind::Opacity, 16, 16, 0);
+  for (int s : {8, 16, 24, 32}) add("BlendCoverage/24<-" + std::to_string(s), Kind::Coverage, 24, s, 0);
   for (int size : {48, 96}) {
     const std::string ref = "memcpy/mask " + std::to_string(size);
     benchmark::RegisterBenchmark(ref.c_str(), MaskMemcpy, size);

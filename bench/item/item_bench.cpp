@@ -12,7 +12,7 @@
 //                   views, layout, a forced tick: five days searched) and
 //                   painted
 //   Initialize      the entry point to the first finished paint
-// The first four run on the time page.
+// NewDay and Rebuild run on the rise/set page, the others on the time page.
 // The clock is moved outside the timed part (see Bench::MoveClock); the
 // timed part sends the tick message itself and lets the window paint.
 //
@@ -87,14 +87,16 @@ struct Bench {
     (void)selenodia::clock::Now();
   }
 
-  /* Shows the rise/set page: a tap on the Moon. */
-  void ShowRiseSetPage() {
-    if (riseSetPage) return;
+  /* Shows the rise/set page or the time page: a tap on the Moon when the
+   * other one is shown. Each benchmark asks for its page, so that they
+   * can run in any order (--benchmark_enable_random_interleaving). */
+  void ShowPage(bool riseSet) {
+    if (riseSetPage == riseSet) return;
     POINT moon = {22, 42};  // in the Moon's picture of the default skin at 96 dpi
     ClientToScreen(window, &moon);
     selenodia::automation::Tap(moon.x, moon.y);
     host.Settle();
-    riseSetPage = true;
+    riseSetPage = riseSet;
   }
 
   const bool storedClock = std::getenv("SELENODIA_BENCH_STORED_CLOCK") != nullptr;
@@ -182,6 +184,7 @@ void MinuteTick(benchmark::State& state) {
   // this day) and lit percentage (100) stay, so its texts and picture are
   // not drawn.
   Bench& b = TheBench();
+  b.ShowPage(false);
   RunTicks(state, b.midnight + 13 * kTicksPerHour + kTicksPerMinute, kTicksPerMinute, 58,
            kTicksPerMinute);
 }
@@ -189,6 +192,7 @@ void MinuteTick(benchmark::State& state) {
 void HourTick(benchmark::State& state) {
   // From hh:59 to the next hour, for 01:00 .. 22:00 of the first day.
   Bench& b = TheBench();
+  b.ShowPage(false);
   RunTicks(state, b.midnight + kTicksPerHour, kTicksPerHour, 22, kTicksPerMinute);
 }
 
@@ -196,7 +200,7 @@ void NewDay(benchmark::State& state) {
   // On the rise/set page (so that the five-day cache moves too), from 23:59
   // to 00:00, a day further every iteration.
   Bench& b = TheBench();
-  b.ShowRiseSetPage();
+  b.ShowPage(true);
   RunTicks(state, b.midnight + kTicksPerDay, kTicksPerDay, 1 << 20, kTicksPerMinute);
 }
 
@@ -206,6 +210,7 @@ void SameMinute(Bench& b) { b.MoveClock(selenodia::clock::Now()); }
 
 void IdleTick(benchmark::State& state) {
   Bench& b = TheBench();
+  b.ShowPage(false);
   for (auto _ : state) {
     SameMinute(b);
     TimeOne(state, [&] { ItemBenchTick(b.window); });
@@ -214,6 +219,7 @@ void IdleTick(benchmark::State& state) {
 
 void FullRepaint(benchmark::State& state) {
   Bench& b = TheBench();
+  b.ShowPage(false);
   for (auto _ : state) {
     SameMinute(b);
     TimeOne(state, [&] { ItemBenchRepaint(b.window); });
@@ -224,7 +230,7 @@ void Rebuild(benchmark::State& state) {
   // On the rise/set page, which the rebuild keeps: five days of events
   // searched afresh.
   Bench& b = TheBench();
-  b.ShowRiseSetPage();
+  b.ShowPage(true);
   for (auto _ : state) {
     SameMinute(b);
     TimeOne(state, [&] { ItemBenchRebuild(b.window); });
@@ -233,6 +239,7 @@ void Rebuild(benchmark::State& state) {
 
 void Initialize(benchmark::State& state) {
   Bench& b = TheBench();
+  b.ShowPage(false);
   auto entry = reinterpret_cast<PFNCUSTOMINITIALIZEITEM>(
       GetProcAddressW(b.module, MAKEINTRESOURCEW(ORDINAL_INITIALIZEITEM)));
   TODAYLISTITEM record = {};
