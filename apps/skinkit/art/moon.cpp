@@ -1,12 +1,12 @@
 // The default skin's full Moon, drawn procedurally.
 //
 // Each pixel is sampled on a grid; a sample inside the disc is a point of a
-// sphere seen from far away, turned into selenographic longitude and
-// latitude. Its albedo is the highland brightness, lowered inside the maria
-// (soft-edged patches at the near side's real places, their borders broken
-// by noise), raised around a few young rayed craters, and roughened by a
-// fine fractal texture. A mild limb darkening and a warm grey tint finish
-// the colour. Everything is deterministic: the noise is a fixed hash.
+// sphere seen from far away. Its albedo is the highland brightness, lowered
+// softly inside the maria (patches at the near side's real places, their
+// shores wandering a little), raised around a few young craters (Tycho and
+// Copernicus with faint rays), with a faint mottling. A gentle limb
+// darkening and a warm grey tint finish the colour. Everything is
+// deterministic: the noise is a fixed hash.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -64,81 +64,113 @@ struct Vec {
 Vec FromLonLat(double lon, double lat) {
   return {std::cos(lat * kDeg) * std::sin(lon * kDeg), std::sin(lat * kDeg), std::cos(lat * kDeg) * std::cos(lon * kDeg)};
 }
+Vec Normalized(const Vec& v) {
+  const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return {v.x / n, v.y / n, v.z / n};
+}
 double AngleBetween(const Vec& a, const Vec& b) {
   const double d = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0, 1.0);
   return std::acos(d) / kDeg;
 }
 
-/* A mare: centre, angular radius (degrees), how dark (0..1 of the drop). */
+/* A mare: centre, angular radius (degrees), how dark (0..1 of the drop),
+ * and how far its outline wanders (0 a smooth disc, 1 fully ragged). */
 struct Mare {
-  double lon, lat, radius, depth;
+  double lon, lat, radius, depth, ragged;
 };
 const Mare kMaria[] = {
-    {-16, 33, 19, 1.00},   // Imbrium
-    {-57, 22, 20, 0.90},   // Procellarum, northern part
-    {-50, 0, 17, 0.85},    // Procellarum, southern part
-    {-40, 44, 10, 0.75},   // Sinus Roris
-    {17, 28, 12, 1.00},    // Serenitatis
-    {31, 8, 14, 1.00},     // Tranquillitatis
-    {59, 17, 9, 1.00},     // Crisium
-    {52, -6, 11, 0.85},    // Fecunditatis
-    {35, -15, 7, 0.85},    // Nectaris
-    {-17, -20, 11, 0.85},  // Nubium
-    {-23, -8, 8, 0.75},    // Cognitum
-    {-39, -24, 7, 0.90},   // Humorum
-    {4, 13, 7, 0.80},      // Vaporum
-    {-31, 8, 8, 0.60},     // Insularum
-    {-2, 57, 7, 0.75},     // Frigoris, a chain of patches along the north
-    {16, 57, 7, 0.70},
-    {-20, 56, 7, 0.70},
-    {32, 56, 6, 0.60},
+    {-16, 33, 17, 0.95, 0.6},      // Imbrium
+    {-32, 45, 6, 0.80, 1},         // Sinus Iridum
+    {-9, 14, 6, 0.55, 1},          // Sinus Aestuum
+    {-56, 28, 20, 0.90, 0.8},      // Oceanus Procellarum: large patches down the west
+    {-60, 8, 18, 0.90, 0.8},
+    {-45, -5, 13, 0.80, 0.8},
+    {-38, 20, 13, 0.80, 0.8},
+    {-47, 48, 10, 0.75, 1},        // and Sinus Roris
+    {-30, 5, 9, 0.50, 1},          // Insularum, lighter
+    {18, 28, 11, 0.80, 0.45},      // Serenitatis, a little lighter than its neighbour
+    {25, 18, 7, 0.85, 1},          // where Serenitatis opens into Tranquillitatis
+    {30, 9, 12, 1.00, 0.8},        // Tranquillitatis
+    {40, 3, 8, 0.85, 1},
+    {44, -3, 6, 0.75, 1},          // and its necks to Fecunditatis and Nectaris
+    {33, -8, 5, 0.75, 1},
+    {59, 17, 8.5, 1.00, 0.25},     // Crisium
+    {52, -6, 10, 0.75, 1},         // Fecunditatis
+    {35, -15, 5.5, 0.80, 0.5},     // Nectaris
+    {-16, -20, 11, 0.70, 1},       // Nubium
+    {-22, -9, 8, 0.60, 1},         // Cognitum
+    {-39, -24, 7, 0.85, 0.4},      // Humorum
+    {4, 13, 5, 0.40, 1},           // Vaporum
+    {2, 2, 3.5, 0.35, 1},          // Sinus Medii
+    {-68, -5, 3, 0.90, 0.3},       // Grimaldi, the dark floor near the west limb
+    {-28, 57, 7, 0.50, 1},         // Frigoris, a band along the north
+    {-8, 58, 7, 0.55, 1},
+    {12, 57, 7, 0.55, 1},
+    {32, 56, 6, 0.50, 1},
 };
 
-/* A bright young crater with its rays. */
+/* A bright young crater: its halo and, when `reach` is not 0, rays out to
+ * `reach` degrees. */
 struct Crater {
-  double lon, lat, radius, brightness, rays;  // rays: reach in degrees, 0 for none
+  double lon, lat, radius, brightness, reach, rays;  // rays: their brightness
 };
 const Crater kCraters[] = {
-    {-11, -43, 2.5, 0.45, 45},  // Tycho
-    {-20, 10, 2.0, 0.30, 18},   // Copernicus
-    {-47, 24, 1.2, 0.45, 0},    // Aristarchus
-    {-38, 8, 1.4, 0.25, 10},    // Kepler
-    {-47, -5, 1.0, 0.20, 0},
-    {30, -40, 1.5, 0.15, 0},
-    {60, -30, 1.2, 0.15, 0},
+    {-11, -43, 1.6, 0.26, 45, 0.02},   // Tycho
+    {-20, 10, 1.3, 0.16, 15, 0.015},   // Copernicus
+    {-47, 24, 0.9, 0.35, 0, 0},        // Aristarchus, the brightest spot
+    {-38, 8, 0.9, 0.14, 8, 0.015},     // Kepler
+    {47, 16, 0.8, 0.15, 0, 0},         // Proclus
 };
+
+/* A mare's coverage, 0..1: full inside 0.6 of its radius, none beyond
+ * 1.3 radii, `shore` moving the line. */
+double MareCover(const Mare& m, const Vec& p, double shore) {
+  const double t = AngleBetween(p, FromLonLat(m.lon, m.lat)) / m.radius + shore;
+  return m.depth * (1 - Smooth(std::clamp((t - 0.6) / 0.7, 0.0, 1.0)));
+}
+
+/* Brightness added by a crater's halo and rays at a point. */
+double CraterLight(const Crater& c, const Vec& p) {
+  const Vec centre = FromLonLat(c.lon, c.lat);
+  const double d = AngleBetween(p, centre);
+  double light = c.brightness * std::exp(-(d * d) / (2 * c.radius * c.radius));
+  if (c.reach > 0 && d > c.radius && d < c.reach) {
+    // The direction around the crater, on its tangent plane; narrow rays
+    // where a noise around that circle peaks, fading with distance.
+    const Vec east = {std::cos(c.lon * kDeg), 0, -std::sin(c.lon * kDeg)};
+    const Vec north = {-std::sin(c.lat * kDeg) * std::sin(c.lon * kDeg), std::cos(c.lat * kDeg),
+                       -std::sin(c.lat * kDeg) * std::cos(c.lon * kDeg)};
+    const double a = std::atan2(p.x * north.x + p.y * north.y + p.z * north.z,
+                                p.x * east.x + p.y * east.y + p.z * east.z);
+    const double ray = std::pow(Noise(7 * std::cos(a) + 9, 7 * std::sin(a) + 9, c.lat, 51), 6.0);
+    light += c.rays * 8 * ray * std::pow(1 - d / c.reach, 1.5);
+  }
+  return light;
+}
 
 /* The albedo (0..1) at a point of the near side. */
 double Albedo(const Vec& p) {
-  // Maria: overlapping soft patches at their places, merged into one field
-  // whose threshold is broken by noise, so that their shores are ragged and
-  // neighbouring maria run into each other as they do on the Moon.
-  const double ragged = 1.5 * Fractal(p.x * 6, p.y * 6, p.z * 6, 4, 11);
+  // Maria: soft patches at their places, the darkest one wins where they
+  // overlap; their shores wander a little with a slow noise, so that they
+  // are not circles, but stay smooth: grey seas, not blots.
+  // The point is moved by a slow noise first (a warp), which bends every
+  // patch's outline into bays and capes instead of a circle.
+  const Vec q = {p.x + 0.45 * Fractal(p.x * 2.5 + 3, p.y * 2.5, p.z * 2.5, 3, 11),
+                 p.y + 0.45 * Fractal(p.x * 2.5, p.y * 2.5 + 3, p.z * 2.5, 3, 12),
+                 p.z + 0.45 * Fractal(p.x * 2.5, p.y * 2.5, p.z * 2.5 + 3, 3, 13)};
+  const double shore = 0.30 * Fractal(p.x * 6, p.y * 6, p.z * 6, 3, 14);
   double mare = 0;
   for (const Mare& m : kMaria) {
-    const double d = AngleBetween(p, FromLonLat(m.lon, m.lat)) / m.radius + ragged;
-    mare = std::max(mare, m.depth * Smooth(std::clamp((1.0 - d) / 0.5 + 0.5, 0.0, 1.0)));
+    const Vec w = Normalized({p.x + m.ragged * (q.x - p.x), p.y + m.ragged * (q.y - p.y), p.z + m.ragged * (q.z - p.z)});
+    mare = std::max(mare, MareCover(m, w, m.ragged * shore));
   }
-  double albedo = 0.80 - 0.30 * mare;
-  // Mottling inside the maria, cratered roughness on the highlands.
-  albedo += 0.10 * mare * Fractal(p.x * 9, p.y * 9, p.z * 9, 3, 23);
-  albedo += 0.16 * (1 - mare) * Fractal(p.x * 22, p.y * 22, p.z * 22, 3, 29);
-  // Bright craters, their haloes and their rays.
-  for (const Crater& c : kCraters) {
-    const Vec centre = FromLonLat(c.lon, c.lat);
-    const double d = AngleBetween(p, centre);
-    albedo += c.brightness * std::exp(-(d * d) / (2 * c.radius * c.radius));
-    if (c.rays > 0 && d > c.radius && d < c.rays) {
-      // Direction around the crater: project onto its tangent plane.
-      const Vec east = {std::cos(c.lon * kDeg), 0, -std::sin(c.lon * kDeg)};
-      const Vec north = {-std::sin(c.lat * kDeg) * std::sin(c.lon * kDeg), std::cos(c.lat * kDeg),
-                         -std::sin(c.lat * kDeg) * std::cos(c.lon * kDeg)};
-      const double a = std::atan2(p.x * north.x + p.y * north.y + p.z * north.z,
-                                  p.x * east.x + p.y * east.y + p.z * east.z);
-      const double ray = std::pow(Noise(a * 2.5 + 10, c.lon, c.lat, 51), 4.0);
-      albedo += c.brightness * 0.30 * ray * (1 - d / c.rays);
-    }
-  }
+  // The highlands, a touch brighter in the cratered south, with a faint
+  // mottling; the maria a little lighter and darker in places.
+  double albedo = 0.84 + 0.03 * std::max(0.0, -p.y) + 0.04 * Fractal(p.x * 5, p.y * 5, p.z * 5, 3, 29);
+  albedo -= 0.22 * mare;
+  albedo += 0.07 * mare * Fractal(p.x * 4, p.y * 4, p.z * 4, 3, 23);
+  albedo += 0.02 * Fractal(p.x * 24, p.y * 24, p.z * 24, 2, 31);
+  for (const Crater& c : kCraters) albedo += CraterLight(c, p);
   return std::clamp(albedo, 0.05, 1.0);
 }
 
@@ -161,7 +193,7 @@ Raster DrawMoon(int size) {
           const double k = rho > 0.999 ? 0.999 / rho : 1.0;
           const double pu = u * k, pv = v * k;
           const Vec p{pu, pv, std::sqrt(std::max(0.0, 1 - pu * pu - pv * pv))};
-          const double limb = 0.70 + 0.30 * std::pow(p.z, 0.5);
+          const double limb = 0.82 + 0.18 * std::pow(p.z, 0.6);  // the full Moon darkens little
           const double a = Albedo(p) * limb;
           r += a * 1.00, g += a * 0.975, b += a * 0.92;
           coverage += std::clamp((radius - rho * radius) / edge + 0.5, 0.0, 1.0);

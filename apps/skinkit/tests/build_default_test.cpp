@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,22 @@ int Coverage(const DibImage& img, int x, int y) {
       return p[4 * x + 3];
   }
   return -1;
+}
+
+/* The green channel of a 32-bit pixel. */
+int Green(const DibImage& img, int x, int y) { return img.pixels[size_t(y) * img.Stride() + 4 * size_t(x) + 1]; }
+
+/* The mean green of the 3 x 3 pixels around the point of the Moon's near
+ * side at selenographic longitude and latitude (degrees, east and north
+ * positive), on a picture of the full disc with north up. */
+double At(const DibImage& moon, double lon, double lat) {
+  const double r = moon.Width() / 2.0, rad = 3.14159265358979 / 180;
+  const int x = int(r + r * std::cos(lat * rad) * std::sin(lon * rad));
+  const int y = int(r - r * std::sin(lat * rad));
+  double sum = 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) sum += Green(moon, x + dx, y + dy);
+  return sum / 9;
 }
 
 /* The box of the pixels of columns [x0, x1) whose coverage is above
@@ -100,7 +117,7 @@ TEST_P(Dpi, DigitStripCellsAreFoundFromItsWidthAndKeepTheirInkInside) {
   EXPECT_EQ(dw, Scale(24, dpi));
   EXPECT_EQ(cw, dw / 2);
 
-  const InkBox one = InkIn(digits, dw, 2 * dw), oneCore = InkIn(digits, dw, 2 * dw, 128);
+  const InkBox oneCore = InkIn(digits, dw, 2 * dw, 128);
   for (int g = 0; g < 10; ++g) {
     SCOPED_TRACE(g);
     const InkBox box = InkIn(digits, g * dw, (g + 1) * dw);
@@ -126,8 +143,10 @@ TEST_P(Dpi, DigitStripCellsAreFoundFromItsWidthAndKeepTheirInkInside) {
   for (int y = 0; y < digits.Height(); ++y)
     if (Coverage(digits, middle, y) > 128 && (y == 0 || Coverage(digits, middle, y - 1) <= 128)) ++dots;
   EXPECT_EQ(dots, 2);
-  EXPECT_LT(colon.top, (one.top + one.bottom) / 2);  // the dots straddle the figures' middle
-  EXPECT_GT(colon.bottom, (one.top + one.bottom) / 2);
+  // The dots are centred on the figures' height, to the pixel.
+  const InkBox eight = InkIn(digits, 8 * dw, 9 * dw);
+  EXPECT_LE(std::abs((colon.top + colon.bottom) - (eight.top + eight.bottom)), 2)
+      << "colon rows " << colon.top << ".." << colon.bottom << ", figures " << eight.top << ".." << eight.bottom;
 
   // The marker pair: AM and PM, each within its half, standing on the
   // figures' baseline where the view puts it (bottom row one above the cell's).
@@ -151,7 +170,7 @@ TEST_P(Dpi, DigitStripCellsAreFoundFromItsWidthAndKeepTheirInkInside) {
   EXPECT_TRUE(differ);
 }
 
-TEST_P(Dpi, MoonIsASoftDiscWithMariaAndItsMaskLightsTheRightSide) {
+TEST_P(Dpi, MoonIsASoftDiscWithGreyMariaInPlaceAndItsMaskLightsTheRightSide) {
   const int dpi = GetParam();
   const fs::path dir = Build("--dpi " + std::to_string(dpi));
   DibImage moon;
@@ -163,20 +182,46 @@ TEST_P(Dpi, MoonIsASoftDiscWithMariaAndItsMaskLightsTheRightSide) {
   EXPECT_EQ(Coverage(moon, 0, 0), 0);
   EXPECT_EQ(Coverage(moon, size - 1, size - 1), 0);
   EXPECT_EQ(Coverage(moon, size / 2, size / 2), 255);
-  double alpha = 0;
-  int brightest = 0, darkest = 255;
+  double alpha = 0, west = 0, east = 0;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       alpha += Coverage(moon, x, y);
-      const BYTE* p = moon.pixels + size_t(y) * moon.Stride() + 4 * x;
-      const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
-      if (dx * dx + dy * dy < size * size / 6.0) {
-        brightest = std::max<int>(brightest, p[1]);
-        darkest = std::min<int>(darkest, p[1]);
-      }
+      if (Coverage(moon, x, y) == 255) (x < size / 2 ? west : east) += Green(moon, x, y);
     }
   EXPECT_NEAR(alpha / (255.0 * size * size), 3.14159265 / 4, 0.02);
-  EXPECT_LT(darkest, brightest * 3 / 4);  // dark maria on a bright ground
+
+  // The near side as seen from the north, north up: grey maria at their
+  // places, soft against the highlands (neither missing nor black), the
+  // western half the darker (the great western maria), Tycho bright in the
+  // southern highlands.
+  const double highlands = (At(moon, 5, -25) + At(moon, 30, -40) + At(moon, -55, -40)) / 3;
+  const struct {
+    const char* name;
+    double lon, lat;
+  } maria[] = {{"Imbrium", -16, 33},
+               {"Serenitatis", 18, 28},
+               {"Tranquillitatis", 30, 9},
+               {"Crisium", 59, 17},
+               {"Procellarum", -55, 15}};
+  for (const auto& m : maria) {
+    const double ratio = At(moon, m.lon, m.lat) / highlands;
+    EXPECT_GT(ratio, 0.6) << m.name;
+    EXPECT_LT(ratio, 0.88) << m.name;
+  }
+  EXPECT_LT(west / east, 0.98);
+  EXPECT_GT(At(moon, -11, -43), highlands * 1.03) << "Tycho";
+  // Brightness changes gently from pixel to pixel inside the disc: soft
+  // shores, no blots or speckle. 95 % of the steps between neighbours are
+  // within 13 % of the highlands' brightness at the 96-dpi size, and
+  // proportionally less on a larger Moon.
+  std::vector<int> steps;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x + 1 < size; ++x) {
+      const double dx = x + 1 - size / 2.0, dy = y + 0.5 - size / 2.0;
+      if (dx * dx + dy * dy < 0.16 * size * size) steps.push_back(std::abs(Green(moon, x, y) - Green(moon, x + 1, y)));
+    }
+  std::sort(steps.begin(), steps.end());
+  EXPECT_LE(steps[steps.size() * 95 / 100] * size / 44.0, 0.13 * highlands);
   // The colour goes on past the limb: a mask's soft edge shows no dark rim.
   const BYTE* limb = moon.pixels + size_t(size / 2) * moon.Stride();
   EXPECT_GT(std::max({limb[0], limb[1], limb[2]}), 100);
