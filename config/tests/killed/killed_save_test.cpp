@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <windows.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config.h"
@@ -113,7 +113,7 @@ TEST(KilledSave, EveryValueIsOneRecordsOrTheOthersAfterAKillAnywhere) {
     }
     ASSERT_EQ(done, wanted);
     save = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began) / wanted;
-    if (delay.count() > 0) usleep(static_cast<useconds_t>(delay.count()));
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
     kill(writer.pid, SIGKILL);
     EXPECT_EQ(Wait(writer), -1);
     std::fclose(in);

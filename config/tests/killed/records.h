@@ -22,17 +22,17 @@ inline void MakeRecord(int variant, ConfigSettings* record) {
   };
   const bool one = variant != 0;
   // Long paths: a torn write of one of them would be plain.
-  std::u16string deep = u"\\Storage Card\\Skins";
-  while (deep.size() < 240) deep += one ? u"\\Night Sky Blue" : u"\\d";
-  put(record->skinFile, kPathChars, one ? deep + u"\\Night.skn" : u"\\My Documents\\Day.skn");
+  std::u16string deep = TEXT("\\Storage Card\\Skins");
+  while (deep.size() < 240) deep += one ? TEXT("\\Night Sky Blue") : TEXT("\\d");
+  put(record->skinFile, kPathChars, one ? deep + TEXT("\\Night.skn") : TEXT("\\My Documents\\Day.skn"));
   record->showRiseSetPage = one ? 0 : 1;
   record->tapSelectEnabled = one ? 1 : 0;
   for (int k = 0; k < kSlotCount; ++k) {
     ActionSlot& slot = record->actions[k];
     const std::u16string digit(1, static_cast<char16_t>(u'1' + k));
-    put(slot.file, kPathChars, one ? deep + u"\\Tool" + digit + u".exe" : u"\\Windows\\t" + digit + u".exe");
-    put(slot.param, kPathChars, one ? u"--mode=night --slot " + digit + u" " + deep : u"-" + digit);
-    put(slot.name, kNameChars, one ? u"夜の道具その" + digit + u"番目です" : u"道具" + digit);
+    put(slot.file, kPathChars, one ? deep + TEXT("\\Tool") + digit + TEXT(".exe") : TEXT("\\Windows\\t") + digit + TEXT(".exe"));
+    put(slot.param, kPathChars, one ? TEXT("--mode=night --slot ") + digit + TEXT(" ") + deep : TEXT("-") + digit);
+    put(slot.name, kNameChars, one ? TEXT("夜の道具その") + digit + TEXT("番目です") : TEXT("道具") + digit);
     slot.confirm = (k % 2 == 0) == one ? 1 : 0;
   }
   for (int a = 0; a < kAreaCount; ++a) record->areaActions[a] = one ? a + 2 : a % 3;
