@@ -22,7 +22,7 @@ dir=${SELENODIA_FUZZ_DIR:-$here/build-fuzz}
 jobs=${SELENODIA_FUZZ_JOBS:-4}
 targets=(ini skin bitmap mask regimport datetime codepage rc def resources)
 
-usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; }
 
 case "${1:-all}" in
   -h|--help) usage; exit 0 ;;

@@ -42,6 +42,22 @@ struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Script text quoted in a message, control characters escaped, so that a
+// message stays one line.
+std::string Shown(const std::string& text) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (b < 0x20 || b == 0x7F) out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+    else out += c;
+  }
+  return out;
+}
+
 // ---- Built-in constants -------------------------------------------------
 
 const std::map<std::string, long long>& BuiltIns() {
@@ -427,7 +443,7 @@ class Lexer {
         continue;
       }
       if (std::string("{},|+-()~&*/!=<>^").find(c) == std::string::npos)
-        throw Error(where + "unexpected character '" + std::string(1, c) + "'");
+        throw Error(where + "unexpected character '" + Shown(std::string(1, c)) + "'");
       t.kind = Kind::Punct;
       t.text = std::string(1, c);
       static const std::set<std::string> pairs = {"==", "!=", "<=", ">=", "<<", ">>"};
@@ -815,7 +831,7 @@ class Compiler {
       r.type = Id{true, 16, {}};
       r.data = VersionInfo(&r.language);
     } else {
-      throw At(type, "unsupported resource type '" + type.text + "'");
+      throw At(type, "unsupported resource type '" + Shown(type.text) + "'");
     }
     for (const Resource& other : resources)
       if (!(other.type < r.type) && !(r.type < other.type) && !(other.name < r.name) && !(r.name < other.name) &&
@@ -1017,7 +1033,7 @@ class Compiler {
       }
       return c;
     }
-    throw At(keyword, "unsupported control '" + keyword.text + "'");
+    throw At(keyword, "unsupported control '" + Shown(keyword.text) + "'");
   }
 
   void ControlText(Control& c) {

@@ -107,4 +107,22 @@ TEST(RcExpressions, ScriptsOutOfTheCompilersDepthAreRefused) {
       << error;
 }
 
+TEST(RcErrors, QuoteScriptTextOnOneLine) {
+  struct {
+    std::string script;
+    const char* message;
+  } const cases[] = {
+      {"1 \"a\\nb\\tc\"\n", "x.rc:1: unsupported resource type 'a\\nb\\tc'"},
+      {"1 DIALOG 0, 0, 10, 10\nBEGIN\n  \"x\\r\" 1, 0, 0, 1, 1\nEND\n", "x.rc:3: unsupported control 'x\\r'"},
+      {"1 MENU \x01\n", "x.rc:1: unexpected character '\\x01'"},
+  };
+  for (const auto& c : cases) {
+    selenodia::rc::RcOutput out;
+    std::string error;
+    EXPECT_FALSE(Compile(c.script, &out, &error));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
 }  // namespace
