@@ -2,7 +2,7 @@
 # Builds the fuzz targets of fuzz/ (clang, AddressSanitizer and UBSan) in
 # build-fuzz/ and runs them.
 #
-#   tools/fuzz.sh [TARGET|all] [SECONDS]    run one target, or every one
+#   tools/fuzz.sh [TARGET...|all] [SECONDS] run some targets, or every one
 #   tools/fuzz.sh --list                    the targets
 #   tools/fuzz.sh --seeds                   rewrite fuzz/corpus and fuzz/dict/ini.dict
 #
@@ -10,9 +10,9 @@
 # $SELENODIA_FUZZ_RUNS executions when that is set. Its working corpus is
 # build-fuzz/corpus/TARGET (started from the committed seeds and kept
 # between runs), its log build-fuzz/logs/TARGET.log, anything it finds
-# goes to build-fuzz/artifacts/TARGET/. "all" runs $SELENODIA_FUZZ_JOBS
-# targets at a time (default 4), one core each. Each run ends with one
-# line of the table in fuzz/README.md: executions, seconds, coverage
+# goes to build-fuzz/artifacts/TARGET/. Targets run $SELENODIA_FUZZ_JOBS
+# at a time (default 4), one core each. Each run ends with its line of
+# the table in fuzz/README.md: executions, seconds, coverage
 # (libFuzzer's cov and ft), corpus size and the result; the lines are also
 # collected in build-fuzz/logs/summary.md. The exit status is non-zero
 # when any target found something.
@@ -90,22 +90,32 @@ if [ "${1:-}" = --seeds ]; then
   exit 0
 fi
 
-which=${1:-all}
-seconds=${2:-60}
-if [ "$which" != all ] && ! printf '%s\n' "${targets[@]}" | grep -qx "$which"; then
-  echo "fuzz: unknown target '$which' (tools/fuzz.sh --list)" >&2
-  exit 2
+# The arguments: target names (or "all"), then the seconds when the last
+# one is a number.
+args=("$@")
+seconds=60
+if [ ${#args[@]} -gt 0 ] && [[ ${args[-1]} =~ ^[0-9]+$ ]]; then
+  seconds=${args[-1]}
+  unset 'args[-1]'
 fi
+[ ${#args[@]} -eq 0 ] && args=(all)
+chosen=()
+for a in "${args[@]}"; do
+  if [ "$a" = all ]; then
+    chosen+=("${targets[@]}")
+  elif printf '%s\n' "${targets[@]}" | grep -qx -- "$a"; then
+    chosen+=("$a")
+  else
+    echo "fuzz: unknown target '$a' (tools/fuzz.sh --list)" >&2
+    exit 2
+  fi
+done
 build
 echo "| target | executions | seconds | cov | ft | corpus | result |"
 echo "| --- | --- | --- | --- | --- | --- | --- |"
-if [ "$which" != all ]; then
-  run "$which" "$seconds"
-  exit
-fi
 failed=0
 running=0
-for t in "${targets[@]}"; do
+for t in "${chosen[@]}"; do
   if [ "$running" -ge "$jobs" ]; then
     wait -n || failed=1
     running=$((running - 1))
