@@ -40,13 +40,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "cab.h"
+#include "journal.h"
 #include "kernel/kernel.h"
 #include "package.h"
 #include "selenodia/automation.h"
@@ -171,61 +171,6 @@ class Package {
   install::Plan plan_;
 };
 
-/* ---- The record of installed applications -------------------------------- */
-
-struct Record {
-  bool installed = false;
-  std::u16string txn;       // the token of the run that wrote it
-  std::u16string installDir;
-  std::u16string setupDll;  // device path of the kept copy
-  std::vector<std::u16string> files, folders, keys;
-};
-
-std::vector<std::u16string> MultiString(HKEY key, const char16_t* name) {
-  std::vector<std::u16string> out;
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_MULTI_SZ) return out;
-  std::u16string data(size / 2 + 1, u'\0');
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
-    return out;
-  data.resize(size / 2);
-  for (size_t at = 0; at < data.size();) {
-    size_t end = data.find(u'\0', at);
-    if (end == std::u16string::npos) end = data.size();
-    if (end > at) out.push_back(data.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
-
-std::u16string String(HKEY key, const char16_t* name) {
-  WCHAR buffer[1024] = {};
-  DWORD type = 0, size = sizeof buffer - sizeof(WCHAR);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-      type != REG_SZ)
-    return u"";
-  return buffer;
-}
-
-Record ReadRecord(const std::u16string& app) {
-  Record r;
-  HKEY key = nullptr;
-  std::u16string path = std::u16string(kAppsKey) + u"\\" + app;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return r;
-  r.installed = true;
-  r.txn = String(key, u"Txn");
-  r.installDir = String(key, u"InstlDir");
-  if (r.installDir.empty()) r.installDir = String(key, u"InstallDir");  // the earlier installer's record
-  r.setupDll = String(key, u"SetupDLL");
-  r.files = MultiString(key, u"Files");
-  for (std::u16string& f : r.files)
-    if (f.empty() || f[0] != u'\\') f = r.installDir + u"\\" + f;  // the earlier record named files alone
-  r.folders = MultiString(key, u"Dirs");
-  r.keys = MultiString(key, u"RegKeys");
-  RegCloseKey(key);
-  return r;
-}
-
 /* ---- Registry text ------------------------------------------------------- */
 
 std::string RegString(const std::u16string& s) {
@@ -264,11 +209,6 @@ void ApplyRegistry(const std::string& body) {
 
 /* ---- Files ----------------------------------------------------------------- */
 
-/* Where a file is staged (".new") or moved aside (".old") beside its place. */
-fs::path Beside(const fs::path& target, const char* suffix) {
-  return target.parent_path() / ("." + target.filename().string() + suffix);
-}
-
 /* Puts files in place or takes them away, undoing everything on failure:
  * new files are staged beside their places, earlier ones moved aside. */
 class FileSwap {
@@ -278,7 +218,7 @@ class FileSwap {
   }
 
   void Stage(const fs::path& source, const fs::path& target) {
-    fs::path temp = Beside(target, ".new");
+    fs::path temp = install::Beside(target, ".new");
     std::error_code ec;
     fs::remove(temp, ec);
     entries_.push_back({target, temp, {}, false});
@@ -295,7 +235,7 @@ class FileSwap {
       if (fs::is_directory(fs::symlink_status(e.target)))
         Fail(kFailure, "cannot replace " + e.target.string() + ": a folder is in the way");
       if (fs::exists(fs::symlink_status(e.target))) {
-        e.backup = Beside(e.target, ".old");
+        e.backup = install::Beside(e.target, ".old");
         fs::remove(e.backup, ec);
         fs::rename(e.target, e.backup, ec);
         if (ec) {
@@ -368,141 +308,12 @@ void RefuseInUse(const fs::path& file, const std::u16string& devicePath) {
     Fail(kFailure, "cannot replace " + Utf8(devicePath) + ": it is in use (loaded by a program of the device)");
 }
 
-/* ---- The journal of a run in progress ------------------------------------
- * A run that is killed (or a device that loses its power) leaves its
- * staged files, the earlier files moved aside, the folders it made and,
- * after the registry's commit, what it had still to delete. So before it
- * touches any file a run writes what it is about to do into
- * \Windows\AppMgr\NAME.journal, with a token that the registry's commit
- * stores in the application's record ("Txn"), and deletes the journal when
- * it is done. The next installation or removal of the application finds a
- * journal left behind and completes it when the commit happened (an
- * installation's token is in the record; a removal's record is gone): the
- * files moved aside and the obsolete ones go. Otherwise it undoes it: the
- * earlier files come back, the staged and placed ones go, and the folders
- * the run made go when they are empty. Paths in the journal are relative to
- * the device's file system root. */
-class Journal {
- public:
-  Journal(const std::u16string& app, const char* kind) : path_(PathOf(app)), kind_(kind) {
-    std::random_device random;
-    char token[40];
-    std::snprintf(token, sizeof token, "%08x%08x%08x", random(), random(), random());
-    token_ = token;
-  }
-  ~Journal() {
-    if (written_) Close();  // the run failed and undid itself
-  }
-
-  /* A file the run places (`hadEarlier`: it replaces one) or takes away. */
-  void File(const fs::path& host, bool hadEarlier) { lines_ += std::string("file ") + (hadEarlier ? "1 " : "0 ") + Relative(host) + "\n"; }
-  /* A folder the run will make when missing; an installation that is
-   * undone, or a removal that is completed, takes it away when empty. */
-  void Folder(const fs::path& host) { lines_ += "folder " + Relative(host) + "\n"; }
-  /* A file to delete once the run is committed. */
-  void Obsolete(const fs::path& host) { lines_ += "obsolete " + Relative(host) + "\n"; }
-
-  /* Writes the journal, whole, before anything changes. */
-  void Write() {
-    std::error_code ec;
-    fs::path folder = path_.parent_path();
-    std::string made;
-    for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path())
-      made = "folder " + Relative(p) + "\n" + made;
-    fs::create_directories(folder, ec);
-    madeFolder_ = !made.empty();
-    fs::path temp = Beside(path_, ".new");
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << "txn " << token_ << "\nkind " << kind_ << "\n" << lines_ << made;
-      out.flush();
-      if (!out) Fail(kFailure, "cannot write " + path_.string());
-    }
-    fs::rename(temp, path_, ec);
-    if (ec) Fail(kFailure, "cannot write " + path_.string() + ": " + ec.message());
-    written_ = true;
-  }
-
-  /* The run is done, or undone by itself: the journal goes. */
-  void Close() {
-    std::error_code ec;
-    fs::remove(path_, ec);
-    if (madeFolder_) fs::remove(path_.parent_path(), ec);  // only when empty
-    written_ = false;
-  }
-
-  /* The registry text that marks the run as committed. */
-  std::string TokenValue() const { return "\"Txn\"=\"" + token_ + "\"\n"; }
-
-  /* Completes or undoes the run of `app` that an earlier process left. */
-  static void Recover(const std::u16string& app) {
-    const fs::path path = PathOf(app);
-    std::error_code ec;
-    fs::remove(Beside(path, ".new"), ec);  // a journal never finished: nothing had changed yet
-    if (!fs::is_regular_file(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    std::string line, token, kind;
-    struct Entry {
-      bool hadEarlier;
-      fs::path host;
-    };
-    std::vector<Entry> files;
-    std::vector<fs::path> folders, obsolete;
-    while (std::getline(in, line)) {
-      const size_t space = line.find(' ');
-      const std::string word = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
-      fs::path host;
-      if (word == "txn") token = rest;
-      else if (word == "kind") kind = rest;
-      else if (word == "file" && rest.size() > 2 && Host(rest.substr(2), &host)) files.push_back({rest[0] == '1', host});
-      else if (word == "folder" && Host(rest, &host)) folders.push_back(host);
-      else if (word == "obsolete" && Host(rest, &host)) obsolete.push_back(host);
-    }
-    in.close();
-    const Record record = ReadRecord(app);
-    const bool install = kind == "install";
-    const bool committed = install ? record.installed && Utf8(record.txn) == token : !record.installed;
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-      const fs::path old = Beside(it->host, ".old");
-      if (committed) {
-        fs::remove(old, ec);
-      } else if (fs::exists(fs::symlink_status(old, ec))) {
-        fs::rename(old, it->host, ec);
-      } else if (install && !it->hadEarlier) {
-        fs::remove(it->host, ec);
-      }
-      fs::remove(Beside(it->host, ".new"), ec);
-    }
-    if (committed)
-      for (const fs::path& f : obsolete)
-        if (!selenodia::kernel::LibraryInUse(f)) fs::remove(f, ec);
-    fs::remove(path, ec);
-    if (committed != install)  // an undone installation's folders, a completed removal's
-      for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, ec);  // only when empty
-  }
-
- private:
-  static fs::path PathOf(const std::u16string& app) { return HostOf(u"\\Windows\\AppMgr\\" + app + u".journal"); }
-
-  static std::string Relative(const fs::path& host) {
-    return fs::path(host).lexically_relative(selenodia::device::FilesRoot()).generic_string();
-  }
-
-  /* A journal path back on the device; false for one that would leave it. */
-  static bool Host(const std::string& relative, fs::path* host) {
-    const fs::path rel(relative);
-    if (relative.empty() || rel.is_absolute()) return false;
-    for (const fs::path& part : rel)
-      if (part == "..") return false;
-    *host = selenodia::device::FilesRoot() / rel;
-    return true;
-  }
-
-  fs::path path_;
-  const char* kind_;
-  std::string token_, lines_;
-  bool written_ = false, madeFolder_ = false;
-};
+/* Completes or undoes what a killed run of `app` left (see journal.h). */
+void Recover(const std::u16string& app) {
+  if (install::Journal::Recover(app) == install::Journal::Recovery::kSetAside)
+    std::fprintf(stderr, "selenodia-install: the journal of an interrupted run of %s is damaged: set aside as "
+                 "\\Windows\\AppMgr\\%s.journal.bad, nothing done with it\n", Utf8(app).c_str(), Utf8(app).c_str());
+}
 
 /* ---- The setup library ---------------------------------------------------- */
 
@@ -594,10 +405,10 @@ int Install(const std::vector<std::string>& args) {
   if (!plan.setupDll.empty()) keptSetup = u"\\Windows\\AppMgr\\" + plan.appName + u".dll";
   fs::path keptSetupHost = keptSetup.empty() ? fs::path() : HostOf(keptSetup);
 
-  Journal::Recover(plan.appName);
+  Recover(plan.appName);
   SetupLibrary setup;
   if (!plan.setupDll.empty()) setup.LoadFromPackage(package.File(plan.setupDll), plan.setupDll);
-  Record earlier = ReadRecord(plan.appName);
+  install::Record earlier = install::ReadRecord(plan.appName);
   HWND window = InstallerWindow();
   if (auto init = setup.Hook<pfnINSTALL_INIT>(szINSTALL_INIT)) {
     codeINSTALL_INIT answer = init(window, TRUE, earlier.installed ? TRUE : FALSE, plan.installDir.c_str());
@@ -624,7 +435,7 @@ int Install(const std::vector<std::string>& args) {
   // The journal, before anything changes: the files, the folders still to
   // make (parents first), what goes after the commit.
   std::error_code ec;
-  Journal journal(plan.appName, "install");
+  install::Journal journal(plan.appName, "install");
   for (const fs::path& t : targets) journal.File(t, fs::exists(fs::symlink_status(t, ec)));
   if (!keptSetupHost.empty()) journal.File(keptSetupHost, fs::exists(fs::symlink_status(keptSetupHost, ec)));
   std::vector<fs::path> toMake = folders;
@@ -638,7 +449,8 @@ int Install(const std::vector<std::string>& args) {
       if (listed.insert(*it).second) journal.Folder(*it);
   }
   for (const fs::path& o : obsolete) journal.Obsolete(o);
-  journal.Write();
+  std::string journalError;
+  if (!journal.Write(&journalError)) Fail(kFailure, journalError);
 
   // The package's folders (its MakeDir ones, and those of an earlier
   // installation) go at removal when nothing else is left in them; folders
@@ -693,8 +505,8 @@ int Remove(const std::vector<std::string>& args) {
   std::u16string app = Utf16(args[0]);
   if (app.empty() || app.find_first_of(u"\\/") != std::u16string::npos)
     Fail(kUsage, "not an application name: " + args[0]);
-  Journal::Recover(app);
-  Record record = ReadRecord(app);
+  Recover(app);
+  install::Record record = install::ReadRecord(app);
   if (!record.installed) Fail(kFailure, args[0] + " is not installed on this device");
 
   // Everything the record names maps onto the device, before anything happens.
@@ -717,7 +529,7 @@ int Remove(const std::vector<std::string>& args) {
     if (answer != codeUNINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the removal");
   }
 
-  Journal journal(app, "remove");
+  install::Journal journal(app, "remove");
   FileSwap swap;
   std::error_code ec;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -730,7 +542,8 @@ int Remove(const std::vector<std::string>& args) {
   fs::path keptSetupHost;
   if (!record.setupDll.empty() && selenodia::kernel::HostPath(record.setupDll.c_str(), &keptSetupHost))
     journal.Obsolete(keptSetupHost);
-  journal.Write();
+  std::string journalError;
+  if (!journal.Write(&journalError)) Fail(kFailure, journalError);
   swap.Swap();
   std::string reg;
   for (const std::u16string& k : keys) reg += "[-" + Utf8(k) + "]\n\n";
@@ -759,7 +572,7 @@ int List(const std::vector<std::string>& args) {
     WCHAR name[256];
     DWORD length = 256;
     if (RegEnumKeyExW(apps, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    Record r = ReadRecord(name);
+    install::Record r = install::ReadRecord(name);
     std::printf("%s\t%s\n", Utf8(name).c_str(), Utf8(r.installDir).c_str());
   }
   RegCloseKey(apps);
