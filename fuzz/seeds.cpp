@@ -10,8 +10,10 @@
  * registry of a temporary device, code page texts converted by the
  * platform, and resource blocks compiled by the resource compiler from
  * the project's own .rc files (SOURCE_DIR), which are seeds themselves
- * with its .def files. Run by tools/fuzz.sh --seeds; the output is
- * committed under fuzz/.
+ * with its .def files; the installer's Cabinets written by its Cabinet
+ * writer, the package's own _setup.xml and variants of it, and journals
+ * written by the installer's journal. Run by tools/fuzz.sh --seeds; the
+ * output is committed under fuzz/.
  */
 #include <windows.h>
 
@@ -23,9 +25,13 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "cab.h"
 #include "graphics.h"
+#include "journal.h"
 #include "mask_writer.h"
+#include "package.h"
 #include "rc_compiler.h"
+#include "selenodia/device.h"
 #include "selenodia/registry.h"
 #include "skin.h"
 #include "temp_device.h"
@@ -461,6 +467,143 @@ void Resources(const fs::path& source) {
     Write("def", fs::path(def).filename().string(), ReadFile(source / def));
 }
 
+// ---- The installer: Cabinets, _setup.xml, journals -------------------
+
+// A small package's _setup.xml: every element and parm the reader knows.
+const char kProbeXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<wap-provisioningdoc>
+  <characteristic type="Install">
+    <parm name="InstallPhase" value="install"/>
+    <parm name="AppName" value="Probe"/>
+    <parm name="InstallDir" value="%CE1%\Probe" translation="install"/>
+    <parm name="SetupDLL" value="SelenodiaSetup.dll"/>
+    <parm name="NumDirs" value="2"/>
+    <parm name="NumFiles" value="3"/>
+    <parm name="NumRegKeys" value="2"/>
+    <parm name="NumRegVals" value="3"/>
+    <parm name="NumShortcuts" value="0"/>
+  </characteristic>
+  <characteristic type="FileOperation">
+    <characteristic type="%CE1%\Probe" translation="install">
+      <characteristic type="MakeDir"/>
+      <characteristic type="Notes.txt" translation="install">
+        <characteristic type="Extract"><parm name="Source" value="notes.txt"/></characteristic>
+      </characteristic>
+    </characteristic>
+    <characteristic type="%InstallDir%\img" translation="install">
+      <characteristic type="MakeDir"/>
+      <characteristic type="Moon.bmp" translation="install">
+        <characteristic type="Extract"><parm name="Source" value="DefMoon.bmp"/></characteristic>
+      </characteristic>
+    </characteristic>
+    <characteristic type="%CE2%" translation="install">
+      <characteristic type="Probe.skn" translation="install">
+        <characteristic type="Extract"><parm name="Source" value="Default.skn"/></characteristic>
+      </characteristic>
+    </characteristic>
+  </characteristic>
+  <characteristic type="Registry">
+    <characteristic type="HKLM\Software\Probe">
+      <parm name="File" value="%InstallDir%\Notes.txt" datatype="string" translation="install"/>
+      <parm name="Count" value="7" datatype="integer"/>
+    </characteristic>
+    <characteristic type="HKEY_CURRENT_USER\Software\Probe\Settings">
+      <parm name="Name" value="&quot;quoted&quot; &amp; \back\slashed"/>
+    </characteristic>
+  </characteristic>
+</wap-provisioningdoc>
+)";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+void SetupDocuments() {
+  const std::string package = ReadFile(SELENODIA_SETUP_XML);
+  if (package.empty()) {
+    std::fprintf(stderr, "seeds: no %s\n", SELENODIA_SETUP_XML);
+    std::exit(1);
+  }
+  Write("setupxml", "package.xml", package);
+  Write("setupxml", "probe.xml", kProbeXml);
+  // A few that are refused, each at another check.
+  Write("setupxml", "climbing.xml", Replaced(kProbeXml, "type=\"Notes.txt\"", "type=\"..\\..\\Notes.txt\""));
+  Write("setupxml", "counts.xml", Replaced(kProbeXml, "\"NumFiles\" value=\"3\"", "\"NumFiles\" value=\"4\""));
+  Write("setupxml", "unknown.xml", Replaced(kProbeXml, "type=\"Registry\"", "type=\"Shortcuts\""));
+}
+
+void Cabinets() {
+  selenodia::test::TempDevice device;
+  const fs::path folder = device.folder() / "package";
+  fs::create_directories(folder);
+  auto file = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
+    return std::pair<std::string, fs::path>(name, folder / name);
+  };
+  std::string big;  // more than one block of 32 KB
+  for (int i = 0; big.size() < 70000; ++i) big += "line " + std::to_string(i * 7919 % 10007) + "\n";
+  const std::vector<std::vector<std::pair<std::string, fs::path>>> cabs = {
+      {file("_setup.xml", kProbeXml), file("notes.txt", "notes\n"), file("Default.skn", "[Panel]\nColor=0x10AEFF\n")},
+      {file("one.txt", "x")},
+      {file("empty.txt", ""), file("Second File.bin", std::string("\0\1\2\3\xff", 5))},
+      {file("big.txt", big), file("tail.txt", "after the big one\n")},
+  };
+  const char* names[] = {"probe.cab", "one.cab", "empty-file.cab", "blocks.cab"};
+  for (size_t i = 0; i < cabs.size(); ++i) {
+    std::string error;
+    const fs::path out = device.folder() / names[i];
+    if (!selenodia::install::WriteCabinet(out, cabs[i], &error)) {
+      std::fprintf(stderr, "seeds: %s\n", error.c_str());
+      std::exit(1);
+    }
+    Write("cab", names[i], ReadFile(out));
+  }
+}
+
+// The journal target's input: the application (0: "Selenodia", recorded
+// with the token below; 1: "Fresh", not installed), then the journal.
+void Journals() {
+  using selenodia::install::JournalEntry;
+  using selenodia::install::JournalText;
+  const std::string recorded = "0123456789abcdef01234567", other = "fedcba9876543210fedcba98";
+  const JournalText install{recorded, true,
+                            {{JournalEntry::kFile, true, "Program Files/Selenodia/Selenodia.dll"},
+                             {JournalEntry::kFile, false, "Program Files/Selenodia/Default.skn"},
+                             {JournalEntry::kFile, true, "Windows/AppMgr/Selenodia.dll"},
+                             {JournalEntry::kFolder, false, "Program Files/Selenodia/img"},
+                             {JournalEntry::kObsolete, false, "Program Files/Selenodia/Old.bmp"}}};
+  JournalText undone = install;
+  undone.token = other;
+  const JournalText fresh{other, true,
+                          {{JournalEntry::kFolder, false, "Program Files/Fresh"},
+                           {JournalEntry::kFile, false, "Program Files/Fresh/a.txt"},
+                           {JournalEntry::kFile, false, "Program Files/Fresh/b.txt"},
+                           {JournalEntry::kFolder, false, "Windows/AppMgr"}}};
+  const JournalText removal{other, false,
+                            {{JournalEntry::kFile, true, "Program Files/Fresh/a.txt"},
+                             {JournalEntry::kFolder, false, "Program Files/Fresh"},
+                             {JournalEntry::kObsolete, false, "Windows/AppMgr/Fresh.dll"}}};
+  Write("journal", "committed-install", std::string(1, '\0') + FormatJournal(install));
+  Write("journal", "undone-install", std::string(1, '\0') + FormatJournal(undone));
+  Write("journal", "fresh-install", std::string(1, '\1') + FormatJournal(fresh));
+  Write("journal", "removal", std::string(1, '\1') + FormatJournal(removal));
+  // One as a run of the installer writes it.
+  selenodia::test::TempDevice device;
+  const fs::path root = selenodia::device::FilesRoot();
+  selenodia::install::Journal journal(u"Fresh", "install");
+  journal.Folder(root / "Program Files" / "Fresh");
+  journal.File(root / "Program Files" / "Fresh" / "a.txt", false);
+  journal.Obsolete(root / "Program Files" / "Fresh" / "gone.txt");
+  std::string error;
+  if (!journal.Write(&error)) {
+    std::fprintf(stderr, "seeds: %s\n", error.c_str());
+    std::exit(1);
+  }
+  Write("journal", "written", std::string(1, '\1') + ReadFile(selenodia::install::Journal::PathOf(u"Fresh")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -477,5 +620,8 @@ int main(int argc, char** argv) {
   DatePictures();
   CodePageTexts();
   Resources(source);
+  SetupDocuments();
+  Cabinets();
+  Journals();
   return 0;
 }
