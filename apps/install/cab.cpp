@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 
+#include "quoted.h"
+
 namespace selenodia::install {
 
 namespace fs = std::filesystem;
@@ -59,13 +61,20 @@ gboolean NameFile(GCabFile* file, gpointer data) {
   std::string name = gcab_file_get_name(file);
   if (!x->error.empty()) return FALSE;
   if (!PlainName(name)) {
-    x->error = "the package holds the file name \"" + name + "\", which is not a plain file name";
+    x->error = "the package holds the file name " + Quoted(name) + ", which is not a plain file name";
     return FALSE;
   }
   std::string own = "f" + std::to_string(++x->next);
   gcab_file_set_extract_name(file, own.c_str());
   (*x->contents)[name] = *x->folder / own;
   return TRUE;
+}
+
+/* A refused Cabinet: what was extracted of it goes. */
+void Discard(std::map<std::string, fs::path>* contents) {
+  std::error_code ec;
+  for (const auto& [name, file] : *contents) fs::remove(file, ec);
+  contents->clear();
 }
 
 }  // namespace
@@ -76,7 +85,7 @@ bool WriteCabinet(const fs::path& out, const std::vector<std::pair<std::string, 
   GError* raw = nullptr;
   for (const auto& [name, host] : files) {
     if (!PlainName(name)) {
-      *error = "\"" + name + "\" is not a plain file name";
+      *error = Quoted(name) + " is not a plain file name";
       return false;
     }
     Ref<GFile> source(g_file_new_for_path(host.c_str()));
@@ -147,12 +156,12 @@ bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::str
       std::string name = gcab_file_get_name(GCAB_FILE(f->data));
       if (!PlainName(name)) {
         g_slist_free(files);
-        *error = path.filename().string() + " holds the file name \"" + name + "\", which is not a plain file name";
+        *error = path.filename().string() + " holds the file name " + Quoted(name) + ", which is not a plain file name";
         return false;
       }
       if (!seen.insert(Folded(name)).second) {
         g_slist_free(files);
-        *error = path.filename().string() + " holds \"" + name + "\" twice";
+        *error = path.filename().string() + " holds " + Quoted(name) + " twice";
         return false;
       }
     }
@@ -163,7 +172,7 @@ bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::str
   if (!gcab_cabinet_extract_simple(cab.get(), target.get(), NameFile, &x, nullptr, &raw) || !x.error.empty()) {
     std::unique_ptr<GError, ErrorFree> e(raw);
     *error = !x.error.empty() ? x.error : path.filename().string() + " is damaged: " + Message(raw);
-    contents->clear();
+    Discard(contents);
     return false;
   }
   // Every file came out whole.
@@ -175,8 +184,8 @@ bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::str
       auto it = contents->find(gcab_file_get_name(cf));
       if (it == contents->end() || fs::file_size(it->second, ec) != gcab_file_get_size(cf) || ec) {
         g_slist_free(files);
-        *error = path.filename().string() + " is damaged: \"" + gcab_file_get_name(cf) + "\" is incomplete";
-        contents->clear();
+        *error = path.filename().string() + " is damaged: " + Quoted(gcab_file_get_name(cf)) + " is incomplete";
+        Discard(contents);
         return false;
       }
     }

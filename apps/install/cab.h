@@ -27,7 +27,7 @@ bool WriteCabinet(const std::filesystem::path& out,
  * exists and is empty); `contents` maps each name in the Cabinet to its
  * extracted file. False with a one-line `error` for a file that is no
  * Cabinet, is damaged or truncated, or holds a name that is not a plain
- * file name. */
+ * file name; `folder` is then left empty. */
 bool ReadCabinet(const std::filesystem::path& cab, const std::filesystem::path& folder,
                  std::map<std::string, std::filesystem::path>* contents, std::string* error);
 

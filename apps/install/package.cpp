@@ -1,6 +1,7 @@
 // Reading a package's provisioning document into a plan. See package.h.
 
 #include "package.h"
+#include "quoted.h"
 
 #include <pugixml.hpp>
 
@@ -84,12 +85,12 @@ bool Parms(const pugi::xml_node& node, std::map<std::string, pugi::xml_node>* pa
     if (child.type() != pugi::node_element) continue;
     std::string kind = child.name();
     if (kind != "parm") {
-      *error = "unexpected <" + kind + "> in characteristic \"" + node.attribute("type").value() + "\"";
+      *error = "unexpected <" + Shown(kind) + "> in characteristic " + Quoted(node.attribute("type").value());
       return false;
     }
     std::string name = child.attribute("name").value();
     if (name.empty() || !parms->emplace(name, child).second) {
-      *error = "parm \"" + name + "\" is missing its name or given twice";
+      *error = "parm " + Quoted(name) + " is missing its name or given twice";
       return false;
     }
   }
@@ -101,7 +102,7 @@ bool OnlyCharacteristics(const pugi::xml_node& node, std::string* error) {
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() != pugi::node_element) continue;
     if (std::string(child.name()) != "characteristic") {
-      *error = std::string("unexpected <") + child.name() + "> in \"" + node.attribute("type").value() + "\"";
+      *error = "unexpected <" + Shown(child.name()) + "> in " + Quoted(node.attribute("type").value());
       return false;
     }
   }
@@ -133,7 +134,7 @@ class Reader {
       } else if (type == "Registry") {
         if (!ReadRegistry(c)) return false;
       } else {
-        return Fail("_setup.xml asks for \"" + type + "\", which this installer does not do");
+        return Fail("_setup.xml asks for " + Quoted(type) + ", which this installer does not do");
       }
     }
     return CheckCounts();
@@ -157,20 +158,20 @@ class Reader {
                                            "NumFiles",     "NumRegKeys", "NumRegVals", "NumShortcuts"};
       bool known = false;
       for (const char* k : kKnown) known = known || name == k;
-      if (!known) return Fail("unknown Install parm \"" + name + "\"");
+      if (!known) return Fail("unknown Install parm " + Quoted(name));
     }
     if (parms.count("InstallPhase") && value("InstallPhase") != "install")
-      return Fail("InstallPhase is \"" + value("InstallPhase") + "\", not \"install\"");
+      return Fail("InstallPhase is " + Quoted(value("InstallPhase")) + ", not \"install\"");
     plan_->appName = Utf16(value("AppName"));
     const std::u16string& app = plan_->appName;
     if (app.empty() || app.size() > 70 || !FileName(app) || app.front() == u' ' || app.back() == u' ' ||
         app.back() == u'.')
-      return Fail("AppName \"" + value("AppName") + "\" is missing or cannot name an application");
+      return Fail("AppName " + Quoted(value("AppName")) + " is missing or cannot name an application");
     if (!DevicePath(Utf16(value("InstallDir")), u"", &plan_->installDir) || plan_->installDir == u"\\")
-      return Fail("InstallDir \"" + value("InstallDir") + "\" is missing or leaves the device");
+      return Fail("InstallDir " + Quoted(value("InstallDir")) + " is missing or leaves the device");
     plan_->setupDll = value("SetupDLL");
     if (parms.count("SetupDLL") && !contents_.count(plan_->setupDll))
-      return Fail("the setup library \"" + plan_->setupDll + "\" is not in the package");
+      return Fail("the setup library " + Quoted(plan_->setupDll) + " is not in the package");
     for (const char* count : {"NumDirs", "NumFiles", "NumRegKeys", "NumRegVals", "NumShortcuts"}) {
       if (!parms.count(count)) continue;
       DWORD n;
@@ -186,31 +187,31 @@ class Reader {
       std::string folderText = folderNode.attribute("type").value();
       std::u16string folder;
       if (!DevicePath(Utf16(folderText), plan_->installDir, &folder) || folder == u"\\")
-        return Fail("the folder \"" + folderText + "\" leaves the device");
+        return Fail("the folder " + Quoted(folderText) + " leaves the device");
       if (!OnlyCharacteristics(folderNode, error_)) return false;
       for (const pugi::xml_node& op : folderNode.children("characteristic")) {
         std::string name = op.attribute("type").value();
         if (name == "MakeDir") {
-          if (op.first_child()) return Fail("MakeDir of \"" + folderText + "\" holds something");
+          if (op.first_child()) return Fail("MakeDir of " + Quoted(folderText) + " holds something");
           AddFolder(folder);
           ++made_;
           continue;
         }
         std::u16string file = Utf16(name), target;
         if (!FileName(file) || !DevicePath(folder + u"\\" + file, plan_->installDir, &target))
-          return Fail("the file \"" + folderText + "\\" + name + "\" leaves the device or cannot be named");
+          return Fail("the file " + Quoted(folderText + "\\" + name) + " leaves the device or cannot be named");
         if (!OnlyCharacteristics(op, error_)) return false;
         pugi::xml_node extract = op.child("characteristic");
         if (!extract || std::string(extract.attribute("type").value()) != "Extract" ||
             extract.next_sibling("characteristic"))
-          return Fail("the file \"" + name + "\" is to be made another way than by Extract");
+          return Fail("the file " + Quoted(name) + " is to be made another way than by Extract");
         std::map<std::string, pugi::xml_node> parms;
         if (!Parms(extract, &parms, error_)) return false;
-        if (parms.size() != 1 || !parms.count("Source")) return Fail("Extract of \"" + name + "\" names no Source");
+        if (parms.size() != 1 || !parms.count("Source")) return Fail("Extract of " + Quoted(name) + " names no Source");
         std::string source = parms["Source"].attribute("value").value();
-        if (!contents_.count(source)) return Fail("_setup.xml names \"" + source + "\", which is not in the package");
+        if (!contents_.count(source)) return Fail("_setup.xml names " + Quoted(source) + ", which is not in the package");
         for (const FileToInstall& f : plan_->files)
-          if (lstrcmpiW(f.target.c_str(), target.c_str()) == 0) return Fail("\"" + Utf8(target) + "\" is extracted twice");
+          if (lstrcmpiW(f.target.c_str(), target.c_str()) == 0) return Fail(Quoted(Utf8(target)) + " is extracted twice");
         plan_->files.push_back(FileToInstall{target, source});
       }
     }
@@ -226,7 +227,7 @@ class Reader {
     for (const pugi::xml_node& keyNode : node.children("characteristic")) {
       std::string keyText = keyNode.attribute("type").value();
       std::u16string key;
-      if (!RegistryKeyPath(Utf16(keyText), &key)) return Fail("the registry key \"" + keyText + "\" cannot be written");
+      if (!RegistryKeyPath(Utf16(keyText), &key)) return Fail("the registry key " + Quoted(keyText) + " cannot be written");
       plan_->keys.push_back(key);
       std::map<std::string, pugi::xml_node> parms;
       if (!Parms(keyNode, &parms, error_)) return false;
@@ -234,21 +235,21 @@ class Reader {
         RegistryValue v;
         v.key = key;
         v.name = Utf16(name);
-        if (HasControl(v.name)) return Fail("the value name \"" + name + "\" cannot be written");
+        if (HasControl(v.name)) return Fail("the value name " + Quoted(name) + " cannot be written");
         std::string type = parm.attribute("datatype").value();
         std::u16string value = Utf16(parm.attribute("value").value());
         if (std::string(parm.attribute("translation").value()) == "install" &&
             !Translate(value, plan_->installDir, &value))
-          return Fail("the value \"" + name + "\" names an unknown folder");
+          return Fail("the value " + Quoted(name) + " names an unknown folder");
         if (type.empty() || type == "string") {
-          if (HasControl(value)) return Fail("the value \"" + name + "\" holds a control character");
+          if (HasControl(value)) return Fail("the value " + Quoted(name) + " holds a control character");
           v.type = REG_SZ;
           v.text = value;
         } else if (type == "integer") {
           v.type = REG_DWORD;
-          if (!Number(Utf8(value).c_str(), &v.number)) return Fail("the value \"" + name + "\" is not an integer");
+          if (!Number(Utf8(value).c_str(), &v.number)) return Fail("the value " + Quoted(name) + " is not an integer");
         } else {
-          return Fail("the value \"" + name + "\" is of datatype \"" + type + "\", which this installer does not write");
+          return Fail("the value " + Quoted(name) + " is of datatype " + Quoted(type) + ", which this installer does not write");
         }
         plan_->values.push_back(v);
       }

@@ -1,0 +1,233 @@
+// The installer's readers of outside input, called directly: Cabinet files
+// (ReadCabinet), _setup.xml (ReadPlan) and the journal of a killed run
+// (ParseJournal, Journal::Recover), with the damaged inputs that must be
+// refused without a trace.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cab.h"
+#include "journal.h"
+#include "package.h"
+#include "selenodia/device.h"
+#include "temp_device.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace install = selenodia::install;
+using ::testing::HasSubstr;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ReadersTest : public ::testing::Test {
+ protected:
+  fs::path Scratch(const std::string& name) const {
+    fs::path p = device.folder() / "scratch" / name;
+    fs::create_directories(p);
+    return p;
+  }
+  /* A Cabinet of `files` (name, contents) written by the installer's writer. */
+  fs::path Cabinet(const std::vector<std::pair<std::string, std::string>>& files) const {
+    const fs::path from = Scratch("from");
+    std::vector<std::pair<std::string, fs::path>> list;
+    for (const auto& [name, bytes] : files) {
+      WriteFile(from / name, bytes);
+      list.emplace_back(name, from / name);
+    }
+    const fs::path cab = device.folder() / "scratch" / "package.cab";
+    std::string error;
+    EXPECT_TRUE(install::WriteCabinet(cab, list, &error)) << error;
+    return cab;
+  }
+
+  selenodia::test::TempDevice device;
+};
+
+/* ---- Cabinet files ------------------------------------------------------- */
+
+TEST_F(ReadersTest, ARefusedCabinetLeavesItsFolderEmpty) {
+  // The first file comes out whole before the damaged block of the second
+  // is found; it must not stay behind.
+  std::string first;
+  for (uint32_t x = 1; first.size() < 50000; x = x * 1103515245 + 12345) first += static_cast<char>(x >> 16);
+  const fs::path cab = Cabinet({{"first.bin", first}, {"second.txt", std::string(40000, 'z') + "end"}});
+  std::string bytes = ReadFile(cab);
+  bytes[bytes.size() - 20] ^= 0x5A;
+  WriteFile(cab, bytes);
+
+  const fs::path folder = Scratch("out");
+  std::map<std::string, fs::path> contents;
+  std::string error;
+  EXPECT_FALSE(install::ReadCabinet(cab, folder, &contents, &error));
+  EXPECT_THAT(error, HasSubstr("damaged"));
+  EXPECT_TRUE(contents.empty());
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(ReadersTest, ACabinetNameWithAControlCharacterIsRefusedOnOneLine) {
+  // The writer takes plain names only: the byte is put in afterwards.
+  std::string bytes = ReadFile(Cabinet({{"aXb.txt", "x"}}));
+  bytes[bytes.find("aXb.txt") + 1] = '\n';
+  const fs::path cab = device.folder() / "scratch" / "package.cab";
+  WriteFile(cab, bytes);
+  std::map<std::string, fs::path> contents;
+  std::string error;
+  EXPECT_FALSE(install::ReadCabinet(cab, Scratch("out"), &contents, &error));
+  EXPECT_THAT(error, HasSubstr("\"a\\nb.txt\", which is not a plain file name"));
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+/* ---- _setup.xml ------------------------------------------------------------ */
+
+const char kDocument[] = R"(<wap-provisioningdoc>
+  <characteristic type="Install">
+    <parm name="AppName" value="Probe"/>
+    <parm name="InstallDir" value="%CE1%\Probe"/>
+  </characteristic>
+  <characteristic type="FileOperation">
+    <characteristic type="%InstallDir%">
+      <characteristic type="MakeDir"/>
+      <characteristic type="a.txt">
+        <characteristic type="Extract"><parm name="Source" value="a.txt"/></characteristic>
+      </characteristic>
+    </characteristic>
+  </characteristic>
+  <characteristic type="Registry">
+    <characteristic type="HKCU\Software\Probe"><parm name="V" value="1" datatype="integer"/></characteristic>
+  </characteristic>
+</wap-provisioningdoc>)";
+
+std::string Edited(const std::string& from, const std::string& to) {
+  std::string s = kDocument;
+  const size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return s.replace(at, from.size(), to);
+}
+
+TEST_F(ReadersTest, DocumentTextInARefusalIsShownOnOneLine) {
+  install::Plan plan;
+  std::string error;
+  ASSERT_TRUE(install::ReadPlan(kDocument, {"a.txt"}, &plan, &error)) << error;
+
+  // Character references put any control character into a value or name.
+  const struct {
+    std::string document;
+    const char* message;
+  } cases[] = {
+      {Edited(R"(value="Probe")", R"(value="Pro&#10;be")"), "AppName \"Pro\\nbe\""},
+      {Edited(R"(name="AppName")", R"(name="AppName&#13;&#10;")"), "unknown Install parm \"AppName\\r\\n\""},
+      {Edited(R"(type="Registry")", R"(type="Regis&#9;try&#1;")"), "asks for \"Regis\\ttry\\x01\""},
+      {Edited(R"(value="a.txt")", R"(value="a&#10;.txt")"), "names \"a\\n.txt\", which is not in the package"},
+      {Edited(R"(type="HKCU\Software\Probe")", R"(type="HKCU\Soft&#10;ware")"), "key \"HKCU\\Soft\\nware\""},
+      {Edited(R"(datatype="integer")", R"(datatype="dword&#10;")"), "datatype \"dword\\n\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(install::ReadPlan(c.document, {"a.txt"}, &plan, &error));
+    EXPECT_THAT(error, HasSubstr(c.message));
+    EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << error;
+  }
+}
+
+/* ---- The journal ------------------------------------------------------------- */
+
+class JournalTest : public ReadersTest {
+ protected:
+  void SetUp() override {
+    root = selenodia::device::FilesRoot();
+    for (const char* f : {"Program Files/Probe/a.txt", "Program Files/Probe/.a.txt.old", "Program Files/Probe/b.txt",
+                          "Windows/other.dll"})
+      WriteFile(root / f, std::string("contents of ") + f);
+  }
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> out;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = ReadFile(e.path());
+    return out;
+  }
+  fs::path JournalFile() const { return install::Journal::PathOf(u"Probe"); }
+
+  // An installation of Probe, killed before its commit: a.txt replaced
+  // (its earlier copy set aside), b.txt placed new, a file of another
+  // program listed as obsolete.
+  install::JournalText Killed() const {
+    return {"00112233445566778899aabb",
+            true,
+            {{install::JournalEntry::kFile, true, "Program Files/Probe/a.txt"},
+             {install::JournalEntry::kFile, false, "Program Files/Probe/b.txt"},
+             {install::JournalEntry::kObsolete, false, "Windows/other.dll"}}};
+  }
+
+  fs::path root;
+};
+
+TEST_F(JournalTest, AWholeJournalIsUndone) {
+  WriteFile(JournalFile(), install::FormatJournal(Killed()));
+  EXPECT_EQ(install::Journal::Recover(u"Probe"), install::Journal::Recovery::kUndone);
+  std::map<std::string, std::string> files = Files();
+  EXPECT_EQ(files["Program Files/Probe/a.txt"], "contents of Program Files/Probe/.a.txt.old");  // the earlier copy back
+  EXPECT_EQ(files.count("Program Files/Probe/b.txt"), 0u);  // the placed one gone
+  EXPECT_EQ(files.count("Windows/other.dll"), 1u);          // obsolete only after a commit
+  EXPECT_FALSE(fs::exists(JournalFile()));
+}
+
+TEST_F(JournalTest, ATornOrDamagedJournalIsSetAsideAndChangesNothing) {
+  const std::string whole = install::FormatJournal(Killed());
+  auto flip = [&](const std::string& from, const std::string& to) {
+    std::string s = whole;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      // One byte changed: a.txt would seem new, and be deleted with no
+      // earlier copy to come back (there is one, set aside).
+      {"a flag changed", flip("file 1 ", "file 0 ")},
+      {"cut after a line", whole.substr(0, whole.find("obsolete"))},
+      {"cut inside the last line", whole.substr(0, whole.size() - 3)},
+      {"no kind line", flip("kind install\n", "")},
+      {"a NUL in a path", flip("Probe/b.txt", std::string("Probe/b\0.txt", 12))},
+      {"an empty journal", ""},
+  };
+  const std::map<std::string, std::string> before = Files();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    install::JournalText read;
+    EXPECT_FALSE(install::ParseJournal(c.text, &read));
+    WriteFile(JournalFile(), c.text);
+    EXPECT_EQ(install::Journal::Recover(u"Probe"), install::Journal::Recovery::kSetAside);
+    EXPECT_FALSE(fs::exists(JournalFile()));
+    fs::path bad = JournalFile();
+    bad += ".bad";
+    EXPECT_EQ(ReadFile(bad), c.text);
+    fs::remove(bad);
+    EXPECT_EQ(Files(), before);
+  }
+}
+
+TEST_F(JournalTest, PathsThatAreNoPlainDevicePathsAreRefused) {
+  for (const char* path : {"../outside.txt", "Windows/../../x", "/etc/passwd", "Windows//x", "Windows/./x",
+                           "Windows\\x", "C:/x", "Windows/x\x01", "", "Windows/"}) {
+    SCOPED_TRACE(path);
+    install::JournalText journal = Killed();
+    journal.entries.push_back({install::JournalEntry::kFolder, false, path});
+    install::JournalText read;
+    EXPECT_FALSE(install::ParseJournal(install::FormatJournal(journal), &read));
+  }
+  install::JournalText read;
+  EXPECT_TRUE(install::ParseJournal(install::FormatJournal(Killed()), &read));
+  EXPECT_EQ(install::FormatJournal(read), install::FormatJournal(Killed()));
+}
+
+}  // namespace
