@@ -30,14 +30,28 @@ std::string Read(const fs::path& path) {
 }
 
 // The file sizes the Cabinet's file entries give by name, read leniently
-// (a damaged header just lists less).
+// (a damaged header just lists less) where the reader takes them: after
+// the header, its reserve and cabinet names, and the folder entries.
 std::map<std::string, uint32_t> ListedSizes(std::string_view cab) {
   std::map<std::string, uint32_t> out;
-  auto u16 = [&](size_t at) { return at + 2 <= cab.size() ? uint32_t(uint8_t(cab[at]) | uint8_t(cab[at + 1]) << 8) : 0u; };
-  auto u32 = [&](size_t at) { return at + 4 <= cab.size() ? u16(at) | u16(at + 2) << 16 : 0u; };
+  auto u8 = [&](size_t at) { return at < cab.size() ? uint32_t(uint8_t(cab[at])) : 0u; };
+  auto u16 = [&](size_t at) { return u8(at) | u8(at + 1) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
   if (cab.substr(0, 4) != "MSCF") return out;
-  size_t at = u32(16);
-  for (uint32_t i = 0, n = u16(28); i < n && at + 16 < cab.size(); ++i) {
+  const uint32_t folders = u16(26), files = u16(28), flags = u16(30);
+  size_t at = 36, folderReserve = 0;
+  if (flags & 4) {
+    folderReserve = u8(38);
+    at = 40 + u16(36);
+  }
+  auto skipName = [&] {
+    const size_t end = cab.find('\0', at);
+    at = end == std::string_view::npos ? cab.size() : end + 1;
+  };
+  if (flags & 1) skipName(), skipName();
+  if (flags & 2) skipName(), skipName();
+  at += folders * (8 + folderReserve);
+  for (uint32_t i = 0; i < files && at + 16 < cab.size(); ++i) {
     const uint32_t size = u32(at);
     const size_t name = at + 16, end = cab.find('\0', name);
     if (end == std::string_view::npos) break;

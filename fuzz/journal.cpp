@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "fuzz_support.h"
 #include "journal.h"
@@ -51,21 +52,25 @@ const char* const kLayout[] = {
 
 const char* const kTop[] = {"Program Files", "Windows", "My Documents", "Temp"};
 
-using Snapshot = std::map<fs::path, std::string>;
+using Snapshot = std::map<std::string, std::string>;  // host path: contents, or "<folder>"
 
 Snapshot Take() {
   Snapshot out;
   const fs::path root = selenodia::device::FilesRoot();
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    std::string& v = out[e.path().native()];
     if (e.is_directory()) {
-      out[e.path()] = fs::is_empty(e.path()) ? "<empty folder>" : "<folder>";
+      v = fs::is_empty(e.path()) ? "<empty folder>" : "<folder>";
     } else {
       std::ifstream in(e.path(), std::ios::binary);
-      out[e.path()] = std::string(std::istreambuf_iterator<char>(in), {});
+      v.assign(std::istreambuf_iterator<char>(in), {});
     }
   }
   return out;
 }
+
+Snapshot baseline;  // the device laid out
+uint64_t inputs = 0;
 
 void Lay() {
   const fs::path root = selenodia::device::FilesRoot();
@@ -75,12 +80,30 @@ void Lay() {
     if (e.back() == '/') fs::create_directories(root / e);
     else FuzzDevice().WriteFile(e, "contents of " + e);
   }
+  baseline = Take();
+}
+
+// Puts back what an input changed (`now`: the files after it).
+void Restore(const Snapshot& now) {
+  for (auto it = now.rbegin(); it != now.rend(); ++it)
+    if (!baseline.count(it->first)) fs::remove_all(it->first);
+  for (const auto& [p, v] : baseline) {
+    auto it = now.find(p);
+    if (it != now.end() && it->second == v) continue;
+    if (v[0] == '<') {
+      fs::create_directories(p);
+    } else {
+      fs::remove_all(p);
+      std::ofstream(p, std::ios::binary | std::ios::trunc) << v;
+    }
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDevice();
+  Lay();
   HKEY key = nullptr;
   FuzzCheck(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Apps\\Selenodia"), 0, nullptr, 0, 0, nullptr, &key,
                             nullptr) == ERROR_SUCCESS,
@@ -98,17 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::u16string app = data[0] & 1 ? u"Fresh" : u"Selenodia";
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  Lay();
   const fs::path journalPath = install::Journal::PathOf(app);
   FuzzCheck(!journalPath.empty(), "the application has a journal");
   std::ofstream(journalPath, std::ios::binary | std::ios::trunc) << text;
 
-  // What the journal may change, if it is read whole.
+  // What the journal may change, if it is read whole (host paths).
   install::JournalText journal;
   const bool whole = install::ParseJournal(text, &journal);
-  const fs::path bad = fs::path(journalPath) += ".bad";
-  std::set<fs::path> mayChange{journalPath, install::Beside(journalPath, ".new"), bad};
-  std::set<fs::path> emptyFolders;
+  const std::string journalHost = journalPath.native(), bad = journalHost + ".bad";
+  std::set<std::string> mayChange{journalHost, install::Beside(journalPath, ".new").native(), bad};
+  std::set<std::string> emptyFolders;
   bool maps = true;
   if (whole) {
     FuzzCheck(install::FormatJournal(journal) == text, "a journal read whole is the text of what was read");
@@ -126,25 +148,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FuzzCheck(!rel.empty() && *rel.begin() != "..", "a journal path stays on the device");
       switch (e.kind) {
         case install::JournalEntry::kFile:
-          mayChange.insert({host, install::Beside(host, ".old"), install::Beside(host, ".new")});
+          mayChange.insert(
+              {host.native(), install::Beside(host, ".old").native(), install::Beside(host, ".new").native()});
           break;
-        case install::JournalEntry::kObsolete: mayChange.insert(host); break;
-        case install::JournalEntry::kFolder: emptyFolders.insert(host); break;
+        case install::JournalEntry::kObsolete: mayChange.insert(host.native()); break;
+        case install::JournalEntry::kFolder: emptyFolders.insert(host.native()); break;
       }
     }
   }
-  const Snapshot before = Take();
+  Snapshot before = baseline;  // Restore put the device back after the last input
+  before[journalHost] = text;
   const install::Journal::Recovery done = install::Journal::Recover(app);
   const Snapshot after = Take();
 
   FuzzCheck((done == install::Journal::Recovery::kSetAside) == !(whole && maps),
             "a journal is set aside exactly when it cannot be read whole");
-  FuzzCheck(!fs::exists(journalPath), "the journal is gone once it has been read");
-  std::set<fs::path> paths;
+  FuzzCheck(!after.count(journalHost), "the journal is gone once it has been read");
+  std::set<std::string> paths;
   for (const auto& [p, v] : before) paths.insert(p);
   for (const auto& [p, v] : after) paths.insert(p);
-  for (const fs::path& p : paths) {
-    auto b = before.find(p), a = after.find(p);
+  for (const std::string& p : paths) {
+    const auto b = std::as_const(before).find(p);
+    const auto a = after.find(p);
     const bool same = b != before.end() && a != after.end() && b->second == a->second;
     if (same) continue;
     if (whole && maps) {
@@ -152,11 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (emptyFolders.count(p) && b != before.end() && b->second == "<empty folder>" && a == after.end()) continue;
       // A folder that became empty or not because of what it holds.
       if (b != before.end() && a != after.end() && b->second[0] == '<' && a->second[0] == '<') continue;
-    } else if (p == journalPath || p == bad) {
+    } else if (p == journalHost || p == bad) {
       continue;
     }
     std::fprintf(stderr, "changed: %s\n", p.c_str());
     FuzzCheck(false, "nothing changes but what a journal read whole names");
   }
+  Restore(after);
+  if (++inputs % 256 == 0) FuzzCheck(Take() == baseline, "the device is laid out again after each input");
   return 0;
 }

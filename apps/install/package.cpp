@@ -53,6 +53,16 @@ bool Translate(const std::u16string& text, const std::u16string& installDir, std
   return false;
 }
 
+/* Whether `path` is `folder` or lies below it, ignoring case. */
+bool Within(const std::u16string& path, const std::u16string& folder) {
+  return StartsWithIgnoringCase(path, folder) && (path.size() == folder.size() || path[folder.size()] == u'\\');
+}
+
+/* The installer's own state, which no package may write: its folder of
+ * journals and kept setup libraries, and its records of applications. */
+bool InstallerFolder(const std::u16string& devicePath) { return Within(devicePath, u"\\Windows\\AppMgr"); }
+bool InstallerKey(const std::u16string& key) { return Within(key, u"HKLM\\Software\\Apps"); }
+
 bool HasControl(const std::u16string& s) {
   for (char16_t c : s)
     if (c < 0x20 || c == 0x7F) return true;
@@ -169,6 +179,8 @@ class Reader {
       return Fail("AppName " + Quoted(value("AppName")) + " is missing or cannot name an application");
     if (!DevicePath(Utf16(value("InstallDir")), u"", &plan_->installDir) || plan_->installDir == u"\\")
       return Fail("InstallDir " + Quoted(value("InstallDir")) + " is missing or leaves the device");
+    if (InstallerFolder(plan_->installDir))
+      return Fail("InstallDir " + Quoted(value("InstallDir")) + " is the installer's own folder");
     plan_->setupDll = value("SetupDLL");
     if (parms.count("SetupDLL") && !contents_.count(plan_->setupDll))
       return Fail("the setup library " + Quoted(plan_->setupDll) + " is not in the package");
@@ -188,6 +200,7 @@ class Reader {
       std::u16string folder;
       if (!DevicePath(Utf16(folderText), plan_->installDir, &folder) || folder == u"\\")
         return Fail("the folder " + Quoted(folderText) + " leaves the device");
+      if (InstallerFolder(folder)) return Fail("the folder " + Quoted(folderText) + " is the installer's own");
       if (!OnlyCharacteristics(folderNode, error_)) return false;
       for (const pugi::xml_node& op : folderNode.children("characteristic")) {
         std::string name = op.attribute("type").value();
@@ -200,6 +213,7 @@ class Reader {
         std::u16string file = Utf16(name), target;
         if (!FileName(file) || !DevicePath(folder + u"\\" + file, plan_->installDir, &target))
           return Fail("the file " + Quoted(folderText + "\\" + name) + " leaves the device or cannot be named");
+        if (InstallerFolder(target)) return Fail("the file " + Quoted(Utf8(target)) + " is the installer's own");
         if (!OnlyCharacteristics(op, error_)) return false;
         pugi::xml_node extract = op.child("characteristic");
         if (!extract || std::string(extract.attribute("type").value()) != "Extract" ||
@@ -228,6 +242,7 @@ class Reader {
       std::string keyText = keyNode.attribute("type").value();
       std::u16string key;
       if (!RegistryKeyPath(Utf16(keyText), &key)) return Fail("the registry key " + Quoted(keyText) + " cannot be written");
+      if (InstallerKey(key)) return Fail("the registry key " + Quoted(keyText) + " is the installer's record");
       plan_->keys.push_back(key);
       std::map<std::string, pugi::xml_node> parms;
       if (!Parms(keyNode, &parms, error_)) return false;

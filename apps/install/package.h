@@ -23,7 +23,9 @@
  * Files), %CE2% (\Windows) and %CE5% (\My Documents); %InstallDir% stands
  * for the install folder. ReadPlan checks everything before anything is
  * done: every path must stay on the device, every file to extract must be
- * in the package, the counts must match what is listed. A folder without
+ * in the package, the counts must match what is listed, and nothing may
+ * reach the installer's own state (the folder \Windows\AppMgr, the records
+ * under HKLM\Software\Apps). A folder without
  * "_setup.xml" is the earlier form of the package (EarlierFormPlan).
  */
 #ifndef SELENODIA_INSTALL_PACKAGE_H
@@ -63,7 +65,8 @@ struct Plan {
 /* The plan of a "_setup.xml" document for a package holding the files
  * named in `contents`. False with a one-line `error` for a document that
  * is not well formed, misses what it must hold, names a file the package
- * lacks, or names a path that would leave the device. */
+ * lacks, names a path that would leave the device, or writes the
+ * installer's own state. */
 bool ReadPlan(const std::string& document, const std::set<std::string>& contents, Plan* plan, std::string* error);
 
 /* The earlier form of a package folder: every file (`contents`, which must

@@ -107,8 +107,7 @@ const char kDocument[] = R"(<wap-provisioningdoc>
   </characteristic>
 </wap-provisioningdoc>)";
 
-std::string Edited(const std::string& from, const std::string& to) {
-  std::string s = kDocument;
+std::string Edited(const std::string& from, const std::string& to, std::string s = kDocument) {
   const size_t at = s.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return s.replace(at, from.size(), to);
@@ -135,6 +134,29 @@ TEST_F(ReadersTest, DocumentTextInARefusalIsShownOnOneLine) {
     EXPECT_FALSE(install::ReadPlan(c.document, {"a.txt"}, &plan, &error));
     EXPECT_THAT(error, HasSubstr(c.message));
     EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << error;
+  }
+}
+
+TEST_F(ReadersTest, NoPackageWritesTheInstallersOwnState) {
+  // Another application's record names its setup library, which its
+  // removal loads and deletes; \Windows\AppMgr holds the journals.
+  const struct {
+    std::string document;
+    const char* message;
+  } cases[] = {
+      {Edited(R"(type="HKCU\Software\Probe")", R"(type="HKLM\Software\Apps\Other")"),
+       "\"HKLM\\Software\\Apps\\Other\" is the installer's record"},
+      {Edited(R"(type="HKCU\Software\Probe")", R"(type="HKEY_LOCAL_MACHINE\SOFTWARE\APPS")"), "the installer's record"},
+      {Edited(R"(value="%CE1%\Probe")", R"(value="%CE2%\AppMgr")"), "InstallDir \"%CE2%\\AppMgr\" is the installer's own"},
+      {Edited(R"(type="%InstallDir%")", R"(type="%CE2%\appmgr\sub")"), "is the installer's own"},
+      {Edited(R"(type="a.txt">)", R"(type="AppMgr">)", Edited(R"(type="%InstallDir%">)", R"(type="%CE2%">)")),
+       "the file \"\\Windows\\AppMgr\" is the installer's own"},
+  };
+  for (const auto& c : cases) {
+    install::Plan plan;
+    std::string error;
+    EXPECT_FALSE(install::ReadPlan(c.document, {"a.txt"}, &plan, &error)) << c.document;
+    EXPECT_THAT(error, HasSubstr(c.message));
   }
 }
 
