@@ -3,10 +3,13 @@
 // empty folder the way selenodia-install opens a package. Whatever the
 // file holds, nothing is written outside that folder (nor below it in
 // folders), every name handed back is one plain component and names a
-// file of the folder whose size is the one the Cabinet's file entry gives,
-// and a refused Cabinet leaves the folder empty and says why in one line.
-// A Cabinet that is read writes back (WriteCabinet) to one that reads
-// again to the same files.
+// file of the folder whose size is the one the Cabinet's file entry gives
+// (as the Cabinet library lists it on its own), and a refused Cabinet
+// leaves the folder empty and says why in one line. A Cabinet that is
+// read writes back (WriteCabinet) to one that reads again to the same
+// files.
+#include <libgcab.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,35 +32,25 @@ std::string Read(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The file sizes the Cabinet's file entries give by name, read leniently
-// (a damaged header just lists less) where the reader takes them: after
-// the header, its reserve and cabinet names, and the folder entries.
-std::map<std::string, uint32_t> ListedSizes(std::string_view cab) {
+// The names and sizes of the Cabinet's file entries, as the Cabinet
+// library reads them on its own.
+std::map<std::string, uint32_t> ListedSizes(const fs::path& cab) {
   std::map<std::string, uint32_t> out;
-  auto u8 = [&](size_t at) { return at < cab.size() ? uint32_t(uint8_t(cab[at])) : 0u; };
-  auto u16 = [&](size_t at) { return u8(at) | u8(at + 1) << 8; };
-  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-  if (cab.substr(0, 4) != "MSCF") return out;
-  const uint32_t folders = u16(26), files = u16(28), flags = u16(30);
-  size_t at = 36, folderReserve = 0;
-  if (flags & 4) {
-    folderReserve = u8(38);
-    at = 40 + u16(36);
+  GFile* file = g_file_new_for_path(cab.c_str());
+  GFileInputStream* stream = g_file_read(file, nullptr, nullptr);
+  GCabCabinet* cabinet = gcab_cabinet_new();
+  if (stream && gcab_cabinet_load(cabinet, G_INPUT_STREAM(stream), nullptr, nullptr)) {
+    GPtrArray* folders = gcab_cabinet_get_folders(cabinet);
+    for (guint i = 0; i < folders->len; ++i) {
+      GSList* files = gcab_folder_get_files(GCAB_FOLDER(g_ptr_array_index(folders, i)));
+      for (GSList* f = files; f; f = f->next)
+        out.emplace(gcab_file_get_name(GCAB_FILE(f->data)), gcab_file_get_size(GCAB_FILE(f->data)));
+      g_slist_free(files);
+    }
   }
-  auto skipName = [&] {
-    const size_t end = cab.find('\0', at);
-    at = end == std::string_view::npos ? cab.size() : end + 1;
-  };
-  if (flags & 1) skipName(), skipName();
-  if (flags & 2) skipName(), skipName();
-  at += folders * (8 + folderReserve);
-  for (uint32_t i = 0; i < files && at + 16 < cab.size(); ++i) {
-    const uint32_t size = u32(at);
-    const size_t name = at + 16, end = cab.find('\0', name);
-    if (end == std::string_view::npos) break;
-    out.emplace(std::string(cab.substr(name, end - name)), size);
-    at = end + 1;
-  }
+  g_object_unref(cabinet);
+  if (stream) g_object_unref(stream);
+  g_object_unref(file);
   return out;
 }
 
@@ -101,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(written.empty(), "a refused Cabinet leaves nothing written");
     return 0;
   }
-  const std::map<std::string, uint32_t> listed = ListedSizes(input);
+  const std::map<std::string, uint32_t> listed = ListedSizes(cab);
   std::set<fs::path> extracted;
   for (const auto& [name, file] : contents) {
     FuzzCheck(!name.empty() && name != "." && name != ".." &&
