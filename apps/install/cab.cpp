@@ -70,6 +70,21 @@ gboolean NameFile(GCabFile* file, gpointer data) {
   return TRUE;
 }
 
+/* While a Cabinet is read: the library's own warnings about a damaged
+ * file are not printed, the reader tells what is wrong in its one line. */
+class QuietLibrary {
+ public:
+  QuietLibrary()
+      : id_(g_log_set_handler("gcab", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                              [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr)) {}
+  ~QuietLibrary() { g_log_remove_handler("gcab", id_); }
+  QuietLibrary(const QuietLibrary&) = delete;
+  QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+ private:
+  guint id_;
+};
+
 /* A refused Cabinet: what was extracted of it goes. */
 void Discard(std::map<std::string, fs::path>* contents) {
   std::error_code ec;
@@ -132,6 +147,7 @@ bool WriteCabinet(const fs::path& out, const std::vector<std::pair<std::string, 
 
 bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::string, fs::path>* contents,
                  std::string* error) {
+  QuietLibrary quiet;
   contents->clear();
   GError* raw = nullptr;
   Ref<GFile> file(g_file_new_for_path(path.c_str()));

@@ -74,6 +74,46 @@ TEST_F(ReadersTest, ARefusedCabinetLeavesItsFolderEmpty) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+/* The checksum of a Cabinet's data block: its bytes and then its two
+ * lengths, XORed four bytes at a time. */
+uint32_t BlockChecksum(const std::string& bytes, uint32_t seed) {
+  uint32_t sum = seed;
+  size_t i = 0;
+  for (; i + 4 <= bytes.size(); i += 4)
+    sum ^= uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint32_t(uint8_t(bytes[i + 2])) << 16 |
+           uint32_t(uint8_t(bytes[i + 3])) << 24;
+  uint32_t rest = 0;
+  for (; i < bytes.size(); ++i) rest = rest << 8 | uint8_t(bytes[i]);
+  return sum ^ rest;
+}
+
+TEST_F(ReadersTest, ABlockOfTheWrongLengthIsRefusedWithoutTheLibrarysWarning) {
+  // The first data block says it unpacks to 10 bytes more than it does,
+  // its checksum made to match.
+  std::string bytes = ReadFile(Cabinet({{"notes.txt", std::string(3000, 'n') + "end"}}));
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char(v >> (8 * i));
+  };
+  const size_t block = u32(36);  // the first folder's first block
+  const uint32_t lengths = u32(block + 4), packed = lengths & 0xFFFF;
+  put32(block + 4, lengths + (10u << 16));
+  put32(block, BlockChecksum(bytes.substr(block + 4, 4), BlockChecksum(bytes.substr(block + 8, packed), 0)));
+  const fs::path cab = device.folder() / "scratch" / "package.cab";
+  WriteFile(cab, bytes);
+
+  std::map<std::string, fs::path> contents;
+  std::string error;
+  testing::internal::CaptureStderr();
+  const bool read = install::ReadCabinet(cab, Scratch("out"), &contents, &error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(read);
+  EXPECT_THAT(error, HasSubstr("is damaged"));
+}
+
 TEST_F(ReadersTest, ACabinetNameWithAControlCharacterIsRefusedOnOneLine) {
   // The writer takes plain names only: the byte is put in afterwards.
   std::string bytes = ReadFile(Cabinet({{"aXb.txt", "x"}}));
