@@ -17,6 +17,7 @@
  */
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -540,6 +541,9 @@ void Cabinets() {
   fs::create_directories(folder);
   auto file = [&](const std::string& name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
+    // The Cabinet keeps each file's time: one fixed time, the same seeds each run.
+    const std::chrono::sys_seconds time(std::chrono::seconds(1262304000));  // 2010-01-01
+    fs::last_write_time(folder / name, std::chrono::file_clock::from_sys(time));
     return std::pair<std::string, fs::path>(name, folder / name);
   };
   std::string big;  // more than one block of 32 KB
@@ -601,7 +605,14 @@ void Journals() {
     std::fprintf(stderr, "seeds: %s\n", error.c_str());
     std::exit(1);
   }
-  Write("journal", "written", std::string(1, '\1') + ReadFile(selenodia::install::Journal::PathOf(u"Fresh")));
+  // Its token is random: the seed has a fixed one, so that it is the same each run.
+  JournalText written;
+  if (!ParseJournal(ReadFile(selenodia::install::Journal::PathOf(u"Fresh")), &written)) {
+    std::fprintf(stderr, "seeds: the installer's journal does not read back\n");
+    std::exit(1);
+  }
+  written.token = "00000000000000000000beef";
+  Write("journal", "written", std::string(1, '\1') + FormatJournal(written));
 }
 
 }  // namespace
