@@ -193,6 +193,28 @@ TEST_F(InstallTest, AFailedInstallLeavesTheEarlierOneAsItWas) {
   }
 }
 
+TEST_F(InstallTest, ADamagedJournalIsSetAsideAndTheRunGoesOn) {
+  ASSERT_EQ(Install(device.folder(), {"install", package.string()}).status, 0);
+  const std::map<std::string, std::string> installed = Contents(Installed());
+  const fs::path journal = device.files() / "Windows" / "AppMgr" / "Selenodia.journal";
+  const std::string damaged = "txn 0123\nkind install\nfile 0 Program Files/Selenodia/Selenodia.dll\n";
+  for (const char* command : {"install", "remove"}) {
+    SCOPED_TRACE(command);
+    Write(journal, damaged);
+    Outcome r = Install(device.folder(), {command, std::string(command) == "install" ? package.string() : "Selenodia"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "selenodia-install: the journal of an interrupted run of Selenodia is damaged: set aside as "
+              "\\Windows\\AppMgr\\Selenodia.journal.bad, nothing done with it\n");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(Read(device.files() / "Windows" / "AppMgr" / "Selenodia.journal.bad"), damaged);
+    if (std::string(command) == "install") {
+      EXPECT_EQ(Contents(Installed()), installed);  // reinstalled, not undone
+    }
+  }
+  EXPECT_FALSE(fs::exists(Installed()));
+}
+
 TEST_F(InstallTest, BadArgumentsExitTwoWithOneLine) {
   fs::path empty = device.folder() / "empty";
   fs::create_directories(empty);
