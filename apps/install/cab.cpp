@@ -33,7 +33,8 @@ struct ErrorFree {
   }
 };
 
-std::string Message(GError* e) { return e && e->message ? e->message : "unknown error"; }
+/* The library's message; it may quote names from the file. */
+std::string Message(GError* e) { return e && e->message ? Shown(e->message) : "unknown error"; }
 
 /* A name that is one plain component. */
 bool PlainName(const std::string& name) {

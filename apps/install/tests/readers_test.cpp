@@ -127,6 +127,21 @@ TEST_F(ReadersTest, ACabinetNameWithAControlCharacterIsRefusedOnOneLine) {
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
+TEST_F(ReadersTest, TheLibrarysMessageQuotingANameStaysOneLine) {
+  // A name given twice is refused by the Cabinet library itself, with a
+  // message that quotes the name.
+  std::string bytes = ReadFile(Cabinet({{"aXb.txt", "x"}, {"aYb.txt", "y"}}));
+  bytes[bytes.find("aXb.txt") + 1] = '\n';
+  bytes[bytes.find("aYb.txt") + 1] = '\n';
+  const fs::path cab = device.folder() / "scratch" / "package.cab";
+  WriteFile(cab, bytes);
+  std::map<std::string, fs::path> contents;
+  std::string error;
+  EXPECT_FALSE(install::ReadCabinet(cab, Scratch("out"), &contents, &error));
+  EXPECT_THAT(error, HasSubstr("a\\nb.txt"));
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
 /* ---- _setup.xml ------------------------------------------------------------ */
 
 const char kDocument[] = R"(<wap-provisioningdoc>
