@@ -42,7 +42,7 @@ Outcome Bad(std::string message) { return {Outcome::Bad, std::move(message)}; }
 Outcome Failed(std::string message) { return {Outcome::Failed, std::move(message)}; }
 
 struct Step {
-  Host& host;
+  Host* host;  // null while checking
   const std::filesystem::path& folder;
   std::vector<std::string> words;  // after the command's name
   std::string rest;                // the line after the name, as written
@@ -188,7 +188,7 @@ Outcome RunShot(Step& step) {
 }
 
 Outcome RunWaitIdle(Step& step) {
-  if (!step.checking && !step.host.Settle()) return Failed("the device did not settle");
+  if (!step.checking && !step.host->Settle()) return Failed("the device did not settle");
   return Ok();
 }
 
@@ -297,7 +297,7 @@ std::string TextAfterFirstWord(const Step& step) {
 Outcome NoDialog() { return Failed("no dialog is open"); }
 
 Outcome RunSettingsScreen(Step& step) {
-  if (!step.checking) RunSettings(step.host.TodayWindow());
+  if (!step.checking) RunSettings(step.host->TodayWindow());
   return Ok();
 }
 
@@ -418,8 +418,8 @@ Outcome ExpectItem(Step& step, bool shown) {
   std::u16string name = text::Utf16(step.words[0]);
   std::string names;
   bool found = false;
-  for (size_t i = 0; i < step.host.ItemCount(); ++i) {
-    const WCHAR* n = step.host.Item(i).szName;
+  for (size_t i = 0; i < step.host->ItemCount(); ++i) {
+    const WCHAR* n = step.host->Item(i).szName;
     found = found || lstrcmpiW(n, name.c_str()) == 0;
     names += (names.empty() ? "" : ", ") + text::Utf8(n);
   }
@@ -492,12 +492,11 @@ struct Line {
   std::string rest;
 };
 
-}  // namespace
-
-ScriptResult RunScript(Host& host, std::string_view text, const std::string& name,
-                       const std::filesystem::path& folder) {
+/* Splits the script into its lines and checks each one (nothing runs);
+ * on a bad line the result says where, and `lines` is incomplete. */
+ScriptResult CheckLines(std::string_view text, const std::string& name, const std::filesystem::path& folder,
+                        std::vector<Line>* lines) {
   auto where = [&](int line) { return name + ":" + std::to_string(line) + ": "; };
-  std::vector<Line> lines;
   int number = 0;
   size_t at = 0;
   while (at <= text.size()) {
@@ -530,12 +529,28 @@ ScriptResult RunScript(Host& host, std::string_view text, const std::string& nam
     int count = static_cast<int>(line.words.size());
     if (count < command->minWords || (command->maxWords >= 0 && count > command->maxWords))
       return {2, where(number) + "usage: " + command->name + (*command->usage ? " " : "") + command->usage};
-    Step check{host, folder, line.words, line.rest, true};
+    Step check{nullptr, folder, line.words, line.rest, true};
     Outcome o = command->run(check);
     if (o.kind != Outcome::Ok) return {o.kind == Outcome::Bad ? 2 : 1, where(number) + command->name + ": " + o.message};
-    lines.push_back(std::move(line));
+    lines->push_back(std::move(line));
     if (end == text.size()) break;
   }
+  return {};
+}
+
+}  // namespace
+
+ScriptResult CheckScript(std::string_view text, const std::string& name) {
+  std::vector<Line> lines;
+  return CheckLines(text, name, ".", &lines);
+}
+
+ScriptResult RunScript(Host& host, std::string_view text, const std::string& name,
+                       const std::filesystem::path& folder) {
+  auto where = [&](int line) { return name + ":" + std::to_string(line) + ": "; };
+  std::vector<Line> lines;
+  ScriptResult checked = CheckLines(text, name, folder, &lines);
+  if (checked.status) return checked;
   // A line that opens a modal dialog (settings, a tap that opens the file
   // chooser, ...) returns only when it closes; the lines after it run
   // meanwhile, one each time the dialog has nothing left to do. A failure
@@ -545,7 +560,7 @@ ScriptResult RunScript(Host& host, std::string_view text, const std::string& nam
   auto runNext = [&]() -> bool {
     if (result.status || next >= lines.size()) return false;
     const Line& line = lines[next++];
-    Step step{host, folder, line.words, line.rest, false};
+    Step step{&host, folder, line.words, line.rest, false};
     Outcome o = line.command->run(step);
     if (o.kind != Outcome::Ok) {
       result = {o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message};
