@@ -492,6 +492,21 @@ struct Line {
   std::string rest;
 };
 
+/* A message of the script, with the control characters of the script's
+ * text that it quotes escaped, so that it stays one line. */
+ScriptResult Stopped(int status, const std::string& message) {
+  static const char hex[] = "0123456789abcdef";
+  ScriptResult result{status, ""};
+  for (char c : message) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (c == '\r') result.message += "\\r";
+    else if (c == '\t') result.message += "\\t";
+    else if (b < 0x20 || b == 0x7F) result.message += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+    else result.message += c;
+  }
+  return result;
+}
+
 /* Splits the script into its lines and checks each one (nothing runs);
  * on a bad line the result says where, and `lines` is incomplete. */
 ScriptResult CheckLines(std::string_view text, const std::string& name, const std::filesystem::path& folder,
@@ -513,11 +528,11 @@ ScriptResult CheckLines(std::string_view text, const std::string& name, const st
     }
     raw = raw.substr(first);
     std::vector<std::string> words;
-    if (!SplitWords(raw, &words)) return {2, where(number) + "a quote is not closed"};
+    if (!SplitWords(raw, &words)) return Stopped(2, where(number) + "a quote is not closed");
     const Command* command = nullptr;
     for (const Command& c : kCommands)
       if (words[0] == c.name) command = &c;
-    if (!command) return {2, where(number) + "unknown command '" + words[0] + "'"};
+    if (!command) return Stopped(2, where(number) + "unknown command '" + words[0] + "'");
     Line line{number, command, std::vector<std::string>(words.begin() + 1, words.end()), ""};
     size_t gap = raw.find_first_of(" \t");
     if (gap != std::string_view::npos) {
@@ -528,10 +543,11 @@ ScriptResult CheckLines(std::string_view text, const std::string& name, const st
     }
     int count = static_cast<int>(line.words.size());
     if (count < command->minWords || (command->maxWords >= 0 && count > command->maxWords))
-      return {2, where(number) + "usage: " + command->name + (*command->usage ? " " : "") + command->usage};
+      return Stopped(2, where(number) + "usage: " + command->name + (*command->usage ? " " : "") + command->usage);
     Step check{nullptr, folder, line.words, line.rest, true};
     Outcome o = command->run(check);
-    if (o.kind != Outcome::Ok) return {o.kind == Outcome::Bad ? 2 : 1, where(number) + command->name + ": " + o.message};
+    if (o.kind != Outcome::Ok)
+      return Stopped(o.kind == Outcome::Bad ? 2 : 1, where(number) + command->name + ": " + o.message);
     lines->push_back(std::move(line));
     if (end == text.size()) break;
   }
@@ -563,7 +579,7 @@ ScriptResult RunScript(Host& host, std::string_view text, const std::string& nam
     Step step{&host, folder, line.words, line.rest, false};
     Outcome o = line.command->run(step);
     if (o.kind != Outcome::Ok) {
-      result = {o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message};
+      result = Stopped(o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message);
       return false;
     }
     host.Settle();
