@@ -560,8 +560,8 @@ std::string Text(const std::u16string& text) {
 }
 std::string Dword(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
-// The settings a fresh install writes, a key that sets every value, and
-// values of the wrong type, size or range.
+// The settings a fresh install writes, a key that sets every value,
+// values of the wrong type, size or range, and the Today item key.
 void Settings() {
   Write("settings", "empty", "");
   const std::string fresh = SettingValue(3, REG_SZ, Text(u"\\Windows\\clock.exe")) +
@@ -585,6 +585,14 @@ void Settings() {
             SettingValue(19, REG_DWORD, std::string(2, '\1')) + SettingValue(3, REG_MULTI_SZ, Text(u"a") + Text(u"")) +
             SettingValue(11, REG_SZ, Text(u"a name longer than sixteen")) +
             SettingValue(7, REG_SZ, std::string(600, 'a')));
+  // The Today item key as an install leaves it (name bytes with the top
+  // bit set), and a "DLL" too long for the setup library's buffer.
+  Write("settings", "item-key",
+        SettingValue(0x80, REG_DWORD, Dword(1)) +
+            SettingValue(0x81, REG_SZ, Text(u"\\Program Files\\Selenodia\\Selenodia.dll")));
+  Write("settings", "item-key-long-dll",
+        SettingValue(0x80, REG_DWORD, Dword(7)) +
+            SettingValue(0x81, REG_SZ, Text(u"\\" + std::u16string(270, u'd') + u"\\Selenodia.dll")));
   Write("settings", "out-of-range",
         SettingValue(23, REG_DWORD, Dword(0x7FFFFFFF)) + SettingValue(24, REG_DWORD, Dword(0x80000000)) +
             SettingValue(20, REG_DWORD, Dword(99)) + SettingValue(21, REG_DWORD, Dword(0xFFFFFFFF)));

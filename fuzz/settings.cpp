@@ -1,5 +1,6 @@
-// The settings readers of the item and of the configuration library: the
-// input decides, value by value, what the user settings key holds (a name
+// The settings readers of the item and of the configuration library, and
+// the setup library's readers of the Today item key: the input decides,
+// value by value, what the user settings key and the item key hold (a name
 // from the readers' value table or an unknown one, a type, a size and the
 // bytes). Then the item loads (location, skin and views from LoadLocation,
 // a paint of its window into its memory device context, the context
@@ -7,7 +8,10 @@
 // back and loads it again. Whatever is stored, every field ends as the
 // reading rules give it (the stored value when it is a value of the right
 // type that fits, else the default), inside its range, no message is
-// shown, and the record saved and loaded again is the same record.
+// shown, and the record saved and loaded again is the same record. The
+// setup library finds the item enabled exactly when "Enabled" is a 4-byte
+// DWORD other than 0, and the configuration library beside the file that
+// "DLL" names, in a terminated path that fits its buffer.
 #include <windows.h>
 
 #include <cmath>
@@ -25,6 +29,7 @@
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
 #include "settings.h"
+#include "setup.h"
 #include "today_item.h"
 
 using selenodia::fuzz::FuzzCheck;
@@ -47,15 +52,17 @@ const WCHAR* const kNames[] = {
     TEXT("ActionFile5"),     TEXT("ActionName0"),     TEXT("Skin File"),        TEXT("DLL"),
 };
 constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
+// The Today item key's values (an input's name byte with its top bit set).
+const WCHAR* const kItemNames[] = {TEXT("Enabled"), TEXT("DLL"), TEXT("enabled"), TEXT("Name")};
 
 struct Stored {
   DWORD type;
   std::string bytes;
 };
 
-// What the key holds after the input, by upper-cased name (value names
+// What the keys hold after the input, by upper-cased name (value names
 // ignore case).
-std::map<WString, Stored> stored;
+std::map<WString, Stored> stored, storedItem;
 
 WString Upper(const WCHAR* name) {
   WString s(name);
@@ -63,9 +70,9 @@ WString Upper(const WCHAR* name) {
   return s;
 }
 
-const Stored* Find(const WCHAR* name) {
-  auto it = stored.find(Upper(name));
-  return it == stored.end() ? nullptr : &it->second;
+const Stored* Find(const WCHAR* name, const std::map<WString, Stored>& in = stored) {
+  auto it = in.find(Upper(name));
+  return it == in.end() ? nullptr : &it->second;
 }
 
 bool IsSpace(WCHAR c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -187,6 +194,36 @@ void CheckItem(const TodayItem& item) {
   DestroyMenu(menu);
 }
 
+void CheckSetup() {
+  const Stored* enabled = Find(TEXT("Enabled"), storedItem);
+  bool on = enabled && enabled->type == REG_DWORD && enabled->bytes.size() == 4 &&
+            enabled->bytes != std::string(4, '\0');
+  FuzzCheck(IsTodayItemEnabled() == (on ? TRUE : FALSE), "the item is enabled only by a 4-byte DWORD not 0");
+  // The library beside "DLL": what precedes its last backslash, within the
+  // bytes read and before a terminator.
+  WCHAR path[kConfigPathChars + 8];
+  for (WCHAR& c : path) c = 0xFFFF;
+  const BOOL built = BuildConfigLibraryPath(NULL, path);
+  const Stored* dll = Find(TEXT("DLL"), storedItem);
+  WString expected;
+  bool found = false;
+  if (dll && dll->type == REG_SZ && dll->bytes.size() <= kConfigPathChars * sizeof(WCHAR)) {
+    WString text;
+    for (size_t i = 0; i < dll->bytes.size() / 2; ++i) {
+      const WCHAR c = static_cast<WCHAR>(uint8_t(dll->bytes[2 * i]) | uint8_t(dll->bytes[2 * i + 1]) << 8);
+      if (!c) break;
+      text += c;
+    }
+    const size_t slash = text.rfind(WCHAR('\\'));
+    expected = (slash == WString::npos ? WString() : text.substr(0, slash + 1)) + TEXT("SelenodiaConfig.dll");
+    found = expected.size() < size_t(kConfigPathChars);
+  }
+  FuzzCheck(built == (found ? TRUE : FALSE), "the configuration library is found only beside a string that fits");
+  FuzzCheck(found ? WString(path) == expected : path[0] == 0, "its path is the folder of DLL and the library's name");
+  for (int i = kConfigPathChars; i < kConfigPathChars + 8; ++i)
+    FuzzCheck(path[i] == 0xFFFF, "nothing is written past the path's buffer");
+}
+
 itemtest::LiveItem* live = nullptr;
 HMODULE configLibrary = NULL;
 
@@ -217,12 +254,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKeyPath);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kTodayItemKeyPath);
   stored.clear();
+  storedItem.clear();
   FuzzInput in(data, size);
   HKEY key = OpenSettingsKey(HKEY_CURRENT_USER, kSettingsKeyPath);
-  FuzzCheck(key != NULL, "the settings key opens");
+  HKEY itemKey = OpenSettingsKey(HKEY_LOCAL_MACHINE, kTodayItemKeyPath);
+  FuzzCheck(key != NULL && itemKey != NULL, "the settings key and the item key open");
   for (int n = 0; n < 64 && !in.Rest().empty(); ++n) {
-    const WCHAR* name = kNames[in.Byte() % kNameCount];
+    const uint8_t which = in.Byte();
+    const bool inItemKey = (which & 0x80) != 0;
+    const WCHAR* name = inItemKey ? kItemNames[which % 4] : kNames[which % kNameCount];
     const uint8_t kind = in.Byte();
     // Mostly the types the readers know; now and then any type at all.
     const DWORD type = kind < 0xF0 ? kind % 8 : in.Dword();
@@ -231,11 +273,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(in.Rest().substr(0, length));
     bytes.resize(length, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) in.Byte();
-    if (RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size())) ==
-        ERROR_SUCCESS)
-      stored[Upper(name)] = {type, bytes};
+    if (RegSetValueExW(inItemKey ? itemKey : key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                       DWORD(bytes.size())) == ERROR_SUCCESS)
+      (inItemKey ? storedItem : stored)[Upper(name)] = {type, bytes};
   }
   CloseKey(key);
+  CloseKey(itemKey);
   selenodia::automation::ClearRecords();
 
   // The item: its location, skin and views, a paint, the context menu.
@@ -251,6 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadSettings(&again, configLibrary);
   FuzzCheck(SameRecord(record, again), "a record saved and loaded again is the same");
 
+  CheckSetup();
   FuzzCheck(selenodia::automation::MessageBoxes().empty(), "no message is shown");
   return 0;
 }
