@@ -53,7 +53,8 @@ struct ConfigSettings {
 // Fills every field of `record` from the settings key; missing or mistyped
 // values take the configuration library's defaults (slot 1 the clock, the
 // areas 2, 1, 2, 2). A slot with a file and no stored name gets the file's
-// display name.
+// display name. Angles read inside the location page's range (settings.h
+// DecodeLatitude, DecodeLongitude), so leaving the page as shown is taken.
 void LoadSettings(ConfigSettings* record, HINSTANCE module);
 
 // Writes each value of `record` that differs from what is stored. Stored

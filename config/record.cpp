@@ -85,8 +85,8 @@ void LoadSettings(ConfigSettings* record, HINSTANCE module) {
   for (int a = 0; a < kAreaCount; ++a)
     record->areaActions[a] = static_cast<LONG>(ReadDword(key, kAreaNames[a], static_cast<DWORD>(kAreaDefaults[a])));
 
-  record->latitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), kDefaultLatitude)));
-  record->longitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), kDefaultLongitude)));
+  record->latitude = DecodeLatitude(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), kDefaultLatitude)));
+  record->longitude = DecodeLongitude(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), kDefaultLongitude)));
   CloseKey(key);
 }
 

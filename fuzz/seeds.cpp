@@ -33,6 +33,7 @@
 #include "package.h"
 #include "rc_compiler.h"
 #include "selenodia/device.h"
+#include "selenodia/png.h"
 #include "selenodia/registry.h"
 #include "skin.h"
 #include "temp_device.h"
@@ -613,6 +614,140 @@ void Journals() {
   }
   written.token = "00000000000000000000beef";
   Write("journal", "written", std::string(1, '\1') + FormatJournal(written));
+// ---- Device scripts --------------------------------------------------
+
+// Every command of the script language with words it takes, and the
+// project's own script of the item's device tests.
+void Scripts(const fs::path& source) {
+  const std::string all =
+      "# every command\n"
+      "clock 2010-01-01T12:00:00+09:00\n"
+      "advance 90s\n"
+      "advance 2h\n"
+      "tap 10 20\n"
+      "hold 5 5\n"
+      "key down\n"
+      "key a\n"
+      "type \"hello there\"\n"
+      "answer ok\n"
+      "menu 40001\n"
+      "menu dismiss\n"
+      "reg set HKCU\\Software\\Kestu\\Selenodia MoonActionID REG_DWORD 1\n"
+      "reg import settings.reg\n"
+      "shot a.png\n"
+      "wait-idle\n"
+      "expect-same a.png b.png\n"
+      "expect-differ a.png b.png\n"
+      "expect-pixel 0 0 #1A2B3C\n"
+      "expect-started \\Windows\\clock.exe\n"
+      "expect-started \\Windows\\pword.exe \"a b\"\n"
+      "settings\n"
+      "click 1003\n"
+      "choose 1010 \"switch display\"\n"
+      "tab 3\n"
+      "ok\n"
+      "cancel\n"
+      "file \\My Documents\\a.skn\n"
+      "file cancel\n"
+      "expect-text 1001 \\Windows\\x.skn\n"
+      "expect-checked IDOK 1\n"
+      "expect-item Selenodia\n"
+      "expect-no-item Other\n"
+      "run \\Windows\\selenodia-reg.exe \"query HKCU\" 0\n";
+  Write("script", "every-command.txt", all);
+  std::string crlf;
+  for (char c : all) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Write("script", "every-command-crlf.txt", crlf);
+  Write("script", "bad-last-line.txt", "tap 1 1\n  # comment\n\nkey up\ntap 1\n");
+  Write("script", "riseset-page.script", ReadFile(source / "plugin/host/tests/data/riseset-page.script"));
+}
+
+// ---- Background pictures ---------------------------------------------
+
+// PNG files written by the platform's PNG writer and BMP files of DibImage
+// images: what a user's background may be.
+void Pictures(const fs::path& scratch) {
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{7, 9}}) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4), grey(size_t(w) * size_t(h));
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 53 + 7);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 29);
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const fs::path file = scratch / "picture.png";
+    std::string error;
+    if (selenodia::png::Write(file, w, h, selenodia::png::Format::Rgba, rgba.data(), size_t(w) * 4, &error))
+      Write("picture", "rgba-" + size + ".png", ReadFile(file));
+    if (selenodia::png::Write(file, w, h, selenodia::png::Format::Grey, grey.data(), size_t(w), &error))
+      Write("picture", "grey-" + size + ".png", ReadFile(file));
+  }
+  std::vector<BYTE> palette(1024);
+  for (int i = 0; i < 256; ++i) palette[4 * i] = BYTE(i), palette[4 * i + 1] = BYTE(i / 2), palette[4 * i + 2] = BYTE(255 - i);
+  for (int depth : {8, 16, 24, 32}) {
+    DibImage image;
+    image.Create(5, -3, depth, 0, nullptr, depth == 8 ? palette.data() : nullptr);
+    for (int i = 0; i < image.Stride() * 3; ++i) image.pixels[i] = BYTE(i * 41 + depth);
+    Write("picture", std::to_string(depth) + "bit-5x3.bmp", BmpOf(image, false));
+  }
+}
+
+// ---- Settings --------------------------------------------------------
+
+// One value in the settings target's input: the index of its name in the
+// target's table, its type, its size and its bytes.
+std::string SettingValue(int name, DWORD type, const std::string& bytes) {
+  std::string out(1, char(name));
+  out += char(type);
+  if (bytes.size() < 0xF0) {
+    out += char(bytes.size());
+  } else {
+    out += char(0xF0);
+    out += char((bytes.size() - 256) & 0xFF);
+    out += char((bytes.size() - 256) >> 8);
+  }
+  return out + bytes;
+}
+std::string Text(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += char(c & 0xFF), out += char(c >> 8);
+  return out + std::string(2, '\0');
+}
+std::string Dword(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+// The settings a fresh install writes, a key that sets every value,
+// values of the wrong type, size or range, and the Today item key.
+void Settings() {
+  Write("settings", "empty", "");
+  const std::string fresh = SettingValue(3, REG_SZ, Text(u"\\Windows\\clock.exe")) +
+                            SettingValue(11, REG_SZ, Text(u"\u6642\u8a08\u3068\u30a2\u30e9\u30fc\u30e0")) +
+                            SettingValue(19, REG_DWORD, Dword(2)) + SettingValue(20, REG_DWORD, Dword(1)) +
+                            SettingValue(21, REG_DWORD, Dword(2)) + SettingValue(22, REG_DWORD, Dword(2));
+  Write("settings", "fresh-install", fresh);
+  std::string every = SettingValue(0, REG_SZ, Text(u"\\My Documents\\Night.skn")) +
+                      SettingValue(1, REG_DWORD, Dword(0)) + SettingValue(2, REG_DWORD, Dword(0));
+  for (int k = 0; k < 4; ++k) {
+    every += SettingValue(3 + k, REG_SZ, Text(u"  \\Program Files\\Tool" + std::u16string(1, u'1' + k) + u".exe "));
+    every += SettingValue(7 + k, REG_SZ, Text(u"-x \"a b\""));
+    every += SettingValue(11 + k, REG_SZ, Text(k == 1 ? u"" : u"Tool"));
+    every += SettingValue(15 + k, REG_DWORD, Dword(k & 1));
+    every += SettingValue(19 + k, REG_DWORD, Dword(uint32_t(k + 2)));
+  }
+  every += SettingValue(23, REG_DWORD, Dword(uint32_t(-52428800))) + SettingValue(24, REG_DWORD, Dword(754974720));
+  Write("settings", "every-value", every);
+  Write("settings", "wrong-types",
+        SettingValue(23, REG_SZ, Text(u"35.5")) + SettingValue(1, REG_BINARY, Dword(0)) +
+            SettingValue(19, REG_DWORD, std::string(2, '\1')) + SettingValue(3, REG_MULTI_SZ, Text(u"a") + Text(u"")) +
+            SettingValue(11, REG_SZ, Text(u"a name longer than sixteen")) +
+            SettingValue(7, REG_SZ, std::string(600, 'a')));
+  // The Today item key as an install leaves it (name bytes with the top
+  // bit set), and a "DLL" too long for the setup library's buffer.
+  Write("settings", "item-key",
+        SettingValue(0x80, REG_DWORD, Dword(1)) +
+            SettingValue(0x81, REG_SZ, Text(u"\\Program Files\\Selenodia\\Selenodia.dll")));
+  Write("settings", "item-key-long-dll",
+        SettingValue(0x80, REG_DWORD, Dword(7)) +
+            SettingValue(0x81, REG_SZ, Text(u"\\" + std::u16string(270, u'd') + u"\\Selenodia.dll")));
+  Write("settings", "out-of-range",
+        SettingValue(23, REG_DWORD, Dword(0x7FFFFFFF)) + SettingValue(24, REG_DWORD, Dword(0x80000000)) +
+            SettingValue(20, REG_DWORD, Dword(99)) + SettingValue(21, REG_DWORD, Dword(0xFFFFFFFF)));
 }
 
 }  // namespace
@@ -634,5 +769,9 @@ int main(int argc, char** argv) {
   SetupDocuments();
   Cabinets();
   Journals();
+  Scripts(source);
+  selenodia::test::TempDevice device;  // the PNG writer's scratch file
+  Pictures(device.folder());
+  Settings();
   return 0;
 }

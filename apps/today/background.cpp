@@ -214,6 +214,18 @@ bool LoadPicture(const std::string& path, Picture* out, std::string* reason) {
   return false;
 }
 
+Picture TodayBackground(const std::string& file, int width, int height, int dpi, std::string* warning) {
+  Picture pic;
+  if (!file.empty()) {
+    Picture loaded;
+    std::string reason;
+    if (LoadPicture(file, &loaded, &reason)) pic = ScaleToFill(loaded, width, height);
+    else if (warning) *warning = "cannot use the background " + file + ": " + reason + "; using the default";
+  }
+  if (pic.empty()) pic = DefaultBackground(width, height, dpi);
+  return pic;
+}
+
 void DitherTo565(Picture* pic) {
   // A 4x4 Bayer matrix, in sixteenths of one step of the coarser channel.
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};

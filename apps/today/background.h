@@ -38,6 +38,11 @@ bool LoadPicture(const std::string& path, Picture* out, std::string* reason);
  * it shrinks, bilinear when it grows. */
 Picture ScaleToFill(const Picture& source, int width, int height);
 
+/* The picture behind the items, width x height: `file` (LoadPicture's
+ * path; empty for none) scaled to fill, else the default background. A
+ * file that cannot be used is told in `warning` (when given), one line. */
+Picture TodayBackground(const std::string& file, int width, int height, int dpi, std::string* warning);
+
 /* Dithers the picture (ordered, 4x4) to the colours an RGB565 screen
  * shows, each stored as the 8-bit value that such a screen turns back
  * into the same 565 colour: gradients keep no bands on a 16-bit device. */

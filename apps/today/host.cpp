@@ -412,15 +412,7 @@ bool Host::State::MakeBackground(std::string* warning) {
   RECT client{};
   GetClientRect(today, &client);
   int width = std::max(1, static_cast<int>(client.right)), height = std::max(1, static_cast<int>(client.bottom));
-  std::string file = device::Setting("background");
-  Picture pic;
-  if (!file.empty()) {
-    Picture loaded;
-    std::string reason;
-    if (LoadPicture(file, &loaded, &reason)) pic = ScaleToFill(loaded, width, height);
-    else if (warning) *warning = "cannot use the background " + file + ": " + reason + "; using the default";
-  }
-  if (pic.empty()) pic = DefaultBackground(width, height, screen::Dpi());
+  Picture pic = TodayBackground(device::Setting("background"), width, height, screen::Dpi(), warning);
   if (screen::Depth() == 16) DitherTo565(&pic);
   background = std::move(pic);
 

@@ -42,7 +42,7 @@ Outcome Bad(std::string message) { return {Outcome::Bad, std::move(message)}; }
 Outcome Failed(std::string message) { return {Outcome::Failed, std::move(message)}; }
 
 struct Step {
-  Host& host;
+  Host* host;  // null while checking
   const std::filesystem::path& folder;
   std::vector<std::string> words;  // after the command's name
   std::string rest;                // the line after the name, as written
@@ -188,7 +188,7 @@ Outcome RunShot(Step& step) {
 }
 
 Outcome RunWaitIdle(Step& step) {
-  if (!step.checking && !step.host.Settle()) return Failed("the device did not settle");
+  if (!step.checking && !step.host->Settle()) return Failed("the device did not settle");
   return Ok();
 }
 
@@ -297,7 +297,7 @@ std::string TextAfterFirstWord(const Step& step) {
 Outcome NoDialog() { return Failed("no dialog is open"); }
 
 Outcome RunSettingsScreen(Step& step) {
-  if (!step.checking) RunSettings(step.host.TodayWindow());
+  if (!step.checking) RunSettings(step.host->TodayWindow());
   return Ok();
 }
 
@@ -418,8 +418,8 @@ Outcome ExpectItem(Step& step, bool shown) {
   std::u16string name = text::Utf16(step.words[0]);
   std::string names;
   bool found = false;
-  for (size_t i = 0; i < step.host.ItemCount(); ++i) {
-    const WCHAR* n = step.host.Item(i).szName;
+  for (size_t i = 0; i < step.host->ItemCount(); ++i) {
+    const WCHAR* n = step.host->Item(i).szName;
     found = found || lstrcmpiW(n, name.c_str()) == 0;
     names += (names.empty() ? "" : ", ") + text::Utf8(n);
   }
@@ -492,12 +492,26 @@ struct Line {
   std::string rest;
 };
 
-}  // namespace
+/* A message of the script, with the control characters of the script's
+ * text that it quotes escaped, so that it stays one line. */
+ScriptResult Stopped(int status, const std::string& message) {
+  static const char hex[] = "0123456789abcdef";
+  ScriptResult result{status, ""};
+  for (char c : message) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (c == '\r') result.message += "\\r";
+    else if (c == '\t') result.message += "\\t";
+    else if (b < 0x20 || b == 0x7F) result.message += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+    else result.message += c;
+  }
+  return result;
+}
 
-ScriptResult RunScript(Host& host, std::string_view text, const std::string& name,
-                       const std::filesystem::path& folder) {
+/* Splits the script into its lines and checks each one (nothing runs);
+ * on a bad line the result says where, and `lines` is incomplete. */
+ScriptResult CheckLines(std::string_view text, const std::string& name, const std::filesystem::path& folder,
+                        std::vector<Line>* lines) {
   auto where = [&](int line) { return name + ":" + std::to_string(line) + ": "; };
-  std::vector<Line> lines;
   int number = 0;
   size_t at = 0;
   while (at <= text.size()) {
@@ -514,11 +528,11 @@ ScriptResult RunScript(Host& host, std::string_view text, const std::string& nam
     }
     raw = raw.substr(first);
     std::vector<std::string> words;
-    if (!SplitWords(raw, &words)) return {2, where(number) + "a quote is not closed"};
+    if (!SplitWords(raw, &words)) return Stopped(2, where(number) + "a quote is not closed");
     const Command* command = nullptr;
     for (const Command& c : kCommands)
       if (words[0] == c.name) command = &c;
-    if (!command) return {2, where(number) + "unknown command '" + words[0] + "'"};
+    if (!command) return Stopped(2, where(number) + "unknown command '" + words[0] + "'");
     Line line{number, command, std::vector<std::string>(words.begin() + 1, words.end()), ""};
     size_t gap = raw.find_first_of(" \t");
     if (gap != std::string_view::npos) {
@@ -529,13 +543,30 @@ ScriptResult RunScript(Host& host, std::string_view text, const std::string& nam
     }
     int count = static_cast<int>(line.words.size());
     if (count < command->minWords || (command->maxWords >= 0 && count > command->maxWords))
-      return {2, where(number) + "usage: " + command->name + (*command->usage ? " " : "") + command->usage};
-    Step check{host, folder, line.words, line.rest, true};
+      return Stopped(2, where(number) + "usage: " + command->name + (*command->usage ? " " : "") + command->usage);
+    Step check{nullptr, folder, line.words, line.rest, true};
     Outcome o = command->run(check);
-    if (o.kind != Outcome::Ok) return {o.kind == Outcome::Bad ? 2 : 1, where(number) + command->name + ": " + o.message};
-    lines.push_back(std::move(line));
+    if (o.kind != Outcome::Ok)
+      return Stopped(o.kind == Outcome::Bad ? 2 : 1, where(number) + command->name + ": " + o.message);
+    lines->push_back(std::move(line));
     if (end == text.size()) break;
   }
+  return {};
+}
+
+}  // namespace
+
+ScriptResult CheckScript(std::string_view text, const std::string& name) {
+  std::vector<Line> lines;
+  return CheckLines(text, name, ".", &lines);
+}
+
+ScriptResult RunScript(Host& host, std::string_view text, const std::string& name,
+                       const std::filesystem::path& folder) {
+  auto where = [&](int line) { return name + ":" + std::to_string(line) + ": "; };
+  std::vector<Line> lines;
+  ScriptResult checked = CheckLines(text, name, folder, &lines);
+  if (checked.status) return checked;
   // A line that opens a modal dialog (settings, a tap that opens the file
   // chooser, ...) returns only when it closes; the lines after it run
   // meanwhile, one each time the dialog has nothing left to do. A failure
@@ -545,10 +576,10 @@ ScriptResult RunScript(Host& host, std::string_view text, const std::string& nam
   auto runNext = [&]() -> bool {
     if (result.status || next >= lines.size()) return false;
     const Line& line = lines[next++];
-    Step step{host, folder, line.words, line.rest, false};
+    Step step{&host, folder, line.words, line.rest, false};
     Outcome o = line.command->run(step);
     if (o.kind != Outcome::Ok) {
-      result = {o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message};
+      result = Stopped(o.kind == Outcome::Bad ? 2 : 1, where(line.number) + line.command->name + ": " + o.message);
       return false;
     }
     host.Settle();

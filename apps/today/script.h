@@ -31,6 +31,11 @@ struct ScriptResult {
   std::string message;
 };
 
+/* Checks script text the way a run does before its first line, running
+ * nothing: status 0 when every line is right, else 2 and the first bad
+ * line in `message`, named `name`. */
+ScriptResult CheckScript(std::string_view text, const std::string& name);
+
 /* Runs the script file. */
 ScriptResult RunScriptFile(Host& host, const std::filesystem::path& file);
 

@@ -107,3 +107,20 @@ LONG EncodeLocation(double degrees) {
   if (scaled <= -2147483648.0) return -2147483647 - 1;
   return static_cast<LONG>(scaled);  // truncates toward zero
 }
+
+double DecodeLatitude(LONG stored) {
+  const double degrees = DecodeLocation(stored);
+  if (degrees > 85.0) return 85.0;
+  if (degrees < -85.0) return -85.0;
+  return degrees;
+}
+
+double DecodeLongitude(LONG stored) {
+  double degrees = DecodeLocation(stored);
+  if (degrees >= -180.0 && degrees <= 180.0) return degrees;
+  // Stored magnitudes stay below 512, so these sums of multiples of 2^-22
+  // are exact.
+  while (degrees > 180.0) degrees -= 360.0;
+  while (degrees <= -180.0) degrees += 360.0;
+  return degrees;
+}

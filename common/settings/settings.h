@@ -66,4 +66,12 @@ void TrimSpaces(LPWSTR text);
 double DecodeLocation(LONG stored);
 LONG EncodeLocation(double degrees);
 
+// The stored location as the readers use it: decoded, then brought into
+// the range the configuration pages accept, since a value outside it can
+// only be bad configuration. A latitude beyond +-85 degrees is clamped to
+// it; a longitude beyond +-180 is wrapped into (-180, 180], the same
+// meridian. Values inside the range come back exactly as decoded.
+double DecodeLatitude(LONG stored);
+double DecodeLongitude(LONG stored);
+
 #endif

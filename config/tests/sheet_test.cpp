@@ -355,6 +355,21 @@ TEST_F(Location, AcceptedAndRefusedAngles) {
   for (const AngleCase& c : cases) Check(c);
 }
 
+TEST_F(Location, AStoredAngleOutOfRangeShowsInsideItAndLeavesWithoutAMessage) {
+  SetSetting(TEXT("Latitude"), Dword(static_cast<DWORD>(-2147483647 - 1)));  // -512 degrees
+  SetSetting(TEXT("Longitude"), Dword(static_cast<DWORD>(EncodeLocation(400))));
+  automation::ClearRecords();
+  EXPECT_TRUE(RunSheet(3, [] {
+    EXPECT_EQ(Text(kLatitudeEdit), TEXT("-85.000000"));
+    EXPECT_EQ(Text(kLongitudeEdit), TEXT("40.000000"));
+    automation::PressOk();
+  }));
+  EXPECT_TRUE(automation::MessageBoxes().empty());
+  KeyContents key = ReadSettingsKey();
+  EXPECT_EQ(key["Latitude"], Dword(static_cast<DWORD>(EncodeLocation(-85))));
+  EXPECT_EQ(key["Longitude"], Dword(static_cast<DWORD>(EncodeLocation(40))));
+}
+
 TEST_F(Location, TheShownAngleKeepsTheStoredPrecision) {
   // 35.65809893608093 shows as 35.658099; leaving the text as shown keeps
   // the stored value instead of rounding it to the text.

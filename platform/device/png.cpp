@@ -19,6 +19,15 @@ void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// libpng prints nothing of its own: a file that cannot be read is told by
+// the caller, in one line.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Deflate codes at most 1032 bytes in one: a file cannot hold more
+// scanline data than 1032 times its own size.
+constexpr unsigned long long kMaxDeflateRatio = 1032;
+
 }  // namespace
 
 bool Write(const std::filesystem::path& path, int width, int height, Format format,
@@ -66,7 +75,9 @@ bool Read(const std::filesystem::path& path, Image* image, std::string* error) {
     SetError(error, "cannot read " + path.string());
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  std::error_code sizeError;
+  const unsigned long long fileSize = std::filesystem::file_size(path, sizeError);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -93,6 +104,15 @@ bool Read(const std::filesystem::path& path, Image* image, std::string* error) {
     SetError(error, path.string() + ": unsupported picture size");
     return false;
   }
+  // A size that the file's data cannot fill is refused before anything is
+  // allocated for it.
+  const unsigned long long scanlines =
+      height * (1 + (static_cast<unsigned long long>(width) * png_get_channels(png, info) * depth + 7) / 8);
+  if (sizeError || scanlines > fileSize * kMaxDeflateRatio) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    SetError(error, path.string() + ": the picture is larger than its data");
+    return false;
+  }
   if (depth == 16) png_set_strip_16(png);
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -102,6 +122,7 @@ bool Read(const std::filesystem::path& path, Image* image, std::string* error) {
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   }
+  png_set_interlace_handling(png);
   png_read_update_info(png, info);
   size_t rowBytes = static_cast<size_t>(width) * (grey ? 1 : 4);
   result.width = static_cast<int>(width);

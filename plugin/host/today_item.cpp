@@ -61,9 +61,9 @@ void TodayItem::LoadLocation(HWND itemWindow) {
   ReleaseItem();
   HKEY key = OpenSettingsKey(HKEY_CURRENT_USER, kSettingsKeyPath);
   const double latitude =
-      DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), static_cast<DWORD>(kDefaultLatitude))));
+      DecodeLatitude(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), static_cast<DWORD>(kDefaultLatitude))));
   const double longitude =
-      DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), static_cast<DWORD>(kDefaultLongitude))));
+      DecodeLongitude(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), static_cast<DWORD>(kDefaultLongitude))));
   astro.SetLocation(latitude, longitude);
   astro.SetTime(now);
   CloseKey(key);

@@ -64,7 +64,8 @@ struct TodayItem {
   /* ---- Item life (host) ---- */
 
   /* Releases, reads the observer's Latitude and Longitude settings into
-   * `astro` (moved to `now`), stores `itemWindow` and rebuilds. */
+   * `astro` (moved to `now`; out of range they are brought into it, see
+   * DecodeLatitude), stores `itemWindow` and rebuilds. */
   void LoadLocation(HWND itemWindow);
   /* Releases, makes memoryDc, loads the skin from the folder of
    * moduleInstance, creates and loads the views (the rise/set view only

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -91,6 +92,29 @@ TEST_F(ScriptTest, ABadLineStopsTheScriptBeforeAnythingRuns) {
     EXPECT_EQ(r.message.find('\n'), std::string::npos);
     EXPECT_EQ(ReadDword(u"Ran"), 0xDEADu);
     EXPECT_EQ(host.Selected(), -1);
+  }
+}
+
+// Script text that a message quotes has its control characters escaped:
+// the message of a bad line stays one line, whatever the line holds.
+TEST_F(ScriptTest, AMessageQuotesControlCharactersEscaped) {
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {std::string("tap 1 1\nfrob\0x\n", 15), "s.txt:2: unknown command 'frob\\x00x'"},
+      {"key \x1b[2J\r\n", "s.txt:1: key: unknown key '\\x1b[2J' (up, down"},
+      {"clock 2010\r01\x7f", "s.txt:1: clock: not an instant: '2010\\r01\\x7f'"},
+      {"answer \tok\x0c", "s.txt:1: answer: unknown button 'ok\\x0c'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const ScriptResult& r : {selenodia::today::CheckScript(c.text, "s.txt"), Run(c.text)}) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_THAT(r.message, ::testing::StartsWith(c.message));
+      EXPECT_TRUE(std::none_of(r.message.begin(), r.message.end(), [](char ch) { return ch >= 0 && ch < 0x20; }))
+          << r.message;
+    }
   }
 }
 

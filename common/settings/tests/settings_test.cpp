@@ -166,4 +166,32 @@ TEST(Location, EncodesWithRoundHalfAwayFromZero) {
   for (LONG v : {0, 1, -1, 356515840, -754974720}) EXPECT_EQ(EncodeLocation(DecodeLocation(v)), v);
 }
 
+// A stored angle outside what the configuration pages accept (only a bad
+// value can be) reads inside it: the latitude clamped to +-85, the
+// longitude wrapped into (-180, 180]; angles inside read exactly.
+TEST(Location, StoredAnglesAreReadInsideThePagesRange) {
+  const LONG k85 = 356515840, k180 = 754974720;
+  struct Case {
+    LONG stored;
+    double latitude, longitude;
+  } cases[] = {
+      {0, 0, 0},
+      {kDefaultLatitude, DecodeLocation(kDefaultLatitude), DecodeLocation(kDefaultLatitude)},
+      {-52428800, -12.5, -12.5},
+      {k85, 85, 85},
+      {k85 + 1, 85, DecodeLocation(k85 + 1)},
+      {-k85 - 1, -85, DecodeLocation(-k85 - 1)},
+      {k180, 85, 180},
+      {-k180, -85, -180},
+      {k180 + 1, 85, DecodeLocation(k180 + 1) - 360},
+      {2147483647, 85, DecodeLocation(2147483647) - 360},     // 512 degrees less a step
+      {-2147483647 - 1, -85, -152},                           // -512 degrees
+      {EncodeLocation(-300), -85, 60},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecodeLatitude(c.stored), c.latitude) << c.stored;
+    EXPECT_EQ(DecodeLongitude(c.stored), c.longitude) << c.stored;
+  }
+}
+
 }  // namespace

@@ -58,6 +58,14 @@ TEST_F(TodayItemTest, LocationIsReadAtLoadWithItsDefaults) {
   EXPECT_EQ(item.astro.longitude, -70.25);
 }
 
+TEST_F(TodayItemTest, AStoredLocationOutOfRangeIsReadInsideIt) {
+  SetSetting(TEXT("Latitude"), 0x7FFFFFFF);   // 512 degrees
+  SetSetting(TEXT("Longitude"), static_cast<DWORD>(EncodeLocation(200)));
+  item.LoadLocation(window);
+  EXPECT_EQ(item.astro.latitude, 85);
+  EXPECT_EQ(item.astro.longitude, -160);
+}
+
 TEST_F(TodayItemTest, RebuildMakesTheViewsTheSkinAndSettingsAskFor) {
   item.LoadLocation(window);
   EXPECT_NE(item.memoryDc, nullptr);
