@@ -59,7 +59,10 @@ SELENODIA_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHa
  * pairs, "\StringFileInfo\041104b0\ProductName" a string (names compared
  * ignoring case). *lplpBuffer points into the block; *puLen is the
  * value's length: characters with the terminator for a string, bytes
- * otherwise. FALSE, with *puLen 0, when there is no such value.
+ * otherwise, never reaching past the value's node. FALSE, with *puLen 0,
+ * when there is no such value, when the root's value is not a
+ * VS_FIXEDFILEINFO with its signature (for ""), or when a string has no
+ * terminator within its length (ERROR_INVALID_DATA).
  */
 SELENODIA_API BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen);
 
