@@ -10,15 +10,20 @@
 //          size, when the template is whole
 //   bit 2  a parent window (which a WS_CHILD template needs)
 //   bit 3  a modeless dialog is shown and painted
+//   bit 4  the template is also the one page of a property sheet
+//          (PropertySheetW, ended by a queued step that walks the page
+//          and presses Cancel)
 //
 // Checked: a template that is not whole is refused; a dialog that is made
 // holds, in order, every control the template declares (with
 // DS_NOFAILCREATE: every one whose class exists), each with its id,
 // class, style and text, found by GetDlgItem; every text comes back
 // terminated in buffers of any size; a modal dialog answers EndDialog's
-// result; the indirect form makes the same dialog; and once the dialog is
-// destroyed the window and GDI object counts are where they started.
+// result (a sheet 0 for Cancel); the indirect form makes the same dialog;
+// and once the dialog is destroyed the window and GDI object counts are
+// where they started.
 #include <windows.h>
+#include <prsht.h>
 
 #include <memory>
 #include <string>
@@ -253,6 +258,37 @@ bool Make(HINSTANCE module, const void* indirect, bool modal, bool paint, HWND p
   return true;
 }
 
+// The template as the one page of a property sheet; true when the page
+// was made.
+bool MakeSheet(HINSTANCE module, HWND parent, const Declaration& d) {
+  initialised = nullptr;
+  bool walked = false;
+  automation::QueueModalStep([&] {
+    FuzzCheck(initialised != nullptr && GetParent(initialised) == automation::ActiveDialog(),
+              "a sheet shows its page");
+    Walk(initialised, module, d);
+    walked = true;
+    FuzzCheck(automation::PressCancel(), "a sheet has its Cancel");
+  });
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.hInstance = module;
+  page.pszTemplate = MAKEINTRESOURCEW(kDialogId);
+  page.pfnDlgProc = Proc;
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE;
+  header.hwndParent = parent;
+  header.hInstance = module;
+  header.pszCaption = TEXT("sheet");
+  header.nPages = 1;
+  header.ppsp = &page;
+  const INT_PTR result = PropertySheetW(&header);
+  automation::ClearAnswers();
+  FuzzCheck(result == (walked ? 0 : -1), "a sheet answers 0 for Cancel, or -1 without a page");
+  return walked;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -293,6 +329,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[tmpl.size()]);
     std::copy(tmpl.begin(), tmpl.end(), copy.get());
     FuzzCheck(Make(module, copy.get(), modal, paint, parent, d) == made, "the indirect form makes the same dialog");
+  }
+  if (mode & 16) {
+    const bool page = MakeSheet(module, parent, d);
+    FuzzCheck(whole || !page, "a template that is not whole makes no page");
   }
   if (parent) FuzzCheck(DestroyWindow(parent), "the parent is destroyed");
   automation::PumpUntilIdle(200);

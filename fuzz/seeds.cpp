@@ -522,7 +522,7 @@ void DialogsAndVersions(const fs::path& source) {
     const std::string stem = rc.stem().string();
     // The dialog target's first byte: modeless, the indirect form too and
     // painted; or modal and the indirect form too. A child template gets
-    // the parent window it needs.
+    // the parent window it needs, and is a property sheet's page too.
     int n = 0;
     for (const std::string& dialog : selenodia::fuzz::ResourcesOfType(block, 5)) {
       const uint32_t style = dialog.size() >= 16 && dialog.compare(0, 4, "\x01\x00\xff\xff", 4) == 0
@@ -532,6 +532,7 @@ void DialogsAndVersions(const fs::path& source) {
       const std::string name = stem + "-" + std::to_string(++n);
       Write("dialog", name + "-modeless", std::string(1, char(0x0A | parent)) + dialog);
       Write("dialog", name + "-modal", std::string(1, char(0x03 | parent)) + dialog);
+      if (parent) Write("dialog", name + "-page", std::string(1, char(0x1A | parent)) + dialog);
     }
     n = 0;
     for (const std::string& version : selenodia::fuzz::ResourcesOfType(block, 16))

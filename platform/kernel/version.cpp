@@ -22,6 +22,8 @@ namespace {
 
 const uint16_t kVersionInfo = 1;  // VS_VERSION_INFO
 
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
 /* The bytes of the file's version block; false (with the error set) when
  * the file cannot be read or has none. */
 bool ReadBlock(LPCWSTR path, std::vector<uint8_t>* out) {
@@ -36,10 +38,15 @@ bool ReadBlock(LPCWSTR path, std::vector<uint8_t>* out) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
   }
+  // VerQueryValueW knows the copy only by the root's length: a root that
+  // claims more than the block holds would lead it past the copy.
+  if (size < 6 || U16(out->data()) < 6 || U16(out->data()) > size) {
+    out->clear();
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
   return true;
 }
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 size_t Align4(size_t at) { return (at + 3) & ~static_cast<size_t>(3); }
 

@@ -190,5 +190,16 @@ TEST_F(KernelVersion, TheRootAnswersOnlyAFixedInfoWithItsSignature) {
   EXPECT_FALSE(VerQueryValueW(block.data(), u"\\", &p, &n));
 }
 
+TEST_F(KernelVersion, ARootLongerThanItsBlockIsNoBlock) {
+  // VerQueryValueW bounds its walk by the root's length alone.
+  std::vector<uint8_t> block = DamagedBlock(device, [](std::string& f, size_t b) {
+    SetWord(f, b, static_cast<uint16_t>((static_cast<uint8_t>(f[b]) | static_cast<uint8_t>(f[b + 1]) << 8) + 4));
+  });
+  EXPECT_TRUE(block.empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  uint8_t buffer[64];
+  EXPECT_FALSE(GetFileVersionInfoW(u"\\Program Files\\Test\\Damaged.dll", 0, sizeof buffer, buffer));
+}
+
 }  // namespace
 
