@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -291,14 +292,22 @@ void Render(const RealFont& f, Glyph& g) {
   g.width = static_cast<int>(bm.width);
   g.rows = static_cast<int>(bm.rows);
   g.coverage.assign(static_cast<size_t>(g.width) * g.rows, 0);
+  const size_t width = static_cast<size_t>(g.width);
   for (int r = 0; r < g.rows; ++r) {
     const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-    uint8_t* dst = g.coverage.data() + static_cast<size_t>(r) * g.width;
-    for (int c = 0; c < g.width; ++c) {
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-        dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
-      else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
-        dst[c] = bm.num_grays == 256 ? src[c] : static_cast<uint8_t>(src[c] * 255 / (bm.num_grays - 1));
+    uint8_t* dst = g.coverage.data() + static_cast<size_t>(r) * width;
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+      // Eight pixels a source byte, most significant bit first.
+      for (size_t c = 0; c < width; c += 8) {
+        const uint8_t bits = src[c >> 3];
+        uint8_t eight[8];
+        for (int k = 0; k < 8; ++k) eight[k] = static_cast<uint8_t>(-((bits >> (7 - k)) & 1));
+        std::memcpy(dst + c, eight, std::min<size_t>(8, width - c));
+      }
+    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256) {
+      std::memcpy(dst, src, width);
+    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      for (size_t c = 0; c < width; ++c) dst[c] = static_cast<uint8_t>(src[c] * 255 / (bm.num_grays - 1));
     }
   }
 }
