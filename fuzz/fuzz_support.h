@@ -10,12 +10,14 @@
 #ifndef SELENODIA_FUZZ_SUPPORT_H
 #define SELENODIA_FUZZ_SUPPORT_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "temp_device.h"
 
@@ -63,6 +65,43 @@ class FuzzInput {
   size_t size_;
   size_t pos_ = 0;
 };
+
+/* A resource block (the layout of selenodia/module.h) holding one
+ * resource of integer type and name: what the resource compiler makes of
+ * a script with that one resource. */
+inline std::string OneResourceBlock(uint32_t type, uint32_t name, uint32_t language, std::string_view data) {
+  std::string block;
+  auto put = [&block](uint32_t v) {
+    for (int i = 0; i < 4; ++i) block += static_cast<char>(v >> (8 * i));
+  };
+  put(0x43535253);  // "SRSC"
+  put(1);
+  put(1);
+  const uint32_t fields[] = {type, 0, name, 0, language, 40, static_cast<uint32_t>(data.size())};
+  for (uint32_t v : fields) put(v);
+  block.append(data);
+  return block;
+}
+
+/* The data of every resource of `type` in a resource block, read
+ * leniently (a malformed block just lists less). */
+inline std::vector<std::string> ResourcesOfType(std::string_view block, uint32_t type) {
+  std::vector<std::string> out;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(block[at + size_t(i)]);
+    return v;
+  };
+  if (block.size() < 12) return out;
+  const size_t count = std::min<size_t>(u32(8), (block.size() - 12) / 28);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t e = 12 + i * 28;
+    const uint32_t offset = u32(e + 20), size = u32(e + 24);
+    if (u32(e) == type && u32(e + 4) == 0 && offset <= block.size() && size <= block.size() - offset)
+      out.emplace_back(block.substr(offset, size));
+  }
+  return out;
+}
 
 /* A 64-bit little-endian ELF file holding `block` as its section
  * "selenodia_rsrc", as the resource compiler's block sits in a library;

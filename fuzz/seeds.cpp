@@ -8,12 +8,14 @@
  * skins from the skin format's own key table, BMP files from DibImage
  * images, mask files from the mask writer, ".reg" files exported by the
  * registry of a temporary device, code page texts converted by the
- * platform, and resource blocks compiled by the resource compiler from
- * the project's own .rc files (SOURCE_DIR), which are seeds themselves
- * with its .def files; the installer's Cabinets written by its Cabinet
- * writer, the package's own _setup.xml and variants of it, and journals
- * written by the installer's journal. Run by tools/fuzz.sh --seeds; the
- * output is committed under fuzz/.
+ * platform, resource blocks compiled by the resource compiler from the
+ * project's own .rc files (SOURCE_DIR), which are seeds themselves with
+ * its .def files, and the dialog templates and version blocks of those
+ * blocks and of the platform's test libraries; the installer's Cabinets
+ * written by its Cabinet writer, the package's own _setup.xml and variants
+ * of it, and journals written by the installer's journal; scripts, PNG and
+ * BMP pictures and settings keys for the Today screen's targets. Run by
+ * tools/fuzz.sh --seeds; the output is committed under fuzz/.
  */
 #include <windows.h>
 
@@ -418,11 +420,45 @@ const char kAllDef[] =
     "    Table DATA\n"
     "EXPORTS First @1\n";
 
-// The fuzzer's in-memory files for kAllRc's includes.
+
+// A version block with what the project's own scripts leave out: two
+// tables and translations, an empty value, a binary value among the
+// strings.
+const char kVersionRc[] =
+    "1 VERSIONINFO\n"
+    " FILEVERSION 0,9,0,1\n"
+    " PRODUCTVERSION 0,9\n"
+    " FILEFLAGSMASK 0x3F\n"
+    " FILEFLAGS 0x1L\n"
+    " FILEOS VOS_WINCE\n"
+    " FILETYPE VFT_APP\n"
+    "BEGIN\n"
+    "    BLOCK \"StringFileInfo\"\n"
+    "    BEGIN\n"
+    "        BLOCK \"040904b0\"\n"
+    "        BEGIN\n"
+    "            VALUE \"ProductName\", \"Two tables\"\n"
+    "            VALUE \"Comments\", \"\"\n"
+    "            VALUE \"Build\", 7, 8\n"
+    "        END\n"
+    "        BLOCK \"041104b0\"\n"
+    "        BEGIN\n"
+    "            VALUE \"ProductName\", \"二つの表\"\n"
+    "            VALUE \"FileVersion\", \"0, 9, 0, 1\"\n"
+    "        END\n"
+    "    END\n"
+    "    BLOCK \"VarFileInfo\"\n"
+    "    BEGIN\n"
+    "        VALUE \"Translation\", 0x409, 1200, 0x411, 1200\n"
+    "    END\n"
+    "END\n";
+
+// The fuzzer's in-memory files for kAllRc's includes, and kVersionRc.
 class SeedFiles : public selenodia::rc::RcFiles {
  public:
   bool Exists(const fs::path& path) const override {
-    return path.filename() == "ids.h" || path.filename() == "extra.rc" || RcFiles::Exists(path);
+    return path.filename() == "ids.h" || path.filename() == "extra.rc" || path.filename() == "versions.rc" ||
+           RcFiles::Exists(path);
   }
   bool Read(const fs::path& path, std::string* bytes) const override {
     if (path.filename() == "ids.h") {
@@ -433,9 +469,28 @@ class SeedFiles : public selenodia::rc::RcFiles {
       *bytes = "STRINGTABLE\nBEGIN\n  200 \"extra\"\nEND\n";
       return true;
     }
+    if (path.filename() == "versions.rc") {
+      *bytes = kVersionRc;
+      return true;
+    }
     return RcFiles::Read(path, bytes);
   }
 };
+
+// The resource block selenodia-rc compiles from `rc`.
+std::string CompiledBlock(const fs::path& rc) {
+  SeedFiles files;
+  selenodia::rc::RcOptions options;
+  options.defines = {{"FUZZ", "1"}};
+  options.files = &files;
+  selenodia::rc::RcOutput compiled;
+  std::string error;
+  if (!selenodia::rc::Compile(rc, options, &compiled, &error)) {
+    std::fprintf(stderr, "seeds: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return std::string(compiled.block.begin(), compiled.block.end());
+}
 
 void Resources(const fs::path& source) {
   std::vector<fs::path> scripts = {source / "resources" / "Selenodia.rc",
@@ -446,18 +501,8 @@ void Resources(const fs::path& source) {
   for (const fs::path& rc : scripts) Write("rc", rc.filename().string(), ReadFile(rc));
   scripts.push_back(all);
 
-  SeedFiles files;
-  selenodia::rc::RcOptions options;
-  options.defines = {{"FUZZ", "1"}};
-  options.files = &files;
   for (const fs::path& rc : scripts) {
-    selenodia::rc::RcOutput compiled;
-    std::string error;
-    if (!selenodia::rc::Compile(rc, options, &compiled, &error)) {
-      std::fprintf(stderr, "seeds: %s\n", error.c_str());
-      std::exit(1);
-    }
-    const std::string block(compiled.block.begin(), compiled.block.end());
+    const std::string block = CompiledBlock(rc);
     const std::string stem = rc.stem().string();
     Write("resources", stem + ".block", block);
     Write("resources", stem + ".dll", selenodia::fuzz::ResourceLibrary(block));
@@ -750,6 +795,41 @@ void Settings() {
             SettingValue(20, REG_DWORD, Dword(99)) + SettingValue(21, REG_DWORD, Dword(0xFFFFFFFF)));
 }
 
+// ---- Dialog templates and version blocks -------------------------------
+
+// The dialogs and version blocks of the libraries' scripts and of the
+// platform's test libraries, as the resource compiler makes them.
+void DialogsAndVersions(const fs::path& source) {
+  const fs::path scripts[] = {source / "resources" / "Selenodia.rc",
+                              source / "resources" / "SelenodiaConfig.rc",
+                              source / "resources" / "SelenodiaSetup.rc",
+                              out / "corpus" / "rc" / "all.rc",
+                              source / "platform" / "user" / "tests" / "dialogs" / "dialogs.rc",
+                              source / "platform" / "kernel" / "tests" / "modules" / "attach.rc",
+                              out / "versions.rc"};
+  for (const fs::path& rc : scripts) {
+    const std::string block = CompiledBlock(rc);
+    const std::string stem = rc.stem().string();
+    // The dialog target's first byte: modeless, the indirect form too and
+    // painted; or modal and the indirect form too. A child template gets
+    // the parent window it needs, and is a property sheet's page too.
+    int n = 0;
+    for (const std::string& dialog : selenodia::fuzz::ResourcesOfType(block, 5)) {
+      const uint32_t style = dialog.size() >= 16 && dialog.compare(0, 4, "\x01\x00\xff\xff", 4) == 0
+                                 ? uint32_t(uint8_t(dialog[15])) << 24
+                                 : uint32_t(uint8_t(dialog[3])) << 24;
+      const char parent = (style & WS_CHILD) ? 4 : 0;
+      const std::string name = stem + "-" + std::to_string(++n);
+      Write("dialog", name + "-modeless", std::string(1, char(0x0A | parent)) + dialog);
+      Write("dialog", name + "-modal", std::string(1, char(0x03 | parent)) + dialog);
+      if (parent) Write("dialog", name + "-page", std::string(1, char(0x1A | parent)) + dialog);
+    }
+    n = 0;
+    for (const std::string& version : selenodia::fuzz::ResourcesOfType(block, 16))
+      Write("version", stem + (n++ ? "-" + std::to_string(n) : "") + ".block", version);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -773,5 +853,6 @@ int main(int argc, char** argv) {
   selenodia::test::TempDevice device;  // the PNG writer's scratch file
   Pictures(device.folder());
   Settings();
+  DialogsAndVersions(source);
   return 0;
 }

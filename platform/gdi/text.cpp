@@ -7,7 +7,8 @@
  * (faces.cpp); any other name is fontconfig's first match. A character
  * missing from the font's face is looked up in the Japanese face that
  * goes with its pitch, then in fontconfig's sorted list for the name, in
- * order. Glyphs are rendered by FreeType once per font and character and
+ * order. Glyphs are rendered by FreeType once per font and character, the
+ * first time they are drawn (measuring needs only their advances), and
  * kept, so drawing the same text again only blends stored coverage.
  * Smooth text is drawn from the outlines; aliased text uses a face's
  * embedded bitmaps at the sizes it has them, as the platform does (but
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -66,6 +68,9 @@ struct FontKey {
 
 struct Glyph {
   int advance = 0;
+  FT_Face face = nullptr;  // the face and glyph index it comes from
+  FT_UInt index = 0;
+  bool rendered = false;   // the fields below are filled in
   int left = 0;
   int top = 0;
   int width = 0;
@@ -251,48 +256,21 @@ RealFont* Realize(const LOGFONTW& lf) {
   return raw;
 }
 
-const Glyph& GlyphOf(RealFont& f, char32_t cp) {
-  auto it = f.glyphs.find(cp);
-  if (it != f.glyphs.end()) return it->second;
-  Glyph& g = f.glyphs[cp];
-  FT_Face face = f.primary;
-  FT_UInt index = FT_Get_Char_Index(face, cp);
-  if (index == 0 && f.japanese) {
-    FT_UInt found = FT_Get_Char_Index(f.japanese, cp);
-    if (found) {
-      face = f.japanese;
-      index = found;
-    }
-  }
-  if (index == 0 && f.fallbacks) {
-    for (int i = 0; i < f.fallbacks->nfont && index == 0; ++i) {
-      FcCharSet* set = nullptr;
-      if (FcPatternGetCharSet(f.fallbacks->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch ||
-          !FcCharSetHasChar(set, cp))
-        continue;
-      FT_Face candidate = OpenFace(f.fallbacks->fonts[i]);
-      if (!candidate) continue;
-      FT_UInt found = FT_Get_Char_Index(candidate, cp);
-      if (found) {
-        face = candidate;
-        index = found;
-      }
-    }
-  }
-  if (index == 0) face = f.primary;  // the primary face's missing-glyph box
-
+/* Loads glyph g of f into its face's slot at the font's size, slanted
+ * and emboldened as the font asks; null when FreeType cannot. */
+FT_GlyphSlot LoadGlyph(const RealFont& f, const Glyph& g) {
+  FT_Face face = g.face;
   FT_Size_RequestRec request{FT_SIZE_REQUEST_TYPE_NOMINAL, 0, f.ppem, 0, 0};
-  g.advance = static_cast<int>((f.ppem + 32) >> 7);
-  if (FT_Request_Size(face, &request) != 0) return g;
+  if (FT_Request_Size(face, &request) != 0) return nullptr;
   bool oblique = f.key.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
   FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
   FT_Set_Transform(face, oblique ? &shear : nullptr, nullptr);
   bool thinBold = f.thinBold && face == f.primary;
   FT_Int32 flags = f.key.smooth || thinBold ? (FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) : FT_LOAD_DEFAULT;
   flags |= f.key.smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
-  FT_Error error = FT_Load_Glyph(face, index, flags);
+  FT_Error error = FT_Load_Glyph(face, g.index, flags);
   FT_Set_Transform(face, nullptr, nullptr);
-  if (error != 0) return g;
+  if (error != 0) return nullptr;
   FT_GlyphSlot slot = face->glyph;
   if (f.key.weight >= FW_SEMIBOLD && (thinBold || !(face->style_flags & FT_STYLE_FLAG_BOLD))) {
     // A bold face's own advances are its metrics: only the strokes grow.
@@ -300,24 +278,78 @@ const Glyph& GlyphOf(RealFont& f, char32_t cp) {
     FT_GlyphSlot_Embolden(slot);
     if (thinBold) slot->advance.x = advance;
   }
-  if (FT_Render_Glyph(slot, f.key.smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
-  g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  return slot;
+}
+
+/* Renders g's coverage. */
+void Render(const RealFont& f, Glyph& g) {
+  g.rendered = true;
+  FT_GlyphSlot slot = LoadGlyph(f, g);
+  if (!slot || FT_Render_Glyph(slot, f.key.smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return;
   const FT_Bitmap& bm = slot->bitmap;
   g.left = slot->bitmap_left;
   g.top = slot->bitmap_top;
   g.width = static_cast<int>(bm.width);
   g.rows = static_cast<int>(bm.rows);
   g.coverage.assign(static_cast<size_t>(g.width) * g.rows, 0);
+  const size_t width = static_cast<size_t>(g.width);
   for (int r = 0; r < g.rows; ++r) {
     const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
-    uint8_t* dst = g.coverage.data() + static_cast<size_t>(r) * g.width;
-    for (int c = 0; c < g.width; ++c) {
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-        dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
-      else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
-        dst[c] = bm.num_grays == 256 ? src[c] : static_cast<uint8_t>(src[c] * 255 / (bm.num_grays - 1));
+    uint8_t* dst = g.coverage.data() + static_cast<size_t>(r) * width;
+    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+      // Eight pixels a source byte, most significant bit first.
+      for (size_t c = 0; c < width; c += 8) {
+        const uint8_t bits = src[c >> 3];
+        uint8_t eight[8];
+        for (int k = 0; k < 8; ++k) eight[k] = static_cast<uint8_t>(-((bits >> (7 - k)) & 1));
+        std::memcpy(dst + c, eight, std::min<size_t>(8, width - c));
+      }
+    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.num_grays == 256) {
+      std::memcpy(dst, src, width);
+    } else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      for (size_t c = 0; c < width; ++c) dst[c] = static_cast<uint8_t>(src[c] * 255 / (bm.num_grays - 1));
     }
   }
+}
+
+/* The glyph of cp in f: its advance, and its coverage when `drawn`
+ * (measuring text renders nothing). */
+const Glyph& GlyphOf(RealFont& f, char32_t cp, bool drawn) {
+  auto [it, added] = f.glyphs.try_emplace(cp);
+  Glyph& g = it->second;
+  if (added) {
+    FT_Face face = f.primary;
+    FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0 && f.japanese) {
+      FT_UInt found = FT_Get_Char_Index(f.japanese, cp);
+      if (found) {
+        face = f.japanese;
+        index = found;
+      }
+    }
+    if (index == 0 && f.fallbacks) {
+      for (int i = 0; i < f.fallbacks->nfont && index == 0; ++i) {
+        FcCharSet* set = nullptr;
+        if (FcPatternGetCharSet(f.fallbacks->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch ||
+            !FcCharSetHasChar(set, cp))
+          continue;
+        FT_Face candidate = OpenFace(f.fallbacks->fonts[i]);
+        if (!candidate) continue;
+        FT_UInt found = FT_Get_Char_Index(candidate, cp);
+        if (found) {
+          face = candidate;
+          index = found;
+        }
+      }
+    }
+    if (index == 0) face = f.primary;  // the primary face's missing-glyph box
+    g.face = face;
+    g.index = index;
+    g.advance = static_cast<int>((f.ppem + 32) >> 7);
+    if (FT_GlyphSlot slot = LoadGlyph(f, g)) g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    else g.rendered = true;  // nothing to draw
+  }
+  if (drawn && !g.rendered) Render(f, g);
   return g;
 }
 
@@ -345,7 +377,7 @@ int Layout(RealFont& f, const WCHAR* s, int c, const INT* dx, std::vector<Placed
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       units = 2;
     }
-    const Glyph& g = GlyphOf(f, cp);
+    const Glyph& g = GlyphOf(f, cp, placed != nullptr);
     if (placed) placed->push_back(Placed{&g, pen});
     int advance = g.advance;
     if (dx) {

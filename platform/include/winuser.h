@@ -929,7 +929,9 @@ SELENODIA_API int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaptio
  * wParam the first visible, enabled WS_TABSTOP control and lParam
  * dwInitParam; a TRUE answer gives that control the focus. A WS_VISIBLE
  * dialog is shown. The dialog's font is deleted with the dialog. Null, with
- * nothing left behind, when the template is missing or malformed.
+ * nothing left behind, when the template is missing or malformed, or names
+ * a dialog class whose windows have fewer than DLGWINDOWEXTRA extra bytes
+ * (ERROR_CANNOT_FIND_WND_CLASS).
  */
 SELENODIA_API HWND WINAPI CreateDialogParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent,
                                              DLGPROC lpDialogFunc, LPARAM dwInitParam);

@@ -48,8 +48,9 @@ SELENODIA_BEGIN_DECLS
 
 /* The size of the file's version block (read without loading the
  * library); *lpdwHandle is set to 0. 0 when the file cannot be read
- * (the loader's error) or has no version block
- * (ERROR_RESOURCE_TYPE_NOT_FOUND). */
+ * (the loader's error), has no version block
+ * (ERROR_RESOURCE_TYPE_NOT_FOUND), or one whose root node claims more
+ * than the block holds (ERROR_INVALID_DATA). */
 SELENODIA_API DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle);
 /* Copies the version block, at most dwLen bytes of it. */
 SELENODIA_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
@@ -59,7 +60,10 @@ SELENODIA_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHa
  * pairs, "\StringFileInfo\041104b0\ProductName" a string (names compared
  * ignoring case). *lplpBuffer points into the block; *puLen is the
  * value's length: characters with the terminator for a string, bytes
- * otherwise. FALSE, with *puLen 0, when there is no such value.
+ * otherwise, never reaching past the value's node. FALSE, with *puLen 0,
+ * when there is no such value, when the root's value is not a
+ * VS_FIXEDFILEINFO with its signature (for ""), or when a string has no
+ * terminator within its length (ERROR_INVALID_DATA).
  */
 SELENODIA_API BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen);
 

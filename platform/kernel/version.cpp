@@ -11,6 +11,7 @@
  */
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 namespace {
 
 const uint16_t kVersionInfo = 1;  // VS_VERSION_INFO
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 /* The bytes of the file's version block; false (with the error set) when
  * the file cannot be read or has none. */
@@ -35,10 +38,15 @@ bool ReadBlock(LPCWSTR path, std::vector<uint8_t>* out) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
   }
+  // VerQueryValueW knows the copy only by the root's length: a root that
+  // claims more than the block holds would lead it past the copy.
+  if (size < 6 || U16(out->data()) < 6 || U16(out->data()) > size) {
+    out->clear();
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
   return true;
 }
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 size_t Align4(size_t at) { return (at + 3) & ~static_cast<size_t>(3); }
 
@@ -48,6 +56,7 @@ struct Node {
   size_t value = 0;           // where the value starts
   size_t valueBytes = 0;
   uint16_t valueLength = 0;   // as stored: characters for text, bytes otherwise
+  bool text = false;
   size_t children = 0;        // where the first child starts
 };
 
@@ -59,7 +68,8 @@ bool ReadNode(const uint8_t* block, size_t at, size_t limit, Node* n) {
   n->start = at;
   n->end = at + length;
   n->valueLength = U16(block + at + 2);
-  bool text = U16(block + at + 4) == 1;
+  const bool text = U16(block + at + 4) == 1;
+  n->text = text;
   n->key.clear();
   size_t p = at + 6;
   for (;; p += 2) {
@@ -131,7 +141,34 @@ BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR subBlock, LPVOID* buffer, PUINT leng
       return FALSE;
     }
   }
+  // The root's value is the VS_FIXEDFILEINFO, answered only when it is
+  // one. The length answered covers only what the node holds; a text
+  // value is handed out only when it is terminated within it.
+  if (node.start == 0) {
+    VS_FIXEDFILEINFO fixed;
+    if (node.valueBytes < sizeof fixed) {
+      SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+      return FALSE;
+    }
+    std::memcpy(&fixed, block + node.value, sizeof fixed);
+    if (fixed.dwSignature != VS_FFI_SIGNATURE) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+    *buffer = const_cast<uint8_t*>(block + node.value);
+    *length = sizeof fixed;
+    return TRUE;
+  }
+  size_t answered = node.text ? std::min<size_t>(node.valueLength, node.valueBytes / 2) : node.valueBytes;
+  if (node.text && answered > 0) {
+    bool terminated = false;
+    for (size_t i = 0; i < answered && !terminated; ++i) terminated = U16(block + node.value + 2 * i) == 0;
+    if (!terminated) {
+      SetLastError(ERROR_INVALID_DATA);
+      return FALSE;
+    }
+  }
   *buffer = const_cast<uint8_t*>(block + node.value);
-  *length = node.valueLength;
+  *length = static_cast<UINT>(answered);
   return TRUE;
 }

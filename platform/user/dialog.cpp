@@ -4,8 +4,8 @@
  * the dialog's keys, Tab order).
  *
  * A dialog is a window of the dialog class "#32770" (or of the template's
- * class) whose first extra bytes hold its message result, dialog procedure
- * and user value. Its template's font gives the dialog units; the font is
+ * class, which must have the room) whose first extra bytes hold its
+ * message result, dialog procedure and user value. Its template's font gives the dialog units; the font is
  * the dialog's and is deleted with it. Windows have no non-client area
  * here, so a top-level dialog with a frame or caption draws them inside
  * its window and its controls sit inside them (the insets).
@@ -481,10 +481,19 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     return nullptr;
   }
   {
+    // The dialog's slots are the first DLGWINDOWEXTRA extra bytes of its
+    // class: a class with fewer (a control's) has no room for them, and
+    // its procedure does not pass messages on to the dialog procedure.
     Lock lock(Mutex());
     Window* w = Find(hwnd);
+    if (!w || w->extra.size() < static_cast<size_t>(DLGWINDOWEXTRA)) {
+      lock.unlock();
+      DestroyWindow(hwnd);
+      if (ownsFont) DeleteObject(font);
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
     w->dialog = true;
-    if (w->extra.size() < static_cast<size_t>(DLGWINDOWEXTRA)) w->extra.resize(DLGWINDOWEXTRA, 0);
     Dialogs()[hwnd] = std::move(state);
   }
   // Kept here: the procedure may end or destroy the dialog from any message.

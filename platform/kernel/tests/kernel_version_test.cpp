@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,4 +117,89 @@ TEST_F(KernelVersion, FilesWithoutABlockOrMissingAnswerNothing) {
   EXPECT_FALSE(VerQueryValueW(damaged.data(), u"\\StringFileInfo\\041104b0\\FileVersion", &p, &n));
 }
 
+// Attach.dll with its version block changed in place: `change` gets the
+// file and the offset of the block in it.
+template <typename Change>
+std::vector<uint8_t> DamagedBlock(selenodia::test::TempDevice& device, Change change) {
+  std::ifstream in(KERNEL_TEST_ATTACH, std::ios::binary);
+  std::string elf((std::istreambuf_iterator<char>(in)), {});
+  const std::string key("V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0_\0I\0N\0F\0O\0\0\0", 32);
+  size_t at = elf.find(key);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return {};
+  change(elf, at - 6);
+  device.WriteFile("Program Files/Test/Damaged.dll", elf);
+  DWORD handle;
+  std::vector<uint8_t> block(GetFileVersionInfoSizeW(u"\\Program Files\\Test\\Damaged.dll", &handle));
+  if (!block.empty()) {
+    EXPECT_TRUE(GetFileVersionInfoW(u"\\Program Files\\Test\\Damaged.dll", 0, DWORD(block.size()), block.data()));
+  }
+  return block;
+}
+
+// The node of `name` in the version block at `block` of `file`.
+size_t NodeOf(const std::string& file, size_t block, const char16_t* name) {
+  std::string key;
+  for (const char16_t* p = name; *p; ++p) key += {static_cast<char>(*p), static_cast<char>(*p >> 8)};
+  key.append(2, '\0');
+  size_t at = file.find(key, block);
+  EXPECT_NE(at, std::string::npos);
+  return at - 6;
+}
+
+void SetWord(std::string& file, size_t at, uint16_t v) {
+  file[at] = static_cast<char>(v & 0xFF);
+  file[at + 1] = static_cast<char>(v >> 8);
+}
+
+TEST_F(KernelVersion, ValuesAnsweredStayInsideTheirNodes) {
+  const char16_t* kFileVersion = u"\\StringFileInfo\\041104b0\\FileVersion";
+  void* p;
+  UINT n;
+  // A string whose stored length runs past its node is answered as far
+  // as the node holds it ("1.2.3.4" and its terminator fill the node).
+  std::vector<uint8_t> block = DamagedBlock(device, [](std::string& f, size_t b) {
+    SetWord(f, NodeOf(f, b, u"FileVersion") + 2, 200);
+  });
+  ASSERT_FALSE(block.empty());
+  ASSERT_TRUE(VerQueryValueW(block.data(), kFileVersion, &p, &n));
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(p)), u"1.2.3.4");
+  // One whose length stops short of its terminator is not a string.
+  block = DamagedBlock(device, [](std::string& f, size_t b) { SetWord(f, NodeOf(f, b, u"FileVersion") + 2, 7); });
+  SetLastError(0);
+  EXPECT_FALSE(VerQueryValueW(block.data(), kFileVersion, &p, &n));
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  // A binary value's length is cut to its node too.
+  block = DamagedBlock(device, [](std::string& f, size_t b) { SetWord(f, NodeOf(f, b, u"Translation") + 2, 400); });
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &p, &n));
+  EXPECT_EQ(n, 4u);
+}
+
+TEST_F(KernelVersion, TheRootAnswersOnlyAFixedInfoWithItsSignature) {
+  void* p;
+  UINT n;
+  std::vector<uint8_t> block = DamagedBlock(device, [](std::string& f, size_t b) { f[b + 40] ^= 1; });
+  ASSERT_FALSE(block.empty());
+  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\", &p, &n)) << "a signature off by one bit";
+  EXPECT_EQ(n, 0u);
+  EXPECT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\041104b0\\FileVersion", &p, &n));
+  // A root value shorter than a VS_FIXEDFILEINFO is none.
+  block = DamagedBlock(device, [](std::string& f, size_t b) { SetWord(f, b + 2, 20); });
+  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\", &p, &n));
+}
+
+TEST_F(KernelVersion, ARootLongerThanItsBlockIsNoBlock) {
+  // VerQueryValueW bounds its walk by the root's length alone.
+  std::vector<uint8_t> block = DamagedBlock(device, [](std::string& f, size_t b) {
+    SetWord(f, b, static_cast<uint16_t>((static_cast<uint8_t>(f[b]) | static_cast<uint8_t>(f[b + 1]) << 8) + 4));
+  });
+  EXPECT_TRUE(block.empty());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  uint8_t buffer[64];
+  EXPECT_FALSE(GetFileVersionInfoW(u"\\Program Files\\Test\\Damaged.dll", 0, sizeof buffer, buffer));
+}
+
 }  // namespace
+

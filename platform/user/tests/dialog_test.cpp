@@ -217,8 +217,9 @@ TEST_F(Dialogs, ACaptionedDialogDrawsItsCaptionAndFrameAboveItsControls) {
   EXPECT_TRUE(white) << "the caption text";
 }
 
-// An in-memory DLGTEMPLATE with one item of the given class.
-std::vector<WORD> TemplateWith(const std::u16string& itemClass, DWORD style) {
+// An in-memory DLGTEMPLATE of the dialog class `dialogClass` (empty: the
+// dialog class) with a static and an item of the given class.
+std::vector<WORD> TemplateWith(const std::u16string& itemClass, DWORD style, const std::u16string& dialogClass = u"") {
   std::vector<WORD> t;
   auto dword = [&](DWORD v) {
     t.push_back(static_cast<WORD>(v & 0xFFFF));
@@ -233,7 +234,7 @@ std::vector<WORD> TemplateWith(const std::u16string& itemClass, DWORD style) {
   t.push_back(2);  // two items
   for (WORD v : {0, 0, 100, 50}) t.push_back(v);
   t.push_back(0);  // no menu
-  t.push_back(0);  // the dialog class
+  text(dialogClass);
   t.push_back(0);  // no caption
   auto item = [&](const std::u16string& cls, WORD id) {
     if (t.size() % 2) t.push_back(0);  // DWORD alignment
@@ -270,6 +271,44 @@ TEST_F(Dialogs, BadTemplatesAndMissingClassesLeaveNothingBehind) {
   EXPECT_NE(GetDlgItem(d, 1), nullptr);
   EXPECT_EQ(GetDlgItem(d, 2), nullptr);
   DestroyWindow(d);
+  EXPECT_EQ(automation::WindowCount(), windows);
+  EXPECT_EQ(selenodia::gdi::LiveObjectCounts().Total(), before);
+}
+
+TEST_F(Dialogs, ATemplateOfAClassWithoutTheDialogsSlotsIsRefused) {
+  // A control's class keeps its own state where the dialog's slots would
+  // go, and its procedure never reaches the dialog procedure.
+  auto before = selenodia::gdi::LiveObjectCounts().Total();
+  size_t windows = automation::WindowCount();
+  for (const char16_t* cls : {u"COMBOBOX", u"BUTTON", u"Static"}) {
+    SCOPED_TRACE(std::string(cls, cls + std::char_traits<char16_t>::length(cls)));
+    std::vector<WORD> t = TemplateWith(u"BUTTON", WS_POPUP, cls);
+    SetLastError(0);
+    EXPECT_EQ(CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
+                                         LoggingProc, 0),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, LoggingProc, 0),
+              -1);
+    EXPECT_EQ(automation::WindowCount(), windows);
+  }
+  EXPECT_TRUE(Log().empty()) << "no dialog procedure ran";
+  // The dialog class named, or a class of the program's with the slots, is a dialog.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefDlgProcW;
+  wc.cbWndExtra = DLGWINDOWEXTRA;
+  wc.lpszClassName = u"OwnDialog";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  for (const char16_t* cls : {u"#32770", u"OwnDialog"}) {
+    std::vector<WORD> t = TemplateWith(u"BUTTON", WS_POPUP, cls);
+    Log().clear();
+    HWND d = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, LoggingProc, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(std::any_of(Log().begin(), Log().end(), [](const Logged& l) { return l.msg == WM_INITDIALOG; }));
+    EXPECT_NE(GetDlgItem(d, 2), nullptr);
+    DestroyWindow(d);
+  }
+  EXPECT_TRUE(UnregisterClassW(u"OwnDialog", nullptr));
   EXPECT_EQ(automation::WindowCount(), windows);
   EXPECT_EQ(selenodia::gdi::LiveObjectCounts().Total(), before);
 }
