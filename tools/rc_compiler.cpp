@@ -44,19 +44,7 @@ struct Error : std::runtime_error {
 
 // Script text quoted in a message, control characters escaped, so that a
 // message stays one line.
-std::string Shown(const std::string& text) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (b < 0x20 || b == 0x7F) out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
-    else out += c;
-  }
-  return out;
-}
+std::string Shown(const std::string& text) { return selenodia::text::EscapeControls(text); }
 
 // ---- Built-in constants -------------------------------------------------
 

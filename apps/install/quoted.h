@@ -8,21 +8,11 @@
 
 #include <string>
 
+#include "selenodia/text.h"
+
 namespace selenodia::install {
 
-inline std::string Shown(const std::string& text) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (b < 0x20 || b == 0x7F) out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
-    else out += c;
-  }
-  return out;
-}
+inline std::string Shown(const std::string& text) { return selenodia::text::EscapeControls(text); }
 
 /* Shown, in double quotes. */
 inline std::string Quoted(const std::string& text) { return "\"" + Shown(text) + "\""; }

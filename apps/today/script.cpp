@@ -495,16 +495,7 @@ struct Line {
 /* A message of the script, with the control characters of the script's
  * text that it quotes escaped, so that it stays one line. */
 ScriptResult Stopped(int status, const std::string& message) {
-  static const char hex[] = "0123456789abcdef";
-  ScriptResult result{status, ""};
-  for (char c : message) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (c == '\r') result.message += "\\r";
-    else if (c == '\t') result.message += "\\t";
-    else if (b < 0x20 || b == 0x7F) result.message += std::string("\\x") + hex[b >> 4] + hex[b & 15];
-    else result.message += c;
-  }
-  return result;
+  return {status, selenodia::text::EscapeControls(message)};
 }
 
 /* Splits the script into its lines and checks each one (nothing runs);

@@ -15,6 +15,25 @@
 
 namespace selenodia::text {
 
+/* Outside text (a name read from a file, a line of a script) as a message
+ * quotes it: line breaks and tabs as \n, \r and \t, the other control
+ * characters as \xHH, everything else as it is, so that the message stays
+ * one line of plain text whatever the input held. */
+inline std::string EscapeControls(std::string_view in) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(in.size());
+  for (char c : in) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (b < 0x20 || b == 0x7F) out += std::string("\\x") + hex[b >> 4] + hex[b & 15];
+    else out += c;
+  }
+  return out;
+}
+
 /* The building blocks, for code that needs other rules for bad input. */
 
 inline bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
