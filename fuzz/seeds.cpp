@@ -659,6 +659,8 @@ void Journals() {
   }
   written.token = "00000000000000000000beef";
   Write("journal", "written", std::string(1, '\1') + FormatJournal(written));
+}
+
 // ---- Device scripts --------------------------------------------------
 
 // Every command of the script language with words it takes, and the
