@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_template.h"
 #include "selenodia/text.h"
 
 namespace fs = std::filesystem;
@@ -931,25 +932,7 @@ class Compiler {
   }
 
   // ---- Dialogs
-  struct Control {
-    uint32_t style = 0, exStyle = 0, helpId = 0;
-    int x = 0, y = 0, cx = 0, cy = 0;
-    uint32_t id = 0;
-    uint16_t classAtom = 0;
-    std::u16string className;
-    bool textIsOrdinal = false;
-    uint32_t textOrdinal = 0;
-    std::u16string text;
-  };
-
-  void NameOrOrdinal(Bytes& b, bool isOrdinal, uint32_t ordinal, const std::u16string& text) {
-    if (isOrdinal) {
-      b.Word(0xFFFF);
-      b.Word(ordinal);
-    } else {
-      b.Text(text);
-    }
-  }
+  using Control = selenodia::dlgtemplate::Item;
 
   // Style expression with the default bits, and "NOT" clearing some.
   uint32_t Style(uint32_t defaults) {
@@ -988,8 +971,8 @@ class Compiler {
                                                             {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
       if (cls.kind != Kind::String && cls.kind != Kind::Name) throw At(cls, "control class expected");
       auto atom = atoms.find(className);
-      if (atom != atoms.end()) c.classAtom = atom->second;
-      else c.className = Utf16(cls.text, Where(cls) + ": ");
+      if (atom != atoms.end()) c.className = selenodia::dlgtemplate::Ordinal(atom->second);
+      else c.className.name = Utf16(cls.text, Where(cls) + ": ");
       Expect(",");
       c.style = Style(childVisible);
       Expect(",");
@@ -1002,7 +985,7 @@ class Compiler {
     }
     for (const auto& k : kinds) {
       if (!E::IsName(keyword, k.keyword)) continue;
-      c.classAtom = k.atom;
+      c.className = selenodia::dlgtemplate::Ordinal(k.atom);
       if (k.hasText) {
         ControlText(c);
         SkipComma();
@@ -1025,12 +1008,8 @@ class Compiler {
   }
 
   void ControlText(Control& c) {
-    if (lex_.Peek().kind == Kind::String) {
-      c.text = String();
-    } else {
-      c.textIsOrdinal = true;
-      c.textOrdinal = static_cast<uint32_t>(Number()) & 0xFFFF;
-    }
+    if (lex_.Peek().kind == Kind::String) c.text.name = String();
+    else c.text = selenodia::dlgtemplate::Ordinal(static_cast<uint16_t>(Number()));
   }
 
   void Rect(Control& c) {
@@ -1044,121 +1023,68 @@ class Compiler {
   }
 
   std::vector<uint8_t> Dialog(bool ex, uint32_t* language) {
+    selenodia::dlgtemplate::Template t;
+    t.ex = ex;
     while (MemoryOption(lex_.Peek())) lex_.Next();
-    int x = static_cast<int>(Number());
+    t.x = static_cast<int>(Number());
     Expect(",");
-    int y = static_cast<int>(Number());
+    t.y = static_cast<int>(Number());
     Expect(",");
-    int cx = static_cast<int>(Number());
+    t.cx = static_cast<int>(Number());
     Expect(",");
-    int cy = static_cast<int>(Number());
-    uint32_t helpId = 0;
+    t.cy = static_cast<int>(Number());
     if (ex && IsPunct(",")) {
       lex_.Next();
-      helpId = static_cast<uint32_t>(Number());
+      t.helpId = static_cast<uint32_t>(Number());
     }
-    uint32_t style = 0x80000000 | 0x00800000 | 0x00080000;  // WS_POPUP | WS_BORDER | WS_SYSMENU
-    uint32_t exStyle = 0;
-    std::u16string caption, font, className, menuName;
-    uint32_t menuId = 0;
-    bool hasCaption = false, hasFont = false, menuOrdinal = false;
-    uint16_t pointSize = 0, weight = 0;
-    uint8_t italic = 0, charset = 1;
+    t.style = 0x80000000 | 0x00800000 | 0x00080000;  // WS_POPUP | WS_BORDER | WS_SYSMENU
+    bool hasCaption = false;
     for (;;) {
       if (CommonOption(language)) continue;
       if (IsName("STYLE")) {
         lex_.Next();
-        style = Style(0);
+        t.style = Style(0);
       } else if (IsName("EXSTYLE")) {
         lex_.Next();
-        exStyle = static_cast<uint32_t>(Number());
+        t.exStyle = static_cast<uint32_t>(Number());
       } else if (IsName("CAPTION")) {
         lex_.Next();
-        caption = String();
+        t.caption = String();
         hasCaption = true;
       } else if (IsName("FONT")) {
         lex_.Next();
-        pointSize = static_cast<uint16_t>(Number());
+        selenodia::dlgtemplate::Font& font = t.font.emplace();
+        font.pointSize = static_cast<uint16_t>(Number());
         Expect(",");
-        font = String();
-        hasFont = true;
+        font.face = String();
         if (ex && IsPunct(",")) {
           lex_.Next();
-          weight = static_cast<uint16_t>(Number());
+          font.weight = static_cast<uint16_t>(Number());
           if (IsPunct(",")) {
             lex_.Next();
-            italic = static_cast<uint8_t>(Number());
+            font.italic = static_cast<uint8_t>(Number());
             if (IsPunct(",")) {
               lex_.Next();
-              charset = static_cast<uint8_t>(Number());
+              font.charset = static_cast<uint8_t>(Number());
             }
           }
         }
       } else if (IsName("CLASS")) {
         lex_.Next();
-        className = String();
+        t.className.name = String();
       } else if (IsName("MENU")) {
         lex_.Next();
         Token m = lex_.Next();
-        if (m.kind == Kind::Number) {
-          menuOrdinal = true;
-          menuId = static_cast<uint32_t>(m.value);
-        } else {
-          menuName = Utf16(m.text, Where(m) + ": ");
-        }
+        if (m.kind == Kind::Number) t.menu = selenodia::dlgtemplate::Ordinal(static_cast<uint16_t>(m.value));
+        else t.menu.name = Utf16(m.text, Where(m) + ": ");
       } else {
         break;
       }
     }
-    if (hasCaption) style |= 0x00C00000;  // WS_CAPTION
-    if (hasFont) style |= 0x40;           // DS_SETFONT
-    std::vector<Control> controls;
+    if (hasCaption) t.style |= 0x00C00000;  // WS_CAPTION
     Begin();
-    while (!AtEnd()) controls.push_back(ParseControl());
-
-    Bytes b;
-    if (ex) {
-      b.Word(1);
-      b.Word(0xFFFF);
-      b.Dword(helpId);
-      b.Dword(exStyle);
-      b.Dword(style);
-    } else {
-      b.Dword(style);
-      b.Dword(exStyle);
-    }
-    b.Word(static_cast<uint32_t>(controls.size()));
-    for (int v : {x, y, cx, cy}) b.Word(static_cast<uint16_t>(v));
-    NameOrOrdinal(b, menuOrdinal, menuId, menuName);
-    b.Text(className);
-    b.Text(caption);
-    if (hasFont) {
-      b.Word(pointSize);
-      if (ex) {
-        b.Word(weight);
-        b.Byte(italic);
-        b.Byte(charset);
-      }
-      b.Text(font);
-    }
-    for (const Control& c : controls) {
-      b.Align4();
-      if (ex) {
-        b.Dword(c.helpId);
-        b.Dword(c.exStyle);
-        b.Dword(c.style);
-      } else {
-        b.Dword(c.style);
-        b.Dword(c.exStyle);
-      }
-      for (int v : {c.x, c.y, c.cx, c.cy}) b.Word(static_cast<uint16_t>(v));
-      if (ex) b.Dword(c.id);
-      else b.Word(c.id & 0xFFFF);
-      NameOrOrdinal(b, c.classAtom != 0, c.classAtom, c.className);
-      NameOrOrdinal(b, c.textIsOrdinal, c.textOrdinal, c.text);
-      b.Word(0);  // no creation data
-    }
-    return b.data;
+    while (!AtEnd()) t.items.push_back(ParseControl());
+    return selenodia::dlgtemplate::Write(t);
   }
 
   // ---- Version information

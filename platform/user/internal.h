@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "selenodia/automation.h"
+#include "user/user.h"
 
 namespace selenodia::user {
 
@@ -359,9 +360,6 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
  * meanwhile, and destroys it at the end. `scripted`, when given, turns a
  * scripted answer into input once the dialog is up (see ModalHooks). */
 INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted = nullptr);
-/* Places OK and then Cancel from the right of a caption bar `captionHeight`
- * high across a window `width` wide, each as wide as its text and a margin. */
-void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight);
 /* The dialog's base units (pixels per 4 horizontal, 8 vertical units). */
 SIZE DialogBaseUnits(HWND dialog);
 /* The focus window when it lies inside `dialog`, else null. */
