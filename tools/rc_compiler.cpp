@@ -7,13 +7,18 @@
  *   STRINGTABLE            RT_STRING blocks of 16 counted UTF-16 strings
  *   MENU                   a menu template (MF_POPUP / MF_END item flags)
  *   DIALOG / DIALOGEX      DLGTEMPLATE / DLGTEMPLATEEX with their items
+ *                          (written by the dialog template writer)
  *   VERSIONINFO            VS_VERSIONINFO with StringFileInfo, VarFileInfo
  * LANGUAGE sets the language of the resources that follow (or of one
  * resource, inside its header). The preprocessor knows #include "file"
- * (in a .h file only its directives count, as resource headers hold
- * #defines), #define of plain names, #undef, #if/#ifdef/#ifndef/#elif/
- * #else/#endif; #include <...> and #pragma are ignored, and the
- * platform's style and flag constants are built in. A resource type or
+ * (beside the including file, then in the include folders) and
+ * #include <file> (in the include folders), #define of plain names,
+ * #undef, #if/#ifdef/#ifndef/#elif/#else/#endif; #pragma is ignored. In a
+ * .h file only its directives count, as resource headers hold #defines.
+ * The compiler knows no constant of its own: the platform's styles, flags
+ * and ids come from the #defines of the platform's headers a script
+ * includes (<windows.h>, <commctrl.h>, ...), read with RC_INVOKED defined
+ * as the device's resource compiler reads them. A resource type or
  * statement outside this subset is an error: "file:line: message".
  */
 #include "rc_compiler.h"
@@ -47,75 +52,6 @@ struct Error : std::runtime_error {
 // message stays one line.
 std::string Shown(const std::string& text) { return selenodia::text::EscapeControls(text); }
 
-// ---- Built-in constants -------------------------------------------------
-
-const std::map<std::string, long long>& BuiltIns() {
-  static const std::map<std::string, long long> table = {
-      // Window styles
-      {"WS_OVERLAPPED", 0x00000000}, {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000},
-      {"WS_MINIMIZE", 0x20000000}, {"WS_VISIBLE", 0x10000000}, {"WS_DISABLED", 0x08000000},
-      {"WS_CLIPSIBLINGS", 0x04000000}, {"WS_CLIPCHILDREN", 0x02000000}, {"WS_MAXIMIZE", 0x01000000},
-      {"WS_CAPTION", 0x00C00000}, {"WS_BORDER", 0x00800000}, {"WS_DLGFRAME", 0x00400000},
-      {"WS_VSCROLL", 0x00200000}, {"WS_HSCROLL", 0x00100000}, {"WS_SYSMENU", 0x00080000},
-      {"WS_THICKFRAME", 0x00040000}, {"WS_GROUP", 0x00020000}, {"WS_TABSTOP", 0x00010000},
-      {"WS_MINIMIZEBOX", 0x00020000}, {"WS_MAXIMIZEBOX", 0x00010000},
-      {"WS_EX_DLGMODALFRAME", 0x00000001}, {"WS_EX_TOPMOST", 0x00000008}, {"WS_EX_TRANSPARENT", 0x00000020},
-      {"WS_EX_TOOLWINDOW", 0x00000080}, {"WS_EX_WINDOWEDGE", 0x00000100}, {"WS_EX_CLIENTEDGE", 0x00000200},
-      {"WS_EX_CONTEXTHELP", 0x00000400}, {"WS_EX_RIGHT", 0x00001000}, {"WS_EX_STATICEDGE", 0x00020000},
-      {"WS_EX_CONTROLPARENT", 0x00010000}, {"WS_EX_NOANIMATION", 0x04000000}, {"WS_EX_CAPTIONOKBTN", 0x80000000},
-      {"WS_NONAVDONEBUTTON", 0x00020000},
-      // Dialog styles
-      {"DS_ABSALIGN", 0x01}, {"DS_SYSMODAL", 0x02}, {"DS_LOCALEDIT", 0x20}, {"DS_SETFONT", 0x40},
-      {"DS_MODALFRAME", 0x80}, {"DS_NOIDLEMSG", 0x100}, {"DS_SETFOREGROUND", 0x200}, {"DS_3DLOOK", 0x0004},
-      {"DS_FIXEDSYS", 0x0008}, {"DS_NOFAILCREATE", 0x0010}, {"DS_CONTROL", 0x0400}, {"DS_CENTER", 0x0800},
-      {"DS_CENTERMOUSE", 0x1000}, {"DS_CONTEXTHELP", 0x2000}, {"DS_SHELLFONT", 0x0048},
-      // Static
-      {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_BITMAP", 0xE},
-      {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100}, {"SS_CENTERIMAGE", 0x200},
-      {"SS_SUNKEN", 0x1000},
-      // Edit
-      {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4}, {"ES_UPPERCASE", 0x8},
-      {"ES_LOWERCASE", 0x10}, {"ES_PASSWORD", 0x20}, {"ES_AUTOVSCROLL", 0x40}, {"ES_AUTOHSCROLL", 0x80},
-      {"ES_NOHIDESEL", 0x100}, {"ES_COMBOBOX", 0x200}, {"ES_OEMCONVERT", 0x400}, {"ES_READONLY", 0x800},
-      {"ES_WANTRETURN", 0x1000}, {"ES_NUMBER", 0x2000},
-      // Button
-      {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
-      {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5}, {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7},
-      {"BS_AUTORADIOBUTTON", 0x9}, {"BS_OWNERDRAW", 0xB}, {"BS_LEFTTEXT", 0x20}, {"BS_TEXT", 0x0},
-      {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300}, {"BS_TOP", 0x400}, {"BS_BOTTOM", 0x800},
-      {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000}, {"BS_MULTILINE", 0x2000}, {"BS_NOTIFY", 0x4000},
-      {"BS_FLAT", 0x8000},
-      // Combo box and list box
-      {"CBS_SIMPLE", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"CBS_AUTOHSCROLL", 0x40},
-      {"CBS_OEMCONVERT", 0x80}, {"CBS_SORT", 0x100}, {"CBS_HASSTRINGS", 0x200}, {"CBS_NOINTEGRALHEIGHT", 0x400},
-      {"CBS_DISABLENOSCROLL", 0x800}, {"CBS_UPPERCASE", 0x2000}, {"CBS_LOWERCASE", 0x4000},
-      {"CBS_EX_CONSTSTRINGDATA", 0x2},
-      {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_NOREDRAW", 0x4}, {"LBS_MULTIPLESEL", 0x8},
-      {"LBS_HASSTRINGS", 0x40}, {"LBS_USETABSTOPS", 0x80}, {"LBS_NOINTEGRALHEIGHT", 0x100},
-      {"LBS_WANTKEYBOARDINPUT", 0x400}, {"LBS_EXTENDEDSEL", 0x800}, {"LBS_DISABLENOSCROLL", 0x1000},
-      {"LBS_STANDARD", 0x00A00003},
-      // Scroll bars, trackbars and up-down controls (common controls)
-      {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1}, {"TBS_AUTOTICKS", 0x1}, {"TBS_VERT", 0x2}, {"TBS_HORZ", 0x0},
-      {"TBS_NOTICKS", 0x10}, {"TBS_BOTH", 0x8}, {"UDS_WRAP", 0x1}, {"UDS_SETBUDDYINT", 0x2},
-      {"UDS_ALIGNRIGHT", 0x4}, {"UDS_ALIGNLEFT", 0x8}, {"UDS_AUTOBUDDY", 0x10}, {"UDS_ARROWKEYS", 0x20},
-      {"UDS_HORZ", 0x40}, {"UDS_NOTHOUSANDS", 0x80},
-      // Version information
-      {"VS_FF_DEBUG", 0x1}, {"VS_FF_PRERELEASE", 0x2}, {"VS_FF_PATCHED", 0x4}, {"VS_FF_PRIVATEBUILD", 0x8},
-      {"VS_FF_INFOINFERRED", 0x10}, {"VS_FF_SPECIALBUILD", 0x20}, {"VS_FFI_FILEFLAGSMASK", 0x3F},
-      {"VOS_UNKNOWN", 0x0}, {"VOS__WINDOWS32", 0x4}, {"VOS_NT", 0x40000}, {"VOS_NT_WINDOWS32", 0x40004},
-      {"VOS_WINCE", 0x50000}, {"VFT_UNKNOWN", 0x0}, {"VFT_APP", 0x1}, {"VFT_DLL", 0x2}, {"VFT_DRV", 0x3},
-      {"VFT_FONT", 0x4}, {"VFT_STATIC_LIB", 0x7}, {"VFT2_UNKNOWN", 0x0},
-      // Languages
-      {"LANG_NEUTRAL", 0x00}, {"LANG_ENGLISH", 0x09}, {"LANG_JAPANESE", 0x11}, {"LANG_GERMAN", 0x07},
-      {"LANG_FRENCH", 0x0C}, {"SUBLANG_NEUTRAL", 0x00}, {"SUBLANG_DEFAULT", 0x01}, {"SUBLANG_SYS_DEFAULT", 0x02},
-      {"SUBLANG_ENGLISH_US", 0x01}, {"SUBLANG_JAPANESE_JAPAN", 0x01},
-      // Common command ids
-      {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6}, {"IDNO", 7},
-      {"IDC_STATIC", -1}, {"VS_VERSION_INFO", 1},
-  };
-  return table;
-}
-
 // ---- Preprocessor -------------------------------------------------------
 
 struct Line {
@@ -128,7 +64,11 @@ class Preprocessor {
  public:
   Preprocessor(std::vector<fs::path> includes, std::map<std::string, std::string> defines,
                const selenodia::rc::RcFiles& files)
-      : includes_(std::move(includes)), defines_(std::move(defines)), files_(files) {}
+      : includes_(std::move(includes)), defines_(std::move(defines)), files_(files) {
+    // As the device's resource compiler: headers keep their C declarations
+    // from it behind #ifndef RC_INVOKED.
+    defines_.emplace("RC_INVOKED", "1");
+  }
 
   void Run(const fs::path& file, bool directivesOnly) {
     std::string raw;
@@ -194,12 +134,14 @@ class Preprocessor {
       } else if (word == "undef") {
         defines_.erase(FirstWord(rest));
       } else if (word == "include") {
-        if (!rest.empty() && rest[0] == '<') continue;  // the platform's headers: constants are built in
-        if (rest.size() < 2 || rest[0] != '"' || rest.find('"', 1) == std::string::npos)
+        // "file" beside the including file first; <file> in the include folders only.
+        const bool system = !rest.empty() && rest[0] == '<';
+        const char close = system ? '>' : '"';
+        if (rest.size() < 2 || (!system && rest[0] != '"') || rest.find(close, 1) == std::string::npos)
           throw Error(where() + "bad #include");
-        std::string name = rest.substr(1, rest.find('"', 1) - 1);
-        fs::path found = Find(name, file.parent_path());
-        if (found.empty()) throw Error(where() + "cannot find include file \"" + name + "\"");
+        const std::string spelled = rest.substr(0, rest.find(close, 1) + 1);
+        fs::path found = Find(spelled.substr(1, spelled.size() - 2), system ? fs::path() : file.parent_path());
+        if (found.empty()) throw Error(where() + "cannot find include file " + spelled);
         std::string ext = found.extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bool header = ext == ".h" || ext == ".hpp" || ext == ".hh" || ext == ".c" || ext == ".cpp";
@@ -215,7 +157,7 @@ class Preprocessor {
     --depth_;
   }
 
-  // The value of a name: #define first, then the built-in constants.
+  // The value of a name #defined by the script, its headers or the options.
   std::optional<std::string> Lookup(const std::string& name) const {
     auto it = defines_.find(name);
     if (it != defines_.end()) return it->second;
@@ -275,8 +217,9 @@ class Preprocessor {
     return out;
   }
 
+  // `name` in `from` (unless empty), then in the include folders.
   fs::path Find(const std::string& name, const fs::path& from) const {
-    if (files_.Exists(from / name)) return from / name;
+    if (!from.empty() && files_.Exists(from / name)) return from / name;
     for (const fs::path& dir : includes_)
       if (files_.Exists(dir / name)) return dir / name;
     return {};
@@ -497,12 +440,6 @@ class Expr {
     return u == name;
   }
 
-  static long long Constant(const Token& t) {
-    auto it = BuiltIns().find(t.text);
-    if (it == BuiltIns().end()) throw At(t, "unknown name '" + t.text + "'");
-    return it->second;
-  }
-
  private:
   bool Punct(const char* p) {
     if (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == p) {
@@ -604,7 +541,7 @@ class Expr {
       if (!Punct(")")) throw At(lex_.Peek(), "')' expected");
       return v;
     }
-    if (t.kind == Kind::Name) return Constant(t);
+    if (t.kind == Kind::Name) throw At(t, "unknown name '" + t.text + "'");
     throw At(t, "number expected");
   }
 
@@ -788,15 +725,11 @@ class Compiler {
     if (nameToken.kind == Kind::Number) {
       name.number = static_cast<uint32_t>(nameToken.value);
     } else if (nameToken.kind == Kind::Name || nameToken.kind == Kind::String) {
-      auto it = BuiltIns().find(nameToken.text);
-      if (nameToken.kind == Kind::Name && it != BuiltIns().end()) {
-        name.number = static_cast<uint32_t>(it->second);
-      } else {
-        name.numeric = false;
-        name.name = Utf16(nameToken.text, Where(nameToken) + ": ");
-        for (char16_t& c : name.name)
-          if (c < 0x80) c = static_cast<char16_t>(std::toupper(c));
-      }
+      // A name no #define gives a number is the resource's name.
+      name.numeric = false;
+      name.name = Utf16(nameToken.text, Where(nameToken) + ": ");
+      for (char16_t& c : name.name)
+        if (c < 0x80) c = static_cast<char16_t>(std::toupper(c));
     } else {
       throw At(nameToken, "resource name expected");
     }
