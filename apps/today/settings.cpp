@@ -99,19 +99,14 @@ void WriteEnabled(const Item& item, bool enabled) {
 
 /* ---- The template --------------------------------------------------------- */
 
+using dlgtemplate::kButton;
+using dlgtemplate::kStatic;
+
 /* A control of the template: visible, as a child of the dialog. */
 void AddControl(dlgtemplate::Template* t, uint16_t atom, const std::u16string& text, DWORD style, int x, int y,
                 int cx, int cy, int id) {
-  dlgtemplate::Item item;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.id = static_cast<DWORD>(id);
-  item.className = dlgtemplate::Ordinal(atom);
-  item.text.name = text;
-  t->items.push_back(std::move(item));
+  t->items.push_back({.style = DWORD{WS_CHILD | WS_VISIBLE} | style, .x = x, .y = y, .cx = cx, .cy = cy,
+                      .id = static_cast<DWORD>(id), .className = dlgtemplate::Ordinal(atom), .text = {text, {}}});
 }
 
 bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
@@ -189,8 +184,7 @@ INT_PTR RunSettings(HWND owner) {
   t.cy = 20 + 14 * std::max(rows, 1);
   t.caption = TEXT("Today");
   t.font = dlgtemplate::Font{9, 0, 0, DEFAULT_CHARSET, TEXT("Tahoma")};
-  using dlgtemplate::kButton;
-  AddControl(&t, dlgtemplate::kStatic, ja ? TEXT("Today に表示する項目:") : TEXT("Items shown on the Today screen:"),
+  AddControl(&t, kStatic, ja ? TEXT("Today に表示する項目:") : TEXT("Items shown on the Today screen:"),
              SS_LEFT, 4, 4, 130, 10, -1);
   for (int i = 0; i < rows; ++i) {
     AddControl(&t, kButton, screen.items[static_cast<size_t>(i)].name, BS_AUTOCHECKBOX | WS_TABSTOP, 4, 17 + 14 * i,

@@ -40,21 +40,6 @@ Templates Recorded() {
   return out;
 }
 
-dt::Item Item(uint32_t style, int x, int y, int cx, int cy, uint32_t id, dt::NameOrOrdinal cls,
-              dt::NameOrOrdinal text, uint32_t exStyle = 0) {
-  dt::Item item;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.exStyle = exStyle;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  item.id = id;
-  item.className = std::move(cls);
-  item.text = std::move(text);
-  return item;
-}
-
 dt::NameOrOrdinal Name(const char16_t* name) { return dt::NameOrOrdinal{name, {}}; }
 
 // The templates of templates.rc, as a program would build them.
@@ -70,12 +55,18 @@ Templates Written() {
   one.className = Name(u"Panel");
   one.caption = u"Today";
   one.font = dt::Font{9, 0, 0, DEFAULT_CHARSET, u"Tahoma"};
+  const uint32_t child = WS_CHILD | WS_VISIBLE;
   one.items = {
-      Item(SS_LEFT | WS_GROUP, 4, 4, 130, 10, 0xFFFF, dt::Ordinal(dt::kStatic), Name(u"Items shown:")),
-      Item(BS_AUTOCHECKBOX | WS_TABSTOP, 4, 17, 88, 12, 1000, dt::Ordinal(dt::kButton), Name(u"Selenodia")),
-      Item(WS_TABSTOP, 4, 30, 80, 12, 1001, Name(u"msctls_trackbar32"), Name(u""), WS_EX_CLIENTEDGE),
-      Item(SS_ICON, 90, 30, 10, 10, 1002, dt::Ordinal(dt::kStatic), dt::Ordinal(7)),
-      Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 60, 66, 36, 12, IDOK, dt::Ordinal(dt::kButton), Name(u"OK")),
+      {.style = child | SS_LEFT | WS_GROUP, .x = 4, .y = 4, .cx = 130, .cy = 10, .id = 0xFFFF,
+       .className = dt::Ordinal(dt::kStatic), .text = Name(u"Items shown:")},
+      {.style = child | BS_AUTOCHECKBOX | WS_TABSTOP, .x = 4, .y = 17, .cx = 88, .cy = 12, .id = 1000,
+       .className = dt::Ordinal(dt::kButton), .text = Name(u"Selenodia")},
+      {.style = child | WS_TABSTOP, .exStyle = WS_EX_CLIENTEDGE, .x = 4, .y = 30, .cx = 80, .cy = 12, .id = 1001,
+       .className = Name(u"msctls_trackbar32"), .text = Name(u"")},
+      {.style = child | SS_ICON, .x = 90, .y = 30, .cx = 10, .cy = 10, .id = 1002,
+       .className = dt::Ordinal(dt::kStatic), .text = dt::Ordinal(7)},
+      {.style = child | BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 60, .y = 66, .cx = 36, .cy = 12, .id = IDOK,
+       .className = dt::Ordinal(dt::kButton), .text = Name(u"OK")},
   };
 
   dt::Template two;
@@ -88,9 +79,10 @@ Templates Written() {
   two.menu = Name(u"OptionsMenu");
   two.font = dt::Font{8, 700, 1, 0x80, u"MS Shell Dlg"};
   two.items = {
-      Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 4, 4, 60, 12, 0x12345, dt::Ordinal(dt::kEdit), Name(u""),
-           WS_EX_CLIENTEDGE),
-      Item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 4, 20, 60, 50, 3, dt::Ordinal(dt::kComboBox), Name(u"")),
+      {.style = child | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, .exStyle = WS_EX_CLIENTEDGE, .x = 4, .y = 4,
+       .cx = 60, .cy = 12, .id = 0x12345, .className = dt::Ordinal(dt::kEdit), .text = Name(u"")},
+      {.style = child | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, .x = 4, .y = 20, .cx = 60, .cy = 50, .id = 3,
+       .className = dt::Ordinal(dt::kComboBox), .text = Name(u"")},
   };
 
   dt::Template three;
