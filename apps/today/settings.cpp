@@ -1,22 +1,24 @@
 /*
  * settings.cpp: the Today settings screen. See settings.h.
  *
- * The dialog is made from a template built here in memory, in dialog
- * units of the device's Tahoma 9 like the device's own settings pages; it
- * then takes the whole screen, with OK and Cancel in its caption.
+ * The dialog is made from a template built here in memory (with the
+ * dialog template writer), in dialog units of the device's Tahoma 9 like
+ * the device's own settings pages; it then takes the whole screen, with OK
+ * and Cancel in its caption where the platform's full-screen dialogs put
+ * theirs.
  */
 #include "settings.h"
 
 #include <todaycmn.h>
-
-#include "dialog_template.h"
-#include "user/user.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "dialog_template.h"
+#include "user/user.h"
 
 namespace selenodia::today {
 
