@@ -41,6 +41,7 @@
 #include "selenodia/text.h"
 
 namespace fs = std::filesystem;
+namespace dt = selenodia::dlgtemplate;
 
 namespace {
 
@@ -865,7 +866,7 @@ class Compiler {
   }
 
   // ---- Dialogs
-  using Control = selenodia::dlgtemplate::Item;
+  using Control = dt::Item;
 
   // Style expression with the default bits, and "NOT" clearing some.
   uint32_t Style(uint32_t defaults) {
@@ -881,13 +882,19 @@ class Compiler {
       uint32_t style;
       bool hasText;
     } kinds[] = {
-        {"LTEXT", 0x82, 0x0 | 0x00020000, true},       {"RTEXT", 0x82, 0x2 | 0x00020000, true},
-        {"CTEXT", 0x82, 0x1 | 0x00020000, true},       {"EDITTEXT", 0x81, 0x0 | 0x00800000 | 0x00010000, false},
-        {"PUSHBUTTON", 0x80, 0x0 | 0x00010000, true},  {"DEFPUSHBUTTON", 0x80, 0x1 | 0x00010000, true},
-        {"AUTOCHECKBOX", 0x80, 0x3 | 0x00010000, true}, {"CHECKBOX", 0x80, 0x2 | 0x00010000, true},
-        {"AUTORADIOBUTTON", 0x80, 0x9, true},           {"RADIOBUTTON", 0x80, 0x4, true},
-        {"GROUPBOX", 0x80, 0x7, true},                  {"COMBOBOX", 0x85, 0x1 | 0x00010000, false},
-        {"LISTBOX", 0x83, 0x1 | 0x00800000, false},
+        {"LTEXT", dt::kStatic, 0x0 | 0x00020000, true},
+        {"RTEXT", dt::kStatic, 0x2 | 0x00020000, true},
+        {"CTEXT", dt::kStatic, 0x1 | 0x00020000, true},
+        {"EDITTEXT", dt::kEdit, 0x0 | 0x00800000 | 0x00010000, false},
+        {"PUSHBUTTON", dt::kButton, 0x0 | 0x00010000, true},
+        {"DEFPUSHBUTTON", dt::kButton, 0x1 | 0x00010000, true},
+        {"AUTOCHECKBOX", dt::kButton, 0x3 | 0x00010000, true},
+        {"CHECKBOX", dt::kButton, 0x2 | 0x00010000, true},
+        {"AUTORADIOBUTTON", dt::kButton, 0x9, true},
+        {"RADIOBUTTON", dt::kButton, 0x4, true},
+        {"GROUPBOX", dt::kButton, 0x7, true},
+        {"COMBOBOX", dt::kComboBox, 0x1 | 0x00010000, false},
+        {"LISTBOX", dt::kListBox, 0x1 | 0x00800000, false},
     };
     const uint32_t childVisible = 0x40000000 | 0x10000000;
     Control c;
@@ -900,11 +907,12 @@ class Compiler {
       Token cls = lex_.Next();
       std::string className = cls.text;
       for (char& ch : className) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      static const std::map<std::string, uint16_t> atoms = {{"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82},
-                                                            {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
+      static const std::map<std::string, uint16_t> atoms = {
+          {"BUTTON", dt::kButton},   {"EDIT", dt::kEdit},           {"STATIC", dt::kStatic},
+          {"LISTBOX", dt::kListBox}, {"SCROLLBAR", dt::kScrollBar}, {"COMBOBOX", dt::kComboBox}};
       if (cls.kind != Kind::String && cls.kind != Kind::Name) throw At(cls, "control class expected");
       auto atom = atoms.find(className);
-      if (atom != atoms.end()) c.className = selenodia::dlgtemplate::Ordinal(atom->second);
+      if (atom != atoms.end()) c.className = dt::Ordinal(atom->second);
       else c.className.name = Utf16(cls.text, Where(cls) + ": ");
       Expect(",");
       c.style = Style(childVisible);
@@ -918,7 +926,7 @@ class Compiler {
     }
     for (const auto& k : kinds) {
       if (!E::IsName(keyword, k.keyword)) continue;
-      c.className = selenodia::dlgtemplate::Ordinal(k.atom);
+      c.className = dt::Ordinal(k.atom);
       if (k.hasText) {
         ControlText(c);
         SkipComma();
@@ -942,7 +950,7 @@ class Compiler {
 
   void ControlText(Control& c) {
     if (lex_.Peek().kind == Kind::String) c.text.name = String();
-    else c.text = selenodia::dlgtemplate::Ordinal(static_cast<uint16_t>(Number()));
+    else c.text = dt::Ordinal(static_cast<uint16_t>(Number()));
   }
 
   void Rect(Control& c) {
@@ -956,7 +964,7 @@ class Compiler {
   }
 
   std::vector<uint8_t> Dialog(bool ex, uint32_t* language) {
-    selenodia::dlgtemplate::Template t;
+    dt::Template t;
     t.ex = ex;
     while (MemoryOption(lex_.Peek())) lex_.Next();
     t.x = static_cast<int>(Number());
@@ -986,7 +994,7 @@ class Compiler {
         hasCaption = true;
       } else if (IsName("FONT")) {
         lex_.Next();
-        selenodia::dlgtemplate::Font& font = t.font.emplace();
+        dt::Font& font = t.font.emplace();
         font.pointSize = static_cast<uint16_t>(Number());
         Expect(",");
         font.face = String();
@@ -1008,7 +1016,7 @@ class Compiler {
       } else if (IsName("MENU")) {
         lex_.Next();
         Token m = lex_.Next();
-        if (m.kind == Kind::Number) t.menu = selenodia::dlgtemplate::Ordinal(static_cast<uint16_t>(m.value));
+        if (m.kind == Kind::Number) t.menu = dt::Ordinal(static_cast<uint16_t>(m.value));
         else t.menu.name = Utf16(m.text, Where(m) + ": ");
       } else {
         break;
@@ -1017,7 +1025,7 @@ class Compiler {
     if (hasCaption) t.style |= 0x00C00000;  // WS_CAPTION
     Begin();
     while (!AtEnd()) t.items.push_back(ParseControl());
-    return selenodia::dlgtemplate::Write(t);
+    return dt::Write(t);
   }
 
   // ---- Version information
