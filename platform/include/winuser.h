@@ -427,8 +427,11 @@ typedef struct tagTPMPARAMS {
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
-/* The id of controls nothing refers to. */
+/* The id of controls nothing refers to (resource headers often define it
+ * too). */
+#ifndef IDC_STATIC
 #define IDC_STATIC (-1)
+#endif
 
 /* Resource types used with menus and dialogs. */
 #ifndef RT_MENU
