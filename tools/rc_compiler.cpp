@@ -141,7 +141,7 @@ class Preprocessor {
         if (rest.size() < 2 || (!system && rest[0] != '"') || rest.find(close, 1) == std::string::npos)
           throw Error(where() + "bad #include");
         const std::string spelled = rest.substr(0, rest.find(close, 1) + 1);
-        fs::path found = Find(spelled.substr(1, spelled.size() - 2), system ? fs::path() : file.parent_path());
+        fs::path found = Find(spelled.substr(1, spelled.size() - 2), file.parent_path(), !system);
         if (found.empty()) throw Error(where() + "cannot find include file " + spelled);
         std::string ext = found.extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -218,9 +218,9 @@ class Preprocessor {
     return out;
   }
 
-  // `name` in `from` (unless empty), then in the include folders.
-  fs::path Find(const std::string& name, const fs::path& from) const {
-    if (!from.empty() && files_.Exists(from / name)) return from / name;
+  // `name` in `from` when `besideFirst`, then in the include folders.
+  fs::path Find(const std::string& name, const fs::path& from, bool besideFirst) const {
+    if (besideFirst && files_.Exists(from / name)) return from / name;
     for (const fs::path& dir : includes_)
       if (files_.Exists(dir / name)) return dir / name;
     return {};

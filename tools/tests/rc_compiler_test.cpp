@@ -39,12 +39,13 @@ class Memory : public selenodia::rc::RcFiles {
 };
 
 bool Compile(const std::map<std::filesystem::path, std::string>& files,
-             const std::vector<std::filesystem::path>& includes, selenodia::rc::RcOutput* out, std::string* error) {
+             const std::vector<std::filesystem::path>& includes, selenodia::rc::RcOutput* out, std::string* error,
+             const std::filesystem::path& input = "/t/x.rc") {
   Memory memory(files);
   selenodia::rc::RcOptions options;
   options.includes = includes;
   options.files = &memory;
-  return selenodia::rc::Compile("/t/x.rc", options, out, error);
+  return selenodia::rc::Compile(input, options, out, error);
 }
 
 bool Compile(const std::string& text, selenodia::rc::RcOutput* out, std::string* error) {
@@ -222,6 +223,13 @@ TEST(RcHeaders, IncludesAreFoundAsTheDevicesCompilerFindsThem) {
     EXPECT_EQ(Compile(c.files, {"/inc"}, &out, &error), *c.message == 0);
     EXPECT_EQ(error, c.message);
   }
+  // A script named without a folder finds "file" beside it too.
+  selenodia::rc::RcOutput out;
+  std::string error;
+  EXPECT_TRUE(Compile({{"x.rc", "#include \"ids.h\"\n#if IDS_NEW != 1\n#error\n#endif\n"},
+                       {"ids.h", "#define IDS_NEW 1\n"}},
+                      {}, &out, &error, "x.rc"))
+      << error;
 }
 
 }  // namespace

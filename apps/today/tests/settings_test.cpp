@@ -168,7 +168,7 @@ TEST_F(SettingsTest, OkAndCancelSitInTheCaptionWhereAFullScreenSheetHasThem) {
   EXPECT_EQ(ok.top, cancel.top);
   EXPECT_GT(ok.bottom, ok.top);
   EXPECT_LE(cancel.right, ok.left) << "Cancel left of OK";
-  EXPECT_EQ(ok.right, GetSystemMetrics(SM_CXSCREEN) - ok.top) << "OK at the right, as far from the edge as from the top";
+  EXPECT_EQ(ok.right, GetSystemMetrics(SM_CXSCREEN) - ok.top) << "OK at the right, as far from it as from the top";
   for (auto [a, b] : {std::pair{ok, buttons[1].first}, std::pair{cancel, buttons[1].second}}) {
     EXPECT_EQ(a.left, b.left);
     EXPECT_EQ(a.top, b.top);
