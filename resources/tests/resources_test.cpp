@@ -17,7 +17,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "rc_compiler.h"
@@ -29,7 +28,7 @@
 namespace {
 
 constexpr uint32_t kJapanese = 0x0411, kEnglish = 0x0409;
-constexpr uint32_t kMenu = 4, kDialog = 5, kStringBlock = 6, kVersion = 16;
+constexpr uint32_t kMenu = 4, kDialog = 5, kStringBlock = 6, kVersion = 16;  // RT_MENU, RT_DIALOG, ...
 
 // Little-endian fields of a compiled resource.
 struct Reader {
