@@ -161,8 +161,8 @@ std::string Shape(uint32_t type, const std::vector<uint8_t>& bytes, size_t offse
              selenodia::text::Utf8(d.face) + "\n";
     // Positions and sizes are laid out for each language's texts.
     for (const Control& c : d.controls)
-      shape += "control " + std::to_string(c.id) + " " + selenodia::text::Utf8(c.cls) + " style " + std::to_string(c.style) + " " +
-               std::to_string(c.exStyle) + " [" + Directives(c.text) + "]\n";
+      shape += "control " + std::to_string(c.id) + " " + selenodia::text::Utf8(c.cls) + " style " +
+               std::to_string(c.style) + " " + std::to_string(c.exStyle) + " [" + Directives(c.text) + "]\n";
   }
   EXPECT_TRUE(r.ok) << "type " << type << ": the resource ends early";
   return shape;
@@ -282,7 +282,9 @@ struct Screen {
   const char* dpi;
 };
 
-void PrintTo(const Screen& s, std::ostream* out) { *out << std::hex << s.language << std::dec << " " << s.dpi << " dpi"; }
+void PrintTo(const Screen& s, std::ostream* out) {
+  *out << std::hex << s.language << std::dec << " " << s.dpi << " dpi";
+}
 
 class DialogLayout : public ::testing::TestWithParam<Screen> {};
 

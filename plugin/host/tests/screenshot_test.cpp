@@ -85,13 +85,11 @@ TEST_P(ItemScreenshot, MatchesTheReference) {
   });
   switch (shot.scene) {
     case Scene::Item:
-      shown = selenodia::screen::Screenshot(taken, &error);
       break;
     case Scene::Selected:
       selenodia::automation::Key(VK_DOWN);
       ASSERT_TRUE(host.Settle());
       ASSERT_EQ(host.Selected(), 0);
-      shown = selenodia::screen::Screenshot(taken, &error);
       break;
     case Scene::Menu: {
       RECT item = {};
@@ -104,6 +102,7 @@ TEST_P(ItemScreenshot, MatchesTheReference) {
       selenodia::automation::Key(VK_RETURN);
       break;
   }
+  if (shot.scene == Scene::Item || shot.scene == Scene::Selected) shown = selenodia::screen::Screenshot(taken, &error);
   selenodia::automation::OnModalShown(nullptr);
   ASSERT_TRUE(shown) << error;
   host.Stop();
