@@ -7,9 +7,7 @@
 
 #include "graphics.h"
 #include "item_harness.h"
-#include "recording_view.h"
 #include "today_item.h"
-#include "views.h"
 
 namespace {
 
@@ -22,20 +20,17 @@ LOGFONTW Describe(HFONT font) {
 
 class FontsTest : public ::testing::Test {
  protected:
-  /* A bare item whose memory device context is made at `dpi`, with a
-   * user text size of `points`. */
+  /* A bare item (a window on the Today screen and a memory device context)
+   * made at `dpi`, with a user text size of `points`. */
   void Make(const char* dpi, const char* points) {
     device.Set("dpi", dpi);
     device.Set("fontsize", points);
     itemtest::PrepareBareItem(item, today.window);
-    view = new itemtest::Recording<DateView>(&item, 0, 0);
-    item.dateView = view;
   }
 
   itemtest::Device device;
   itemtest::TodayScreen today;
   TodayItem item;
-  DateView* view = nullptr;
 };
 
 TEST_F(FontsTest, HeightsFromPointsAndFromTheUserInterfaceSize) {
@@ -53,7 +48,7 @@ TEST_F(FontsTest, HeightsFromPointsAndFromTheUserInterfaceSize) {
     SCOPED_TRACE(testing::Message() << c.dpi << " dpi, user " << c.userPoints << ", " << c.points);
     item.ReleaseItem();
     Make(c.dpi, c.userPoints);
-    const LOGFONTW font = Describe(CreateViewFont(view, c.points, 0));
+    const LOGFONTW font = Describe(CreateViewFont(item.memoryDc, c.points, 0));
     EXPECT_EQ(font.lfHeight, c.height);
     EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
     EXPECT_EQ(font.lfWeight, 0);
@@ -64,7 +59,7 @@ TEST_F(FontsTest, StartsFromTheSystemFontWithTheBestQuality) {
   Make("96", "9");
   LOGFONTW system = {};
   GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(system), &system);
-  const LOGFONTW font = Describe(CreateFontWithHeight(view, 20, 700));
+  const LOGFONTW font = Describe(CreateFontWithHeight(item.memoryDc, 20, 700));
   EXPECT_EQ(font.lfHeight, 20);  // a positive height is a cell height, kept
   EXPECT_EQ(font.lfWeight, 700);
   EXPECT_EQ(font.lfQuality, CLEARTYPE_COMPAT_QUALITY);
@@ -89,7 +84,7 @@ TEST_F(FontsTest, TextColourByThemeAndSelection) {
   };
   for (const Case& c : cases) {
     today.colourRequests.clear();
-    EXPECT_EQ(ViewTextColor(view, c.selected, c.theme, normal, highlight), c.expected);
+    EXPECT_EQ(ViewTextColor(item.window, c.selected, c.theme, normal, highlight), c.expected);
     if (c.asked) {
       EXPECT_EQ(today.colourRequests, std::vector<WPARAM>{c.asked});
     } else {
