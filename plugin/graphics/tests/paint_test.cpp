@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "graphics.h"
-#include "item_harness.h"
 #include "skin.h"
+#include "today_screen.h"
 
 namespace {
 
@@ -34,7 +34,9 @@ COLORREF BlendColour(COLORREF source, COLORREF destination, int weight) {
 class PaintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    canvas.window = itemtest::CreateItemWindow(nullptr, today.window, 0, 240, 75);
+    itemtest::RegisterOnce(TEXT("PaintTestItem"), DefWindowProcW);
+    canvas.window = CreateWindowExW(0, TEXT("PaintTestItem"), TEXT("item"), WS_CHILD | WS_VISIBLE, 0, 0, 240, 75,
+                                    today.window, NULL, NULL, NULL);
     HDC screen = GetDC(NULL);
     canvas.memoryDc = CreateCompatibleDC(screen);
     target = CreateCompatibleDC(screen);
