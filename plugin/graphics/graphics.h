@@ -17,6 +17,11 @@
  * clipped to both images. They answer false only when they cannot work at
  * all (an empty image, a depth pair they do not handle).
  *
+ * Over them: the fonts and text colours of the item's views, and the
+ * painting of the item from its canvas (window, selection, memory device
+ * context, the two buffers) and the skin's panel values, with the views'
+ * own drawing passed in.
+ *
  * Everything here runs on the item window's thread; the tables are
  * read-only.
  */
@@ -213,8 +218,8 @@ using PaintViewsProc = void (*)(void* context, bool force);
 
 /* One paint of the item window through `dc` (from BeginPaint): with
  * `rebuildBackground`, PaintBackground and the whole compose buffer
- * restored from the background; then `paintViews` (forced after a
- * rebuild); then `paintRect`, its top and bottom cut to the compose
+ * restored from the background; then `paintViews` with `context`, forced
+ * after a rebuild; then `paintRect`, its top and bottom cut to the compose
  * buffer's rows, copied from the memory device context to `dc`. */
 void PaintItem(HDC dc, const RECT& paintRect, ItemCanvas& canvas, const SkinSettings& skin,
                bool rebuildBackground, PaintViewsProc paintViews, void* context);

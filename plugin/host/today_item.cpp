@@ -200,26 +200,22 @@ void TodayItem::OnItemPaint() {
   FitWidthToParent(window);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
-  PaintWindow(dc, paint.rcPaint);
+  const bool rebuildBackground = backgroundDirty != 0;
+  backgroundDirty = 0;
+  PaintItem(dc, paint.rcPaint, *this, skin, rebuildBackground, PaintViews, this);
   EndPaint(window, &paint);
 }
 
-void TodayItem::PaintWindow(HDC dc, const RECT& paintRect) {
-  const bool rebuildBackground = backgroundDirty != 0;
-  backgroundDirty = 0;
-  PaintItem(dc, paintRect, *this, skin, rebuildBackground,
-            [](void* item, bool force) { static_cast<TodayItem*>(item)->PaintViews(force); }, this);
-}
-
-void TodayItem::PaintViews(bool force) {
-  if (dateView) dateView->Paint(force);
-  if (moonView) moonView->Paint(force);
+void TodayItem::PaintViews(void* context, bool force) {
+  TodayItem& item = *static_cast<TodayItem*>(context);
+  if (item.dateView) item.dateView->Paint(force);
+  if (item.moonView) item.moonView->Paint(force);
   if (!onRiseSetPage) {
-    if (timeView) timeView->Paint(pageChanged || force);
-  } else if (riseSetView) {
-    riseSetView->Paint(pageChanged || force);
+    if (item.timeView) item.timeView->Paint(item.pageChanged || force);
+  } else if (item.riseSetView) {
+    item.riseSetView->Paint(item.pageChanged || force);
   }
-  pageChanged = 0;
+  item.pageChanged = 0;
 }
 
 void TodayItem::InvalidateItem() {

@@ -74,8 +74,9 @@ struct TodayItem : ItemContext {
   /* Same size: a new top marks the background dirty. Another size: the
    * layout. */
   void OnWindowPosChanged(const WINDOWPOS* windowPos);
-  /* Fits the width to the parent, then paints between BeginPaint and
-   * EndPaint. */
+  /* Fits the width to the parent, then PaintItem between BeginPaint and
+   * EndPaint, the background rebuilt when it is dirty and the views
+   * painted in between (PaintViews). */
   void OnItemPaint();
   /* Marks the background dirty and invalidates the whole window (no
    * erase). */
@@ -92,12 +93,10 @@ struct TodayItem : ItemContext {
    * else 16), places the views and ticks them all with force. Always marks
    * the background dirty and invalidates the window. */
   void UpdateLayout();
-  /* PaintItem of `paintRect` through `dc`, the background rebuilt when it
-   * is dirty; the views paint in between (PaintViews). */
-  void PaintWindow(HDC dc, const RECT& paintRect);
-  /* The date and moon views, then the view of the page shown, each with
-   * `force`; the page's view also with pageChanged, which is then cleared. */
-  void PaintViews(bool force);
+  /* PaintItem's views of the item `context`: the date and moon views,
+   * then the view of the page shown, each with `force`; the page's view
+   * also with pageChanged, which is then cleared. */
+  static void PaintViews(void* context, bool force);
 
   /* ---- Taps, actions and the context menu (taps.cpp) ----
    * An action id is kSwitchPageAction (the page switch) or

@@ -66,22 +66,25 @@ TEST_F(ItemViewsTest, LayoutMakesTheBuffersAndPlacesEveryView) {
   EXPECT_EQ(item.backgroundBuffer.bitmap, nullptr);  // a memory image
   EXPECT_EQ(GetCurrentObject(item.memoryDc, OBJ_BITMAP), item.composeBuffer.bitmap);
 
-  ASSERT_EQ(date->layouts.size(), 1u);
-  EXPECT_RECT(date->layouts[0].rect, 6, 3, 234, 81);
-  EXPECT_EQ(date->layouts[0].hAlign, 0);
-  EXPECT_EQ(date->layouts[0].vAlign, 0);
-  ASSERT_EQ(moon->layouts.size(), 1u);
-  EXPECT_RECT(moon->layouts[0].rect, 6, 21, 234, 81);
-  EXPECT_EQ(moon->layouts[0].hAlign, 0);
-  EXPECT_EQ(moon->layouts[0].vAlign, 1);
-  ASSERT_EQ(time->layouts.size(), 1u);
-  EXPECT_RECT(time->layouts[0].rect, 56, 21, 234, 81);
-  EXPECT_EQ(time->layouts[0].hAlign, 1);
-  EXPECT_EQ(time->layouts[0].vAlign, 1);
-  ASSERT_EQ(riseSet->layouts.size(), 1u);
-  EXPECT_RECT(riseSet->layouts[0].rect, 56, 21, 234, 81);
-  EXPECT_EQ(riseSet->layouts[0].hAlign, 0);
-  EXPECT_EQ(riseSet->layouts[0].vAlign, 1);
+  // Each view once, with the layout's rectangle and alignments.
+  struct Placed {
+    const char* view;
+    const std::vector<itemtest::LayoutCall>& layouts;
+    RECT rect;
+    int hAlign, vAlign;
+  } placed[] = {
+      {"date", date->layouts, {6, 3, 234, 81}, 0, 0},
+      {"moon", moon->layouts, {6, 21, 234, 81}, 0, 1},
+      {"time", time->layouts, {56, 21, 234, 81}, 1, 1},
+      {"rise/set", riseSet->layouts, {56, 21, 234, 81}, 0, 1},
+  };
+  for (const Placed& p : placed) {
+    SCOPED_TRACE(p.view);
+    ASSERT_EQ(p.layouts.size(), 1u);
+    EXPECT_RECT(p.layouts[0].rect, p.rect.left, p.rect.top, p.rect.right, p.rect.bottom);
+    EXPECT_EQ(p.layouts[0].hAlign, p.hAlign);
+    EXPECT_EQ(p.layouts[0].vAlign, p.vAlign);
+  }
 
   // Then a forced tick of every view, the rise/set view's too although its
   // page is hidden, and the background marked dirty.
@@ -160,14 +163,15 @@ TEST_F(ItemViewsTest, ViewsAreForcedOnlyAfterABackgroundRebuild) {
   auto* riseSet = new Recording<RiseSetView>(&item, 0, 40);
   item.riseSetView = riseSet;
   item.UpdateLayout();
-  HDC screen = GetDC(NULL);
-  HDC target = CreateCompatibleDC(screen);
-  ReleaseDC(NULL, screen);
-  const RECT all = {0, 0, 240, 75};
-
-  item.PaintWindow(target, all);
+  // The window takes the item's size (no new layout) and paints.
+  SetWindowPos(item.window, NULL, 0, 0, 240, 75, SWP_NOZORDER | SWP_NOMOVE);
+  itemtest::Pump();
   EXPECT_FALSE(item.backgroundDirty);
-  item.PaintWindow(target, all);
+  const auto paint = [this] {
+    InvalidateRect(item.window, NULL, FALSE);
+    itemtest::Pump();
+  };
+  paint();
   EXPECT_EQ(date->paints, (std::vector<bool>{true, false}));
   EXPECT_EQ(moon->paints, (std::vector<bool>{true, false}));
   EXPECT_EQ(time->paints, (std::vector<bool>{true, false}));
@@ -177,23 +181,22 @@ TEST_F(ItemViewsTest, ViewsAreForcedOnlyAfterABackgroundRebuild) {
   // A page switch forces the page's view only.
   onRiseSetPage = true;
   item.pageChanged = 1;
-  item.PaintWindow(target, all);
+  paint();
   EXPECT_EQ(riseSet->paints, std::vector<bool>{true});
   EXPECT_EQ(date->paints.back(), false);
   EXPECT_EQ(moon->paints.back(), false);
   EXPECT_EQ(time->paints.size(), 2u);
   EXPECT_FALSE(item.pageChanged);
-  item.PaintWindow(target, all);
+  paint();
   EXPECT_EQ(riseSet->paints, (std::vector<bool>{true, false}));
 
   // A selection marks the background dirty: the next paint rebuilds it with
   // the highlight and forces every view of the page.
   item.SelectItem();
-  item.PaintWindow(target, all);
+  itemtest::Pump();
   EXPECT_EQ(today.colourRequests.back(), static_cast<WPARAM>(TODAYCOLOR_HIGHLIGHT));
   EXPECT_EQ(date->paints.back(), true);
   EXPECT_EQ(riseSet->paints.back(), true);
-  DeleteDC(target);
   onRiseSetPage = false;
 }
 
