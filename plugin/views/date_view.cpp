@@ -17,8 +17,9 @@ constexpr DWORD kDateAltPicture = 3;
 /* The date font, selected into the owner's memoryDc; *previous gets the
  * font it replaced. */
 HFONT SelectDateFont(const DateView* view, HGDIOBJ* previous) {
-  HFONT font = CreateViewFont(view->owner->memoryDc, -view->owner->skin.dateFontSize, 0);
-  *previous = SelectObject(view->owner->memoryDc, font);
+  HDC dc = view->owner->memoryDc;
+  HFONT font = CreateViewFont(dc, -view->owner->skin.dateFontSize, 0);
+  *previous = SelectObject(dc, font);
   return font;
 }
 

@@ -273,10 +273,11 @@ bool RiseSetView::Paint(bool force) {
   BlendCoverage(owner->composeBuffer, x, moonBarBottom - iconSize, iconSize, iconSize, icons, icons.Height(), 0);
 
   const bool selected = owner->selected != 0;
-  const COLORREF sunText = ViewTextColor(owner->window, selected, skin.riseSetUseThemeTextColor, skin.sunTextNormalColor,
+  const HWND window = owner->window;
+  const COLORREF sunText = ViewTextColor(window, selected, skin.riseSetUseThemeTextColor, skin.sunTextNormalColor,
                                          skin.sunTextHighlightColor);
-  const COLORREF moonText = ViewTextColor(owner->window, selected, skin.riseSetUseThemeTextColor,
-                                          skin.moonTextNormalColor, skin.moonTextHighlightColor);
+  const COLORREF moonText = ViewTextColor(window, selected, skin.riseSetUseThemeTextColor, skin.moonTextNormalColor,
+                                          skin.moonTextHighlightColor);
   LONG columnX = x + iconSize + px.x2;
   for (LONG i = 0; i < columnCount; ++i) {
     const RECT sunBar = {columnX, sunBarBottom - barHeight - 2, columnX + columnWidth, sunBarBottom};
