@@ -4,8 +4,8 @@
  */
 #include "views.h"
 
-ItemContext::ItemContext(double now, double latitude, double longitude)
-    : now(now), astro(latitude, longitude) {}
+ItemContext::ItemContext(double instant, double latitude, double longitude)
+    : now(instant), astro(latitude, longitude) {}
 
 SkinView::SkinView(ItemContext* owner) : owner(owner), x(0), y(0), width(0), height(0) {}
 

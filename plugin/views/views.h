@@ -37,9 +37,9 @@ struct ItemContext : ItemCanvas {
   AstroState astro;  /* observer and cached Sun and Moon results */
   SkinSettings skin;
 
-  /* `now`, an observer at `latitude` and `longitude` (degrees), no window,
-   * empty buffers and the skin's defaults. */
-  ItemContext(double now, double latitude, double longitude);
+  /* `now` at `instant`, an observer at `latitude` and `longitude`
+   * (degrees), no window, empty buffers and the skin's defaults. */
+  ItemContext(double instant, double latitude, double longitude);
   ItemContext(const ItemContext&) = delete;
   ItemContext& operator=(const ItemContext&) = delete;
 };
