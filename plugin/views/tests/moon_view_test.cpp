@@ -44,7 +44,7 @@ class MoonViewTest : public viewtest::ViewFixture {
   }
 
   void ExpectText(const TextBox& box, const std::u16string& text) {
-    HFONT font = CreateFontWithHeight(&View(), View().textHeight, 0);
+    HFONT font = CreateFontWithHeight(item.memoryDc, View().textHeight, 0);
     const RECT r = {box.x, box.y, box.x + box.width, box.y + box.height};
     ExpectBoxShows(r, font, today.textColour, TA_LEFT, box.x, box.y, text);
     DeleteObject(font);
