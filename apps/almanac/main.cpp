@@ -393,7 +393,7 @@ int RunRiseSet(int argc, char** argv) {
     std::printf("date        sun rise  sun set  moon rise  moon set  sun up  moon up\n");
   }
   for (long i = 0; i < days; ++i) {
-    const double dayStart = today + i;
+    const double dayStart = LocalDayStart(today, static_cast<int32_t>(i));
     const SkyEvent sunRise = FindEvent(Body::Sun, EventKind::Rise, dayStart, latitude, longitude);
     const SkyEvent sunSet = FindEvent(Body::Sun, EventKind::Set, dayStart, latitude, longitude);
     const SkyEvent moonRise = FindEvent(Body::Moon, EventKind::Rise, dayStart, latitude, longitude);
