@@ -208,6 +208,24 @@ void UpdatePhase(AstroState& state);
 /* UpdatePhase once per instant of the state. */
 void EnsurePhase(AstroState& state);
 
+/* ---- The Moon's orientation ------------------------------------------- */
+
+/* Position angle of the Moon's bright limb at T: the direction of the Sun
+ * from the Moon's centre on the sky, degrees from the disc's north point
+ * through east, [0, 360). About 270 (west) while the Moon waxes, 90 while
+ * it wanes. */
+double BrightLimbAngle(double julianYears);
+
+/* The Moon's parallactic angle at T for an observer at `latitude`,
+ * `longitude`: the position angle of the zenith on the disc, [0, 360);
+ * near 0 on the meridian north of the tropics, near 180 south of them. */
+double MoonParallacticAngle(double julianYears, double latitude, double longitude);
+
+/* The bright limb's angle from the observer's zenith, through east as seen
+ * looking at the Moon (counterclockwise), [0, 360): BrightLimbAngle less
+ * the parallactic angle. */
+double BrightLimbFromZenith(double julianYears, double latitude, double longitude);
+
 /* ---- Rise and set ------------------------------------------------------- */
 
 enum class Body : int32_t { Sun = 0, Moon = 1 };

@@ -158,6 +158,25 @@ TEST(AlmanacCli, PhaseAsTheMoonViewRoundsIt) {
   }
 }
 
+// The bright limb's angles: the library's own, for the place given (Tokyo
+// without one); the place turns the angle from the zenith only.
+TEST(AlmanacCli, PhaseGivesTheBrightLimbsAngles) {
+  const double t = JulianYears(55214.375);  // a waxing crescent, 2010-01-18 09:00 UT
+  const Result tokyo = RunAlmanac({"phase", "--mjd", "55214.375", "--json"});
+  const Result sydney = RunAlmanac({"phase", "--mjd", "55214.375", "--lat", "-33.8688", "--lon", "151.2093", "--json"});
+  ASSERT_EQ(tokyo.status, 0) << tokyo.err;
+  ASSERT_EQ(sydney.status, 0) << sydney.err;
+  EXPECT_EQ(Num(tokyo.out, "brightLimb"), BrightLimbAngle(t));
+  EXPECT_EQ(Num(sydney.out, "brightLimb"), BrightLimbAngle(t));
+  EXPECT_EQ(Num(tokyo.out, "brightLimbFromZenith"), BrightLimbFromZenith(t, 35.658099, 139.741354));
+  EXPECT_EQ(Num(sydney.out, "brightLimbFromZenith"), BrightLimbFromZenith(t, -33.8688, 151.2093));
+  EXPECT_EQ(Num(sydney.out, "parallacticAngle"), MoonParallacticAngle(t, -33.8688, 151.2093));
+  const Result table = RunAlmanac({"phase", "--mjd", "55214.375", "--lat", "-33.8688", "--lon", "151.2093"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("limb from zenith"), std::string::npos) << table.out;
+  EXPECT_EQ(RunAlmanac({"phase", "--mjd", "55214.375", "--lat", "91"}).status, 2);
+}
+
 const std::vector<std::string> kTokyo = {"riseset", "--lat", "35.658099", "--lon", "139.741354"};
 
 std::vector<std::string> With(std::vector<std::string> base, const std::vector<std::string>& more) {
