@@ -94,10 +94,11 @@ struct DibImage {
    * mirrored from it; an odd middle row keeps what the frame coded (a run
    * or back-reference frame may code past the half, into that row).
    * Selecting the frame already decoded does nothing. Fails for an index
-   * out of range (the current frame stays) and for a malformed frame
-   * (coded data running past the file, output past the image, a
-   * back-reference before the first byte, a plain level above 127), which
-   * clears the pixels and leaves currentFrame -1. */
+   * out of range and for a malformed frame (coded data running past the
+   * file, output past the image, a back-reference before the first byte, a
+   * plain level above 127); either way the levels of the frame selected
+   * last stay, or, when no frame decoded yet, the pixels are cleared and
+   * currentFrame stays -1. */
   bool SelectFrame(int index);
 
   /* Reverses the order of the rows in place. */
@@ -111,6 +112,11 @@ struct DibImage {
   /* Header field helpers (little-endian, any alignment). */
   static DWORD HeaderDword(const BYTE* header, int offset);
   static WORD HeaderWord(const BYTE* header, int offset);
+
+ private:
+  /* Decodes frame `index` into the pixels; false for a malformed frame,
+   * whose partial output stays in them. */
+  bool DecodeFrame(int index);
 };
 
 /* Bytes per row of `width` pixels at `depth`, padded to a multiple of 4. */

@@ -140,11 +140,12 @@ bool MoonView::Tick(bool force) {
 }
 
 void MoonView::DrawPicture() {
-  // When the frame cannot be selected the levels of the last one stay; an
-  // empty mask writes nothing and the picture keeps its own alpha.
+  // When the frame cannot be selected (missing or malformed) the levels of
+  // the last good one stay; with none (an empty mask, or no frame of it
+  // decodes) nothing is written and the picture keeps its own alpha.
   const bool waning = shadowIndex < 0;
-  phaseMask.SelectFrame(waning ? -shadowIndex : shadowIndex);
-  SetAlphaFromLevels(moonPicture, 0, 0, pictureWidth, pictureHeight, phaseMask, 0, 0, waning);
+  if (phaseMask.SelectFrame(waning ? -shadowIndex : shadowIndex) || phaseMask.currentFrame >= 0)
+    SetAlphaFromLevels(moonPicture, 0, 0, pictureWidth, pictureHeight, phaseMask, 0, 0, waning);
   Copy(owner->composeBuffer, pictureX, pictureY, pictureWidth, pictureHeight, owner->backgroundBuffer, pictureX,
        pictureY);
   BlendCoverage(owner->composeBuffer, pictureX, pictureY, pictureWidth, pictureHeight, moonPicture, 0, 0);

@@ -188,7 +188,7 @@ bool RiseSetView::Tick(bool force) {
     for (int i = 0; i + shift < kRiseSetDays; ++i) days[i] = days[i + shift];
     kept = kRiseSetDays - shift;
   }
-  for (int i = kept; i < kRiseSetDays; ++i) SearchDay(&days[i], today + i);
+  for (int i = kept; i < kRiseSetDays; ++i) SearchDay(&days[i], LocalDayStart(today, i));
 
   const RECT cell = {x, y, x + width, y + height};
   InvalidateRect(owner->window, &cell, FALSE);
