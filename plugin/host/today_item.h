@@ -27,6 +27,7 @@
 
 #include "astro.h"
 #include "graphics.h"
+#include "settings.h"
 #include "skin.h"
 
 class DateView;
@@ -160,10 +161,6 @@ struct TodayItem {
   static HMENU BuildItemMenu(HMENU menu, int position);
 };
 
-/* Action ids. */
-constexpr DWORD kSwitchPageAction = 1;
-constexpr DWORD kFirstSlotAction = 2;  /* slot 1 */
-constexpr DWORD kLastSlotAction = 5;   /* slot 4 */
 /* Commands of the context menu: the page switch, then slots 1 to 4. */
 constexpr UINT kSwitchCommand = 40001;
 constexpr UINT kLastSlotCommand = 40005;

@@ -54,6 +54,7 @@ class SettingsTest : public TodayTest {
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(TODAY_TEST_OPTIONS_ITEM, target);
     SetString("Options", u"DLL", u"\\Program Files\\Options\\OptionsItem.dll");
+    SetDword("Options", "Enabled", 1);
     SetDword("Options", "Options", 1);
     SetDword("Options", "Order", 0);
     device.WriteFile("My Documents/Skins/Blue.skn", "[Skin]\n");
@@ -101,12 +102,12 @@ TEST_F(SettingsTest, CancelWritesNothing) {
       "click 2001\n"
       "cancel\n");
   ASSERT_EQ(r.status, 0) << r.message;
-  EXPECT_EQ(Enabled("Alpha"), 0xDEADu) << "still missing: never written";
+  EXPECT_EQ(Enabled("Alpha"), 1u) << "unchecked, but never written";
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Options", u"Alpha"}));
   // Headless, a screen the script leaves open is cancelled too.
   r = Run("settings\nclick 2001\n");
   ASSERT_EQ(r.status, 0) << r.message;
-  EXPECT_EQ(Enabled("Alpha"), 0xDEADu);
+  EXPECT_EQ(Enabled("Alpha"), 1u);
 }
 
 TEST_F(SettingsTest, OptionsRunTheItemsDialogWithItsProcedureAndTheSheetBehindIt) {
@@ -168,7 +169,7 @@ TEST_F(SettingsTest, DialogCommandsFailClearly) {
     EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     EXPECT_FALSE(automation::ActiveDialog()) << "a failure cancels the dialogs left open";
   }
-  EXPECT_EQ(Enabled("Alpha"), 0xDEADu);
+  EXPECT_EQ(Enabled("Alpha"), 1u);
 }
 
 }  // namespace

@@ -32,14 +32,15 @@ class TodayTest : public ::testing::Test {
   }
 
   /* Copies the test item to "\Program Files\Test\<name>.dll" and writes its
-   * item key with DLL and the DWORD values given (Enabled, Order, Height,
-   * Silent, Refuse, Color, ...). */
+   * item key as an installer does, with DLL and Enabled 1, then the DWORD
+   * values given (Enabled, Order, Height, Silent, Refuse, Color, ...). */
   void AddItem(const std::string& name, const std::vector<std::pair<std::string, DWORD>>& values) {
     std::filesystem::path target = device.files() / "Program Files" / "Test" / (name + ".dll");
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(TODAY_TEST_ITEM, target, std::filesystem::copy_options::overwrite_existing);
     std::u16string dll = u"\\Program Files\\Test\\" + selenodia::text::Utf16(name) + u".dll";
     SetString(name, u"DLL", dll);
+    SetDword(name, "Enabled", 1);
     for (const auto& [value, data] : values) SetDword(name, value, data);
   }
 
