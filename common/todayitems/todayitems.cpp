@@ -10,12 +10,7 @@ namespace {
 // names no library.
 bool ReadEntry(HKEY key, LPCWSTR name, TodayItemEntry* entry) {
   lstrcpyW(entry->name, name);
-  // The device stores the path as either string type and expands nothing.
-  const DWORD dllBytes = sizeof entry->dll;
-  if (!QueryString(key, TEXT("DLL"), REG_SZ, entry->dll, dllBytes) &&
-      !QueryString(key, TEXT("DLL"), REG_EXPAND_SZ, entry->dll, dllBytes))
-    return false;
-  if (!entry->dll[0]) return false;
+  if (!ReadTodayItemDll(key, entry->dll)) return false;
   entry->enabled = IsTodayItemKeyEnabled(key);
   DWORD read = 0;
   entry->hasOrder = QueryTypedValue(key, TEXT("Order"), REG_DWORD, &entry->order, sizeof entry->order, &read) &&
@@ -35,6 +30,15 @@ bool StacksBefore(const TodayItemEntry& a, const TodayItemEntry& b) {
 }  // namespace
 
 bool IsTodayItemKeyEnabled(HKEY itemKey) { return ReadDword(itemKey, TEXT("Enabled"), 0) != 0; }
+
+bool ReadTodayItemDll(HKEY itemKey, LPWSTR dll) {
+  // Paths are stored as either string type.
+  const DWORD bytes = kTodayItemDllChars * sizeof(WCHAR);
+  if (!QueryString(itemKey, TEXT("DLL"), REG_SZ, dll, bytes) &&
+      !QueryString(itemKey, TEXT("DLL"), REG_EXPAND_SZ, dll, bytes))
+    return false;
+  return dll[0] != 0;
+}
 
 std::vector<TodayItemEntry> ReadTodayItems() {
   std::vector<TodayItemEntry> entries;

@@ -39,6 +39,11 @@ struct TodayItemEntry {
 // 4-byte REG_DWORD other than 0.
 bool IsTodayItemKeyEnabled(HKEY itemKey);
 
+// Fills `dll` (kTodayItemDllChars) with the open item key's DLL, as stored
+// (nothing is expanded). False, the buffer's contents undefined, when the
+// key names no library: DLL missing, of another type, too long or empty.
+bool ReadTodayItemDll(HKEY itemKey, LPWSTR dll);
+
 // The listed items, enabled or not, in stacking order. Empty when the
 // items key does not open; a sub-key that does not open is left out.
 std::vector<TodayItemEntry> ReadTodayItems();
