@@ -209,7 +209,7 @@ void Host::State::LoadItems() {
     record->tlit = tlitCustom;
     record->dwOrderNumber = e.hasOrder ? e.order : static_cast<DWORD>(items.size());
     record->fEnabled = TRUE;
-    record->fOptions = e.options != 0;
+    record->fOptions = e.options;
     record->grfFlags = e.flags;
     // The record holds what fits of the path; the library is the whole one.
     lstrcpynW(record->szDLLPath, e.dll, MAX_PATH);

@@ -122,7 +122,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
       SetWindowPos(dialog, nullptr, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), SWP_NOZORDER);
       for (size_t i = 0; i < screen->items.size(); ++i) {
         CheckDlgButton(dialog, kSettingsCheck + static_cast<int>(i), screen->items[i].enabled ? BST_CHECKED : BST_UNCHECKED);
-        EnableWindow(GetDlgItem(dialog, kSettingsOptions + static_cast<int>(i)), screen->items[i].options != 0);
+        EnableWindow(GetDlgItem(dialog, kSettingsOptions + static_cast<int>(i)), screen->items[i].options);
       }
       PlaceButtons(dialog);
       return TRUE;

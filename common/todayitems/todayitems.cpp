@@ -17,7 +17,7 @@ bool ReadEntry(HKEY key, LPCWSTR name, TodayItemEntry* entry) {
                     read == sizeof entry->order;
   if (!entry->hasOrder) entry->order = 0;
   entry->flags = ReadDword(key, TEXT("Flags"), 0);
-  entry->options = ReadDword(key, TEXT("Options"), 0);
+  entry->options = ReadDword(key, TEXT("Options"), 0) != 0;
   return true;
 }
 

@@ -32,7 +32,7 @@ struct TodayItemEntry {
   bool hasOrder;  // Order is a 4-byte REG_DWORD
   DWORD order;
   DWORD flags;    // Flags, 0 unless a 4-byte REG_DWORD
-  DWORD options;  // Options, 0 unless a 4-byte REG_DWORD
+  bool options;   // the item has options: Options a 4-byte REG_DWORD other than 0
 };
 
 // True only when the open item key `itemKey` holds an Enabled that is a

@@ -116,16 +116,16 @@ TEST_F(TodayItems, StackedByOrderThenByNameIgnoringCase) {
   EXPECT_FALSE(items[4].hasOrder);
 }
 
-TEST_F(TodayItems, FlagsAndOptionsAreDwordsOrZero) {
+TEST_F(TodayItems, FlagsAndOptionsAreReadOnlyAsDwords) {
   Add(TEXT("Item"));
   SetDword(TEXT("Item"), TEXT("Flags"), 7);
   SetText(TEXT("Item"), TEXT("Options"), TEXT("1"));
   std::vector<TodayItemEntry> items = ReadTodayItems();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].flags, 7u);
-  EXPECT_EQ(items[0].options, 0u);
-  SetDword(TEXT("Item"), TEXT("Options"), 1);
-  EXPECT_EQ(ReadTodayItems()[0].options, 1u);
+  EXPECT_FALSE(items[0].options);
+  SetDword(TEXT("Item"), TEXT("Options"), 2);
+  EXPECT_TRUE(ReadTodayItems()[0].options);
 }
 
 TEST_F(TodayItems, NoItemsKeyListsNothing) {
