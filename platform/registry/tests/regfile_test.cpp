@@ -15,17 +15,6 @@
 namespace selenodia::test {
 namespace {
 
-// UTF-16LE bytes of an export, as text (the BOM checked and dropped).
-std::string ExportText(const char16_t* key) {
-  std::string bytes, error;
-  EXPECT_TRUE(registry::ExportRegFile(key, &bytes, &error)) << error;
-  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-  std::u16string text;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  return text::Utf8(text);
-}
-
 std::string Utf16Le(const std::string& utf8) {
   std::string out = "\xFF\xFE";
   for (char16_t c : text::Utf16(utf8)) {
