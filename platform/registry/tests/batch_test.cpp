@@ -140,17 +140,6 @@ TEST(RegistryBatchFailures, AFailingStepLeavesTheRegistryAsItWas) {
   }
 }
 
-TEST_F(RegistryBatch, AnImportNamesTheLineOfTheStepThatFailed) {
-  const std::string before = ExportText(u"");
-  std::string error;
-  EXPECT_FALSE(registry::ImportRegFile("Windows Registry Editor Version 5.00\n\n"
-                                       "[HKEY_CURRENT_USER\\Software\\Made]\n\"Marker\"=dword:00000002\n"
-                                       "\"" + std::string(16384, 'v') + "\"=dword:00000001\n",
-                                       &error));
-  EXPECT_EQ(error, "line 5: a key or value name is too long or holds a NUL character");
-  EXPECT_EQ(ExportText(u""), before);
-}
-
 // The values of HKCU\Software\Batch in one export (one snapshot), as the
 // writer's batches leave them: every one is its generation.
 std::vector<DWORD> BatchValues() {

@@ -219,6 +219,9 @@ TEST_F(RegistryFile, ABadFileChangesNothing) {
       // No Reg* call can name a key or value with a NUL in its name.
       {"NUL in a key name", header + good + "[HKEY_CURRENT_USER\\A" + std::string(1, '\0') + "B]\n", "line 6"},
       {"NUL in a value name", header + good + "\"A" + std::string(1, '\0') + "B\"=dword:1\n", "line 6"},
+      // Found only as the batch is applied: the line of its step is named.
+      {"a value name too long", header + good + "\"" + std::string(16384, 'v') + "\"=dword:1\n",
+       "line 6: a key or value name is too long"},
       {"value after a deleted key", header + good + "[-HKEY_CURRENT_USER\\X]\n\"V\"=-\n", "line 7"},
       {"value before any key", header + "\"V\"=dword:1\n" + good, "line 3"},
       {"continued list ends with the file", header + good + "\"V\"=hex:01,\\\n", "line 6"},
