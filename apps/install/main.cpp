@@ -23,11 +23,12 @@
 // Uninstall_Exit. A hook that cancels stops before anything is copied or
 // deleted. Files are staged beside their places and swapped in, and the
 // registry's changes (the package's values and the record) committed as
-// one batch, so a failure leaves the earlier state; a run that is killed leaves a journal, and the next installation
-// or removal of the application completes or undoes what it began. A
-// library some process of the device has loaded is in use and is never
-// replaced or deleted. Errors: one line on stderr, exit 2 for bad
-// arguments, 1 for a refused package or a failure.
+// one batch, so a failure leaves the earlier state; a run that is killed
+// leaves a journal, and the next installation or removal of the
+// application completes or undoes what it began. A library some process
+// of the device has loaded is in use and is never replaced or deleted.
+// Errors: one line on stderr, exit 2 for bad arguments, 1 for a refused
+// package or a failure.
 
 #include <windows.h>
 

@@ -16,6 +16,11 @@ namespace {
 
 bool HoldsNul(std::u16string_view name) { return name.find(u'\0') != std::u16string_view::npos; }
 
+// The bytes of the first `units` UTF-16 units of `text`.
+std::string_view Bytes(const char16_t* text, size_t units) {
+  return std::string_view(reinterpret_cast<const char*>(text), units * sizeof(char16_t));
+}
+
 }  // namespace
 
 void Batch::CreateKey(std::u16string_view key) { steps_.push_back({Step::kCreateKey, std::u16string(key), {}, 0, {}}); }
@@ -25,9 +30,8 @@ void Batch::SetValue(std::u16string_view key, std::u16string_view name, DWORD ty
 }
 
 void Batch::SetString(std::u16string_view key, std::u16string_view name, std::u16string_view text) {
-  std::u16string terminated(text);
-  SetValue(key, name, REG_SZ,
-           std::string_view(reinterpret_cast<const char*>(terminated.c_str()), (terminated.size() + 1) * 2));
+  const std::u16string terminated(text);
+  SetValue(key, name, REG_SZ, Bytes(terminated.c_str(), terminated.size() + 1));
 }
 
 void Batch::SetDword(std::u16string_view key, std::u16string_view name, DWORD value) {
@@ -39,7 +43,7 @@ void Batch::SetMultiString(std::u16string_view key, std::u16string_view name,
   std::u16string data;
   for (const std::u16string& part : parts) data += part + u'\0';
   data += u'\0';
-  SetValue(key, name, REG_MULTI_SZ, std::string_view(reinterpret_cast<const char*>(data.data()), data.size() * 2));
+  SetValue(key, name, REG_MULTI_SZ, Bytes(data.data(), data.size()));
 }
 
 void Batch::DeleteValue(std::u16string_view key, std::u16string_view name) {
