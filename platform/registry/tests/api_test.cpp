@@ -411,6 +411,9 @@ TEST(RegistryDatabase, ADamagedDatabaseFailsCleanlyAndIsLeftAlone) {
             ERROR_SUCCESS);
   DWORD size = 0;
   EXPECT_NE(RegQueryValueExW(HKEY_LOCAL_MACHINE, u"V", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  registry::Batch batch;
+  batch.SetDword(u"HKCU\\Software\\T", u"V", 1);
+  EXPECT_EQ(batch.Commit(), ERROR_CANTOPEN);
   std::ifstream in(device.folder() / "registry.db", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), garbage);
 }
