@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,10 +143,9 @@ TEST(RegistryBatchFailures, AFailingStepLeavesTheRegistryAsItWas) {
 // writer's batches leave them: every one is its generation.
 std::vector<DWORD> BatchValues() {
   std::vector<DWORD> out;
-  const std::string text = ExportText(u"HKCU\\Software\\Batch");
-  static const std::regex dword("=dword:([0-9a-f]{8})");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), dword); it != std::sregex_iterator(); ++it)
-    out.push_back(static_cast<DWORD>(std::stoul((*it)[1].str(), nullptr, 16)));
+  const std::string text = ExportText(u"HKCU\\Software\\Batch"), mark = "=dword:";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    out.push_back(static_cast<DWORD>(std::stoul(text.substr(at + mark.size(), 8), nullptr, 16)));
   return out;
 }
 
