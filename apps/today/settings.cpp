@@ -73,7 +73,7 @@ class Template {
 
 constexpr WORD kButton = 0x80, kStatic = 0x82;
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
+bool Japanese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
 
 struct Screen {
   std::vector<TodayItemEntry> items;
