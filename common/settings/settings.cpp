@@ -41,21 +41,24 @@ bool QueryTypedValue(HKEY key, LPCWSTR valueName, DWORD type, void* buffer, DWOR
   return true;
 }
 
-LPWSTR ReadString(HKEY key, LPCWSTR valueName, LPWSTR buffer, DWORD size, LPCWSTR defaultText) {
-  if (!buffer) return buffer;
+bool QueryString(HKEY key, LPCWSTR valueName, DWORD type, LPWSTR buffer, DWORD size) {
   DWORD capacity = size / 2;  // characters, terminator included
   DWORD read = 0;
-  if (capacity > 0 && QueryTypedValue(key, valueName, REG_SZ, buffer, size, &read)) {
-    // The value is stored with the bytes its writer gave, terminated or not:
-    // it counts as fitting only when its text and a terminator fit.
-    DWORD chars = read / 2;
-    DWORD end = 0;
-    while (end < chars && buffer[end]) ++end;
-    if (end < capacity) {
-      buffer[end] = 0;
-      return buffer;
-    }
-  }
+  if (!buffer || capacity == 0 || !QueryTypedValue(key, valueName, type, buffer, size, &read)) return false;
+  // The value is stored with the bytes its writer gave, terminated or not:
+  // it counts as fitting only when its text and a terminator fit.
+  DWORD chars = read / 2;
+  DWORD end = 0;
+  while (end < chars && buffer[end]) ++end;
+  if (end >= capacity) return false;
+  buffer[end] = 0;
+  return true;
+}
+
+LPWSTR ReadString(HKEY key, LPCWSTR valueName, LPWSTR buffer, DWORD size, LPCWSTR defaultText) {
+  if (!buffer) return buffer;
+  if (QueryString(key, valueName, REG_SZ, buffer, size)) return buffer;
+  DWORD capacity = size / 2;
   if (capacity == 0) return buffer;
   DWORD n = 0;
   if (defaultText)
@@ -108,19 +111,22 @@ LONG EncodeLocation(double degrees) {
   return static_cast<LONG>(scaled);  // truncates toward zero
 }
 
-double DecodeLatitude(LONG stored) {
-  const double degrees = DecodeLocation(stored);
-  if (degrees > 85.0) return 85.0;
-  if (degrees < -85.0) return -85.0;
+double ClampLatitude(double degrees, double limit) {
+  if (degrees > limit) return limit;
+  if (degrees < -limit) return -limit;
   return degrees;
 }
 
-double DecodeLongitude(LONG stored) {
-  double degrees = DecodeLocation(stored);
+double WrapLongitude(double degrees) {
   if (degrees >= -180.0 && degrees <= 180.0) return degrees;
+  if (!(degrees > -1024.0 && degrees < 1024.0)) return 0.0;  // no stored angle is that far off
   // Stored magnitudes stay below 512, so these sums of multiples of 2^-22
   // are exact.
   while (degrees > 180.0) degrees -= 360.0;
   while (degrees <= -180.0) degrees += 360.0;
   return degrees;
 }
+
+double DecodeLatitude(LONG stored) { return ClampLatitude(DecodeLocation(stored), 90.0); }
+
+double DecodeLongitude(LONG stored) { return WrapLongitude(DecodeLocation(stored)); }

@@ -293,7 +293,8 @@ struct AngleCase {
 
 class Location : public SheetDevice {
  protected:
-  explicit Location(const char* locale = "ja-JP") : SheetDevice(locale) {}
+  explicit Location(const char* locale = "ja-JP", const char16_t* invalidAngle = TEXT("正しい角度を入力してください。"))
+      : SheetDevice(locale), invalidAngle(invalidAngle) {}
 
   void Check(const AngleCase& c) {
     SCOPED_TRACE(selenodia::text::Utf8(c.latitude) + " / " + selenodia::text::Utf8(c.longitude));
@@ -318,7 +319,7 @@ class Location : public SheetDevice {
     KeyContents key = ReadSettingsKey();
     if (c.failing) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].text, TEXT("正しい角度を入力してください。"));
+      EXPECT_EQ(boxes[0].text, invalidAngle);
       EXPECT_EQ(boxes[0].caption, TEXT("Selenodia"));
       EXPECT_EQ(boxes[0].type, static_cast<unsigned>(MB_ICONWARNING | MB_OK));
       EXPECT_EQ(focus, failingEdit);
@@ -330,6 +331,8 @@ class Location : public SheetDevice {
       EXPECT_EQ(key["Longitude"], Dword(static_cast<DWORD>(EncodeLocation(c.stored[1]))));
     }
   }
+
+  const char16_t* invalidAngle;  // message 501 in the device's language
 };
 
 TEST_F(Location, AcceptedAndRefusedAngles) {
@@ -355,9 +358,25 @@ TEST_F(Location, AcceptedAndRefusedAngles) {
   for (const AngleCase& c : cases) Check(c);
 }
 
+// An OK on another page never touches a stored location, in range or not.
+TEST_F(Location, AnOkElsewhereKeepsAStoredLocationOffTheRange) {
+  const DWORD latitude = static_cast<DWORD>(EncodeLocation(90));
+  const DWORD longitude = static_cast<DWORD>(EncodeLocation(200));
+  SetSetting(TEXT("Latitude"), Dword(latitude));
+  SetSetting(TEXT("Longitude"), Dword(longitude));
+  EXPECT_TRUE(RunSheet(0, [] { automation::PressOk(); }));
+  KeyContents key = ReadSettingsKey();
+  EXPECT_EQ(key["Latitude"], Dword(latitude));
+  EXPECT_EQ(key["Longitude"], Dword(longitude));
+}
+
+// A stored angle off the page's range shows inside it; leaving the page as
+// shown writes nothing back, so the stored values stay as they were.
 TEST_F(Location, AStoredAngleOutOfRangeShowsInsideItAndLeavesWithoutAMessage) {
-  SetSetting(TEXT("Latitude"), Dword(static_cast<DWORD>(-2147483647 - 1)));  // -512 degrees
-  SetSetting(TEXT("Longitude"), Dword(static_cast<DWORD>(EncodeLocation(400))));
+  const DWORD latitude = static_cast<DWORD>(-2147483647 - 1);  // -512 degrees
+  const DWORD longitude = static_cast<DWORD>(EncodeLocation(400));
+  SetSetting(TEXT("Latitude"), Dword(latitude));
+  SetSetting(TEXT("Longitude"), Dword(longitude));
   automation::ClearRecords();
   EXPECT_TRUE(RunSheet(3, [] {
     EXPECT_EQ(Text(kLatitudeEdit), TEXT("-85.000000"));
@@ -366,8 +385,17 @@ TEST_F(Location, AStoredAngleOutOfRangeShowsInsideItAndLeavesWithoutAMessage) {
   }));
   EXPECT_TRUE(automation::MessageBoxes().empty());
   KeyContents key = ReadSettingsKey();
-  EXPECT_EQ(key["Latitude"], Dword(static_cast<DWORD>(EncodeLocation(-85))));
-  EXPECT_EQ(key["Longitude"], Dword(static_cast<DWORD>(EncodeLocation(40))));
+  EXPECT_EQ(key["Latitude"], Dword(latitude));
+  EXPECT_EQ(key["Longitude"], Dword(longitude));
+
+  // What the user types is stored, in range.
+  EXPECT_TRUE(RunSheet(3, [] {
+    Retype(kLatitudeEdit, TEXT("-84"));
+    automation::PressOk();
+  }));
+  key = ReadSettingsKey();
+  EXPECT_EQ(key["Latitude"], Dword(static_cast<DWORD>(EncodeLocation(-84))));
+  EXPECT_EQ(key["Longitude"], Dword(longitude));
 }
 
 TEST_F(Location, TheShownAngleKeepsTheStoredPrecision) {
@@ -383,9 +411,10 @@ TEST_F(Location, TheShownAngleKeepsTheStoredPrecision) {
   EXPECT_EQ(key.count("Longitude"), 0u);
 }
 
+// A German device: its numbers take a comma, its texts are the English ones.
 class CommaLocation : public Location {
  protected:
-  CommaLocation() : Location("de-DE") {}
+  CommaLocation() : Location("de-DE", TEXT("Please enter a valid angle.")) {}
 };
 
 TEST_F(CommaLocation, AnglesShowWithACommaAndReadWithEither) {

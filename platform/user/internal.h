@@ -313,8 +313,8 @@ class FontScope {
 };
 
 /* The platform's own texts (captions, buttons, labels, messages) are in
- * Japanese when the user's language is, else in English. */
-inline bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
+ * Japanese when the device's user interface language is, else in English. */
+inline bool Japanese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
 
 /* Called with the window's handle when a menu or message box has been
  * painted and waits for its answer. */

@@ -196,6 +196,10 @@ TEST_F(ScriptTest, FailedCommandsExitOneNamingTheLine) {
     EXPECT_THAT(r.message, ::testing::StartsWith("s.txt:2: ")) << r.message;
     EXPECT_EQ(ReadDword(u"After"), 0xDEADu) << "nothing after the failed line runs";
   }
+  // The pixel is told as the colour is written: the theme's highlight
+  // behind the selected item.
+  r = Run("wait-idle\nexpect-pixel 5 30 #123456\n");
+  EXPECT_THAT(r.message, ::testing::EndsWith("the pixel at 5,30 is #2F5FB8, not #123456"));
 }
 
 // A script that moves the clock, taps and compares its own screenshots.
