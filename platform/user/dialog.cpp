@@ -21,8 +21,6 @@ namespace selenodia::user {
 
 namespace {
 
-const WCHAR kDialogClass[] = u"#32770";
-
 struct DialogState {
   HFONT font = nullptr;
   bool ownsFont = false;
@@ -216,12 +214,16 @@ std::vector<HWND> DialogsAround(HWND hwnd) {
   return out;
 }
 
-void RememberFocus(HWND, HWND to) {
+}  // namespace
+
+void RememberDialogFocus(HWND to) {
   if (!to) return;
   for (HWND d : DialogsAround(to))
     if (d != to)
       if (DialogState* st = StateOf(d)) st->lastFocus = to;
 }
+
+namespace {
 
 /* ---- Painting ----------------------------------------------------------- */
 
@@ -314,21 +316,11 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+}  // namespace
+
 LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProcW(hwnd, msg, wParam, lParam);
 }
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DialogClassProc;
-  wc.cbWndExtra = DLGWINDOWEXTRA;
-  wc.lpszClassName = kDialogClass;
-  AddSystemClass(wc);
-  AddFocusObserver(RememberFocus);
-  return true;
-}();
-
-}  // namespace
 
 /* ---- Internal interface ---------------------------------------------------- */
 
