@@ -12,7 +12,7 @@
 
 #include "selenodia/clock.h"
 #include "selenodia/screen.h"
-#include "user/internal.h"
+#include "user/user.h"
 
 namespace selenodia::automation {
 
@@ -174,10 +174,9 @@ int ControlChecked(int id) {
 }
 
 size_t WindowCount() {
-  user::Lock lock(user::Mutex());
   size_t n = 0;
-  for (user::Window* w : user::AllWindows())
-    if (w->handle != user::DesktopHandle()) ++n;
+  for (HWND h : user::WindowHandles())
+    if (h != user::DesktopHandle()) ++n;
   return n;
 }
 
@@ -198,13 +197,8 @@ void ChangeUiMetrics() {
 void PostUiMetricsChange() {
   screen::Reload();
   UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
-  std::vector<HWND> windows;
-  {
-    user::Lock lock(user::Mutex());
-    for (user::Window* w : user::AllWindows())
-      if (w->handle != user::DesktopHandle()) windows.push_back(w->handle);
-  }
-  for (HWND h : windows) PostMessageW(h, message, 0, 0);
+  for (HWND h : user::WindowHandles())
+    if (h != user::DesktopHandle()) PostMessageW(h, message, 0, 0);
 }
 
 bool Screenshot(const std::filesystem::path& path, std::string* error) { return screen::Screenshot(path, error); }

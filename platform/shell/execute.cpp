@@ -24,7 +24,7 @@
 #include "selenodia/programs.h"
 #include "selenodia/text.h"
 #include "shell/internal.h"
-#include "user/internal.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 namespace {

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-#include "user/internal.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 

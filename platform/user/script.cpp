@@ -4,7 +4,7 @@
  * every menu, message box and file chooser shown (ClearRecords also
  * forgets the program starts that platform/shell records).
  */
-#include "shell/internal.h"
+#include "shell/shell.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
