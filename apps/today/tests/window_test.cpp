@@ -277,7 +277,8 @@ class WindowTest : public ::testing::Test {
       differing = Differing(Shot(), screen, zoom);
       return differing == 0;
     });
-    if (differing) ADD_FAILURE() << "the program " << program_.State() << "; its errors: " << ReadText(scratch_ / "err.txt");
+    if (differing)
+      ADD_FAILURE() << "the program " << program_.State() << "; its errors: " << ReadText(scratch_ / "err.txt");
     return differing;
   }
 

@@ -203,18 +203,24 @@ TEST_F(RegistryNotify, ChangesOfAnotherProcessArriveAtOnce) {
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty());
 
+  // Another process sets the value; its exit status.
+  auto setSkinFile = [this](const char* value) {
+    return RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", value},
+                      {.device = device.folder()})
+        .status;
+  };
+
   // The file watch notices the write; no message loop has to look.
-  const SpawnOptions onDevice{.device = device.folder()};
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "a.skn"}, onDevice).status, 0);
+  ASSERT_EQ(setSkinFile("a.skn"), 0);
   EXPECT_EQ(TakeWhenPosted(), (std::vector<Posted>{{Window(3), 1024, 99, 0}}));
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty()) << "a change is posted once";
 
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "a.skn"}, onDevice).status, 0);
+  ASSERT_EQ(setSkinFile("a.skn"), 0);
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty()) << "the same content again is no change";
 
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "b.skn"}, onDevice).status, 0);
+  ASSERT_EQ(setSkinFile("b.skn"), 0);
   EXPECT_EQ(TakeWhenPosted().size(), 1u);
 }
 
