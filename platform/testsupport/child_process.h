@@ -57,8 +57,8 @@ struct SpawnOptions {
 
   // The child is killed (SIGKILL) when the thread that started it ends,
   // even by a crash, so that no server outlives a failed test program.
-  // Such a child is started with fork(), since posix_spawn cannot ask for
-  // that; it is meant for tests that run no other thread meanwhile.
+  // Such a child is started with fork() and exec, since posix_spawn cannot
+  // ask for that; every other child with posix_spawn.
   bool diesWithThread = false;
 };
 
