@@ -311,15 +311,22 @@ INT_PTR CALLBACK ActionAssignmentPageProc(HWND page, UINT message, WPARAM /*wPar
 
 namespace {
 
+// The angle the page shows for the record's: a stored angle off the page's
+// range (only bad configuration makes one) shows brought into it.
+double ShownAngle(AngleKind kind, double degrees) {
+  return kind == kLatitude ? ClampLatitude(degrees, 85.0) : WrapLongitude(degrees);
+}
+
 // Reads the angle in `control`. An angle that shows as the record's
 // current one keeps the record's value, so that leaving the page without
-// typing does not round the stored location to the six decimals shown.
+// typing neither rounds the stored location to the six decimals shown nor
+// rewrites one stored off the page's range.
 bool ReadAngle(HWND page, int control, AngleKind kind, double current, double* angle) {
   WCHAR text[256];
   GetDlgItemTextW(page, control, text, 256);
   if (!ParseDegrees(text, kind, angle)) return false;
   WCHAR shown[kDegreesTextChars], typed[kDegreesTextChars];
-  FormatDegrees(shown, current);
+  FormatDegrees(shown, ShownAngle(kind, current));
   FormatDegrees(typed, *angle);
   if (lstrcmpW(shown, typed) == 0) *angle = current;
   return true;
@@ -360,9 +367,9 @@ INT_PTR CALLBACK LocationPageProc(HWND page, UINT message, WPARAM /*wParam*/, LP
       switch (header->code) {
         case PSN_SETACTIVE: {
           WCHAR text[kDegreesTextChars];
-          FormatDegrees(text, locationRecord->latitude);
+          FormatDegrees(text, ShownAngle(kLatitude, locationRecord->latitude));
           SetDlgItemTextW(page, kLatitudeEdit, text);
-          FormatDegrees(text, locationRecord->longitude);
+          FormatDegrees(text, ShownAngle(kLongitude, locationRecord->longitude));
           SetDlgItemTextW(page, kLongitudeEdit, text);
           return Answer(page, 0);
         }

@@ -85,8 +85,11 @@ void LoadSettings(ConfigSettings* record, HINSTANCE module) {
   for (int a = 0; a < kAreaCount; ++a)
     record->areaActions[a] = static_cast<LONG>(ReadDword(key, kAreaNames[a], static_cast<DWORD>(kAreaDefaults[a])));
 
-  record->latitude = DecodeLatitude(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), kDefaultLatitude)));
-  record->longitude = DecodeLongitude(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), kDefaultLongitude)));
+  // The stored angles as they are, even off the page's range, so that a
+  // save that did not change them writes nothing; the page shows them
+  // brought into range.
+  record->latitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), kDefaultLatitude)));
+  record->longitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), kDefaultLongitude)));
   CloseKey(key);
 }
 

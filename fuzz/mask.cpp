@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "a mask is an 8-bit image of 1..255 pixels each way");
   FuzzCheck(mask.frameCount >= 1 && mask.frameCount <= 255, "1..255 frames");
   for (int i = 0; i < mask.frameCount; ++i) {
+    const int before = mask.currentFrame;
     const bool ok = mask.SelectFrame(i);
     FuzzCheck(same.SelectFrame(i) == ok, "both readers decode the frame alike");
     if (ok) {
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "to the same levels");
       FuzzCheck(mask.SelectFrame(i) && mask.currentFrame == i, "selecting it again keeps it");
     } else {
-      FuzzCheck(mask.currentFrame == -1, "a malformed frame leaves none selected");
+      FuzzCheck(mask.currentFrame == before, "a malformed frame keeps the frame selected before");
+      if (before >= 0) CheckMirrored(mask);
     }
   }
   const int current = mask.currentFrame;

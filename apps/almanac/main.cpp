@@ -38,8 +38,10 @@ const char kUsage[] =
     "      calendar fields, day of week, Delta T, T and the instant back from T\n"
     "  position --mjd X --lat DEG --lon DEG\n"
     "      obliquity, Sun and Moon coordinates, sidereal time and altitudes\n"
-    "  phase --mjd X\n"
-    "      the new Moon before the instant, age, elongation, lit fraction\n"
+    "  phase --mjd X [--lat DEG --lon DEG]\n"
+    "      the new Moon before the instant, age, elongation, lit fraction, and\n"
+    "      the bright limb's angle from the disc's north and from the zenith of the\n"
+    "      place (default: Tokyo)\n"
     "  riseset --lat DEG --lon DEG --date YYYY-MM-DD [--days N]\n"
     "      rise and set of the Sun and the Moon for N local days (default 1)\n"
     "\n"
@@ -325,12 +327,19 @@ int RunPosition(int argc, char** argv) {
 }
 
 int RunPhase(int argc, char** argv) {
-  const Options options = ParseOptions(argc, argv, {"mjd"});
+  const Options options = ParseOptions(argc, argv, {"mjd", "lat", "lon"});
   const double mjd = ParseMjd(options);
+  // The place only turns the bright limb from the zenith; the item's own
+  // default place (Tokyo) without one.
+  const double latitude = options.Has("lat") ? ParseNumber("lat", options.Get("lat"), -90, 90) : 35.658099;
+  const double longitude = options.Has("lon") ? ParseNumber("lon", options.Get("lon"), -180, 180) : 139.741354;
 
-  AstroState state;
+  AstroState state(latitude, longitude);
   state.SetTime(mjd);
   EnsurePhase(state);
+  const double limb = BrightLimbAngle(state.julianYears);
+  const double parallactic = MoonParallacticAngle(state.julianYears, latitude, longitude);
+  const double fromZenith = BrightLimbFromZenith(state.julianYears, latitude, longitude);
   const double newMoonMjd = MjdFromJulianYears(state.newMoonT);
   // Rounded as the moon view shows them.
   const int ageTenths = static_cast<int>(state.moonAge * 10 + 0.5);
@@ -349,6 +358,9 @@ int RunPhase(int argc, char** argv) {
         .Add("ageTenths", ageTenths)
         .Add("litPercent", litPercent)
         .Add("waning", waning)
+        .Add("brightLimb", limb)
+        .Add("parallacticAngle", parallactic)
+        .Add("brightLimbFromZenith", fromZenith)
         .Print();
   } else {
     std::printf("instant (MJD, UT)   %.10f  (%s UT)\n", mjd, DateTimeText(CivilFromMjd(mjd)).c_str());
@@ -360,6 +372,9 @@ int RunPhase(int argc, char** argv) {
     std::printf("elongation          %.6f\n", state.elongation);
     std::printf("lit fraction        %.6f  (shown %d%%)\n", state.litFraction, litPercent);
     std::printf("waxing or waning    %s\n", waning ? "waning" : "waxing");
+    std::printf("bright limb         %.4f degrees from the disc's north point through east\n", limb);
+    std::printf("parallactic angle   %.4f at lat %.6f lon %.6f\n", parallactic, latitude, longitude);
+    std::printf("limb from zenith    %.4f degrees (counterclockwise as seen)\n", fromZenith);
   }
   return 0;
 }
@@ -393,7 +408,7 @@ int RunRiseSet(int argc, char** argv) {
     std::printf("date        sun rise  sun set  moon rise  moon set  sun up  moon up\n");
   }
   for (long i = 0; i < days; ++i) {
-    const double dayStart = today + i;
+    const double dayStart = LocalDayStart(today, static_cast<int32_t>(i));
     const SkyEvent sunRise = FindEvent(Body::Sun, EventKind::Rise, dayStart, latitude, longitude);
     const SkyEvent sunSet = FindEvent(Body::Sun, EventKind::Set, dayStart, latitude, longitude);
     const SkyEvent moonRise = FindEvent(Body::Moon, EventKind::Rise, dayStart, latitude, longitude);

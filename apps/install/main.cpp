@@ -33,6 +33,7 @@
 
 #include <ce_setup.h>
 #include <stdlib.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,6 +53,7 @@
 #include "selenodia/automation.h"
 #include "selenodia/device.h"
 #include "selenodia/registry.h"
+#include "selenodia/screen.h"
 #include "selenodia/text.h"
 
 namespace fs = std::filesystem;
@@ -390,11 +392,36 @@ class SetupLibrary {
 
 /* ---- Commands ------------------------------------------------------------- */
 
+/* One line when the package's pictures are made for another screen
+ * resolution than the device's (the 96-dpi package on a VGA device): the
+ * item would come out at another size. The package is installed anyway. */
+void WarnOfAnotherDpi(const Package& package) {
+  std::set<int> others;
+  for (const install::FileToInstall& f : package.plan().files) {
+    const std::string& name = f.source;
+    if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".bmp") != 0) continue;
+    std::ifstream in(package.File(name), std::ios::binary);
+    std::string head(54, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    const int dpi = install::BitmapDpi(head);
+    if (dpi != 0 && dpi != selenodia::screen::Dpi()) others.insert(dpi);
+  }
+  if (others.empty()) return;
+  std::string made;
+  for (int dpi : others) made += (made.empty() ? "" : " and ") + std::to_string(dpi);
+  std::fprintf(stderr,
+               "selenodia-install: warning: the package's pictures are made for %s dpi, the device's screen has "
+               "%d dpi; installing it anyway\n",
+               made.c_str(), selenodia::screen::Dpi());
+}
+
 int Install(const std::vector<std::string>& args) {
   if (args.size() != 1) Fail(kUsage, "install needs one PACKAGE");
   Package package;
   package.Open(args[0]);
   const install::Plan& plan = package.plan();
+  WarnOfAnotherDpi(package);
 
   // Everything maps onto the device before anything happens.
   std::vector<fs::path> folders, targets;

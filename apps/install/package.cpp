@@ -364,4 +364,17 @@ Plan EarlierFormPlan(const std::set<std::string>& contents) {
   return plan;
 }
 
+int BitmapDpi(const std::string& head) {
+  if (head.size() < 14 + 40 || head[0] != 'B' || head[1] != 'M') return 0;
+  auto get32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(head[at + i]);
+    return v;
+  };
+  if (get32(14) < 40) return 0;
+  const uint32_t perMetre = get32(14 + 24);  // biXPelsPerMeter
+  if (perMetre == 0 || perMetre > 1000000) return 0;
+  return static_cast<int>((perMetre * 254ull + 5000) / 10000);
+}
+
 }  // namespace selenodia::install

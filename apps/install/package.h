@@ -74,6 +74,12 @@ bool ReadPlan(const std::string& document, const std::set<std::string>& contents
  * item key written; no setup library. */
 Plan EarlierFormPlan(const std::set<std::string>& contents);
 
+/* The screen resolution the first bytes of a BMP file (its 14-byte file
+ * header and info header) say its pixels are made for, from the horizontal
+ * pixels per metre rounded to whole dpi (3780 is 96 dpi); 0 when the bytes
+ * are no BMP or do not say. */
+int BitmapDpi(const std::string& head);
+
 /* A device path in its one form ("\A\b.dll"), with the folder names above
  * replaced; false for one that could leave the device or holds a name the
  * device's file system refuses. */

@@ -92,9 +92,9 @@ bool WriteBytes(const std::filesystem::path& path, const void* data, size_t size
   return false;
 }
 
-bool WriteImage(const std::filesystem::path& path, const skinkit::art::Raster& image) {
+bool WriteImage(const std::filesystem::path& path, const skinkit::art::Raster& image, int dpi) {
   std::string error;
-  if (skinkit::art::WriteBmp(path.string(), image, &error)) return true;
+  if (skinkit::art::WriteBmp(path.string(), image, dpi, &error)) return true;
   std::fprintf(stderr, "selenodia-skinkit %s: %s\n", kName, error.c_str());
   return false;
 }
@@ -148,10 +148,10 @@ int RunBuildDefault(int argc, char** argv) {
   std::filesystem::create_directories(dir, ec);
   const std::string skin = SkinText(d);
   if (!WriteBytes(dir / "Default.skn", skin.data(), skin.size()) ||
-      !WriteImage(dir / "DefMoon.bmp", skinkit::art::DrawMoon(moonSize)) ||
+      !WriteImage(dir / "DefMoon.bmp", skinkit::art::DrawMoon(moonSize), d) ||
       !WriteBytes(dir / "DefMoon.mask", mask.data(), mask.size()) ||
-      !WriteImage(dir / "DefDigit.bmp", strips.digits) || !WriteImage(dir / "DefMarker.bmp", strips.marker) ||
-      !WriteImage(dir / "DefAstroIcon.bmp", skinkit::art::DrawAstroIcons(Scale(kIconSize, d))))
+      !WriteImage(dir / "DefDigit.bmp", strips.digits, d) || !WriteImage(dir / "DefMarker.bmp", strips.marker, d) ||
+      !WriteImage(dir / "DefAstroIcon.bmp", skinkit::art::DrawAstroIcons(Scale(kIconSize, d)), d))
     return 1;
   std::printf("%s: the default skin for %ld dpi (Moon %d px, digits %dx%d, icons %d px)\n", output.c_str(), dpi,
               moonSize, strips.digitWidth, strips.digits.height, Scale(kIconSize, d));

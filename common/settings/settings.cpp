@@ -108,19 +108,22 @@ LONG EncodeLocation(double degrees) {
   return static_cast<LONG>(scaled);  // truncates toward zero
 }
 
-double DecodeLatitude(LONG stored) {
-  const double degrees = DecodeLocation(stored);
-  if (degrees > 85.0) return 85.0;
-  if (degrees < -85.0) return -85.0;
+double ClampLatitude(double degrees, double limit) {
+  if (degrees > limit) return limit;
+  if (degrees < -limit) return -limit;
   return degrees;
 }
 
-double DecodeLongitude(LONG stored) {
-  double degrees = DecodeLocation(stored);
+double WrapLongitude(double degrees) {
   if (degrees >= -180.0 && degrees <= 180.0) return degrees;
+  if (!(degrees > -1024.0 && degrees < 1024.0)) return 0.0;  // no stored angle is that far off
   // Stored magnitudes stay below 512, so these sums of multiples of 2^-22
   // are exact.
   while (degrees > 180.0) degrees -= 360.0;
   while (degrees <= -180.0) degrees += 360.0;
   return degrees;
 }
+
+double DecodeLatitude(LONG stored) { return ClampLatitude(DecodeLocation(stored), 90.0); }
+
+double DecodeLongitude(LONG stored) { return WrapLongitude(DecodeLocation(stored)); }

@@ -66,12 +66,18 @@ void TrimSpaces(LPWSTR text);
 double DecodeLocation(LONG stored);
 LONG EncodeLocation(double degrees);
 
-// The stored location as the readers use it: decoded, then brought into
-// the range the configuration pages accept, since a value outside it can
-// only be bad configuration. A latitude beyond +-85 degrees is clamped to
-// it; a longitude beyond +-180 is wrapped into (-180, 180], the same
-// meridian. Values inside the range come back exactly as decoded.
+// The stored location as the item uses it: decoded, then brought onto the
+// globe, since a value off it can only be bad configuration. A latitude
+// beyond +-90 degrees is clamped to it; a longitude beyond +-180 is wrapped
+// into (-180, 180], the same meridian. Values on the globe come back
+// exactly as decoded.
 double DecodeLatitude(LONG stored);
 double DecodeLongitude(LONG stored);
+
+// Clamps a latitude to +-limit degrees; wraps a longitude into (-180, 180]
+// (one beyond +-1024 degrees, or not finite, reads as 0). Angles inside
+// come back unchanged.
+double ClampLatitude(double degrees, double limit);
+double WrapLongitude(double degrees);
 
 #endif

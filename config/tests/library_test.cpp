@@ -71,6 +71,17 @@ void WriteCompleteKey(const WCHAR* firstName) {
   SetSetting(TEXT("Longitude"), Dword(754974720));
 }
 
+// A location stored off the pages' range (90 degrees, 200 degrees) is the
+// user's: a reinstall's update leaves it as it is.
+TEST_F(Library, UpdateRegistryKeepsAStoredLocationOffThePagesRange) {
+  SetSetting(TEXT("Latitude"), Dword(static_cast<DWORD>(EncodeLocation(90))));
+  SetSetting(TEXT("Longitude"), Dword(static_cast<DWORD>(EncodeLocation(200))));
+  CallUpdateRegistry();
+  KeyContents key = ReadSettingsKey();
+  EXPECT_EQ(key["Latitude"], Dword(static_cast<DWORD>(EncodeLocation(90))));
+  EXPECT_EQ(key["Longitude"], Dword(static_cast<DWORD>(EncodeLocation(200))));
+}
+
 TEST_F(Library, UpdateRegistryOnACompleteKeyWritesNothing) {
   WriteCompleteKey(TEXT("タイマー"));
   KeyContents before = ReadSettingsKey();

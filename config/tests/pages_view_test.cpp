@@ -40,7 +40,7 @@ TEST_F(VersionPage, ShowsTheItemLibrarysVersionBlock) {
       {SELENODIA_VERSION_1234, TEXT("Selenodia"), TEXT("version 1.2.3"), TEXT("Copyright (C) 2010 Kestu")},
       {SELENODIA_VERSION_12, TEXT("Selenodia"), TEXT("version 1.2.?"), TEXT("")},
       {SELENODIA_VERSION_NONE, TEXT(""), TEXT("Unknown"), TEXT("")},
-      {SELENODIA_ITEM_LIBRARY, TEXT("Selenodia"), TEXT("version 1.0.0"), TEXT("")},
+      {SELENODIA_ITEM_LIBRARY, TEXT("Selenodia"), TEXT("version 1.0.0"), TEXT("Copyright (C) 2010 Kestu")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -355,9 +355,25 @@ TEST_F(Location, AcceptedAndRefusedAngles) {
   for (const AngleCase& c : cases) Check(c);
 }
 
+// An OK on another page never touches a stored location, in range or not.
+TEST_F(Location, AnOkElsewhereKeepsAStoredLocationOffTheRange) {
+  const DWORD latitude = static_cast<DWORD>(EncodeLocation(90));
+  const DWORD longitude = static_cast<DWORD>(EncodeLocation(200));
+  SetSetting(TEXT("Latitude"), Dword(latitude));
+  SetSetting(TEXT("Longitude"), Dword(longitude));
+  EXPECT_TRUE(RunSheet(0, [] { automation::PressOk(); }));
+  KeyContents key = ReadSettingsKey();
+  EXPECT_EQ(key["Latitude"], Dword(latitude));
+  EXPECT_EQ(key["Longitude"], Dword(longitude));
+}
+
+// A stored angle off the page's range shows inside it; leaving the page as
+// shown writes nothing back, so the stored values stay as they were.
 TEST_F(Location, AStoredAngleOutOfRangeShowsInsideItAndLeavesWithoutAMessage) {
-  SetSetting(TEXT("Latitude"), Dword(static_cast<DWORD>(-2147483647 - 1)));  // -512 degrees
-  SetSetting(TEXT("Longitude"), Dword(static_cast<DWORD>(EncodeLocation(400))));
+  const DWORD latitude = static_cast<DWORD>(-2147483647 - 1);  // -512 degrees
+  const DWORD longitude = static_cast<DWORD>(EncodeLocation(400));
+  SetSetting(TEXT("Latitude"), Dword(latitude));
+  SetSetting(TEXT("Longitude"), Dword(longitude));
   automation::ClearRecords();
   EXPECT_TRUE(RunSheet(3, [] {
     EXPECT_EQ(Text(kLatitudeEdit), TEXT("-85.000000"));
@@ -366,8 +382,17 @@ TEST_F(Location, AStoredAngleOutOfRangeShowsInsideItAndLeavesWithoutAMessage) {
   }));
   EXPECT_TRUE(automation::MessageBoxes().empty());
   KeyContents key = ReadSettingsKey();
-  EXPECT_EQ(key["Latitude"], Dword(static_cast<DWORD>(EncodeLocation(-85))));
-  EXPECT_EQ(key["Longitude"], Dword(static_cast<DWORD>(EncodeLocation(40))));
+  EXPECT_EQ(key["Latitude"], Dword(latitude));
+  EXPECT_EQ(key["Longitude"], Dword(longitude));
+
+  // What the user types is stored, in range.
+  EXPECT_TRUE(RunSheet(3, [] {
+    Retype(kLatitudeEdit, TEXT("-84"));
+    automation::PressOk();
+  }));
+  key = ReadSettingsKey();
+  EXPECT_EQ(key["Latitude"], Dword(static_cast<DWORD>(EncodeLocation(-84))));
+  EXPECT_EQ(key["Longitude"], Dword(longitude));
 }
 
 TEST_F(Location, TheShownAngleKeepsTheStoredPrecision) {

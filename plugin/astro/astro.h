@@ -35,6 +35,12 @@ constexpr double kUnsetInstant = 51544.0;
  * Asked afresh on every call. */
 int32_t TimeZoneBias();
 
+/* The bias in force at a UT instant by the zone's yearly rules (the
+ * transition dates the platform reports with the zone); the same as
+ * TimeZoneBias for a zone without daylight saving or when the query
+ * fails. */
+int32_t TimeZoneBiasAt(double mjd);
+
 /* The instant of a proleptic Gregorian date and time of day (the time scale
  * is the caller's). Before MJD 0 the time of day is subtracted from the
  * negative day number, so the whole part always names the day. A month
@@ -43,7 +49,8 @@ double MjdFromCivil(int32_t year, int32_t month, int32_t day, int32_t hour, int3
                     int32_t second);
 
 /* MjdFromCivil of the record's fields (milliseconds ignored); when isLocal is
- * set the fields are local time and the current bias is added. */
+ * set the fields are local time and the bias in force at that time is
+ * added. */
 double MjdFromSystemTime(const SYSTEMTIME& time, bool isLocal);
 
 /* The platform clock's current instant in UT, in whole seconds. */
@@ -54,12 +61,18 @@ double CurrentMjd();
  * 00:00:00 of the next day). wMilliseconds is 0. */
 SYSTEMTIME CivilFromMjd(double mjd);
 
-/* Local calendar fields of a UT instant with the current bias; the bias used
- * is stored in *outBias when outBias is given. */
+/* Local calendar fields of a UT instant with the bias in force at that
+ * instant; the bias used is stored in *outBias when outBias is given. */
 SYSTEMTIME LocalTimeOf(double mjd, int32_t* outBias = nullptr);
 
-/* The UT instant of 00:00 local time of the local day holding `mjd`. */
+/* The UT instant of 00:00 local time of the local day holding `mjd`, with
+ * the bias in force at that midnight. */
 double LocalMidnight(double mjd);
+
+/* The UT instant of 00:00 local time `days` days after the local midnight
+ * `midnight`: midnight + days while the bias stays, else that day's own
+ * midnight (23 or 25 hours later across a change). */
+double LocalDayStart(double midnight, int32_t days);
 
 /* TT - UT in seconds at a UT instant, to a tenth of a second. */
 double DeltaT(double mjd);
@@ -194,6 +207,24 @@ void UpdatePhase(AstroState& state);
 
 /* UpdatePhase once per instant of the state. */
 void EnsurePhase(AstroState& state);
+
+/* ---- The Moon's orientation ------------------------------------------- */
+
+/* Position angle of the Moon's bright limb at T: the direction of the Sun
+ * from the Moon's centre on the sky, degrees from the disc's north point
+ * through east, [0, 360). About 270 (west) while the Moon waxes, 90 while
+ * it wanes. */
+double BrightLimbAngle(double julianYears);
+
+/* The Moon's parallactic angle at T for an observer at `latitude`,
+ * `longitude`: the position angle of the zenith on the disc, [0, 360);
+ * near 0 on the meridian north of the tropics, near 180 south of them. */
+double MoonParallacticAngle(double julianYears, double latitude, double longitude);
+
+/* The bright limb's angle from the observer's zenith, through east as seen
+ * looking at the Moon (counterclockwise), [0, 360): BrightLimbAngle less
+ * the parallactic angle. */
+double BrightLimbFromZenith(double julianYears, double latitude, double longitude);
 
 /* ---- Rise and set ------------------------------------------------------- */
 

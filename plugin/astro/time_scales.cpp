@@ -43,8 +43,13 @@ double MjdFromCivil(int32_t year, int32_t month, int32_t day, int32_t hour, int3
 double MjdFromSystemTime(const SYSTEMTIME& time, bool isLocal) {
   double mjd = MjdFromCivil(time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
                             time.wSecond);
-  if (isLocal) mjd = mjd + TimeZoneBias() * kDaysPerMinute;
-  return mjd;
+  if (!isLocal) return mjd;
+  /* The bias in force at that local time: first the current one, then the
+   * one at the instant it gives, when the two differ. */
+  const int32_t now = TimeZoneBias();
+  const double guess = mjd + now * kDaysPerMinute;
+  const int32_t then = TimeZoneBiasAt(guess);
+  return then == now ? guess : mjd + then * kDaysPerMinute;
 }
 
 SYSTEMTIME CivilFromMjd(double mjd) {
@@ -87,14 +92,25 @@ SYSTEMTIME CivilFromMjd(double mjd) {
 }
 
 SYSTEMTIME LocalTimeOf(double mjd, int32_t* outBias) {
-  const int32_t bias = TimeZoneBias();
+  const int32_t bias = TimeZoneBiasAt(mjd);
   if (outBias) *outBias = bias;
   return CivilFromMjd(mjd - bias * kDaysPerMinute);
 }
 
 double LocalMidnight(double mjd) {
-  const double local = mjd - TimeZoneBias() * kDaysPerMinute;
-  return Trunc(local) + TimeZoneBias() * kDaysPerMinute;
+  const int32_t bias = TimeZoneBiasAt(mjd);
+  const double day = Trunc(mjd - bias * kDaysPerMinute);
+  const double midnight = day + bias * kDaysPerMinute;
+  /* A change of bias between the midnight and the instant: the midnight
+   * is that day's 00:00 in the bias in force then. */
+  const int32_t atMidnight = TimeZoneBiasAt(midnight);
+  return atMidnight == bias ? midnight : day + atMidnight * kDaysPerMinute;
+}
+
+double LocalDayStart(double midnight, int32_t days) {
+  const double start = midnight + days;
+  if (TimeZoneBiasAt(start) == TimeZoneBiasAt(midnight)) return start;
+  return LocalMidnight(start + 0.5);
 }
 
 double DeltaT(double mjd) {

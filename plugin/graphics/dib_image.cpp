@@ -405,10 +405,7 @@ void DibImage::FlipRows() {
   }
 }
 
-bool DibImage::SelectFrame(int index) {
-  if (index < 0 || index >= frameCount) return false;
-  if (index == currentFrame) return true;
-  if (!frameTable || !pixels) return false;
+bool DibImage::DecodeFrame(int index) {
   const BYTE* rec = frameTable[index];
   const DWORD length = Get32(rec + 4);
   const DWORD available = frameDataSize - DWORD(rec - frameData) - kRecordHead;
@@ -416,34 +413,44 @@ bool DibImage::SelectFrame(int index) {
   const int h = Height();
   const DWORD half = stride * DWORD(h) / 2;
   const DWORD whole = stride * DWORD(h);
+  if (length > available) return false;
+  // A frame normally codes the upper half; output beyond it (up to the
+  // end of the image) is kept where the mirror does not overwrite it,
+  // that is in the second half of an odd height's middle row.
+  const BYTE* data = rec + kRecordHead;
   DWORD written = 0;
-  bool ok = length <= available;
-  if (ok) {
-    // A frame normally codes the upper half; output beyond it (up to the
-    // end of the image) is kept where the mirror does not overwrite it,
-    // that is in the second half of an odd height's middle row.
-    const BYTE* data = rec + kRecordHead;
-    switch (rec[2]) {
-      case 0: ok = DecodePlain(pixels, half, data, length, &written); break;
-      case 1: ok = DecodeRuns(pixels, whole, data, length, &written); break;
-      case 2: ok = DecodeBackReferences(pixels, whole, data, length, &written); break;
-      default: ok = false; break;
-    }
+  bool ok = false;
+  switch (rec[2]) {
+    case 0: ok = DecodePlain(pixels, half, data, length, &written); break;
+    case 1: ok = DecodeRuns(pixels, whole, data, length, &written); break;
+    case 2: ok = DecodeBackReferences(pixels, whole, data, length, &written); break;
+    default: break;
   }
-  if (!ok) {
-    // A half-decoded frame would show a mix of two phases; show none.
-    std::memset(pixels, 0, whole);
-    currentFrame = -1;
-    return false;
-  }
+  if (!ok) return false;
   // A frame shorter than the image leaves the rest empty, whatever frame
   // was decoded before; rows below the middle come from the mirror.
   const DWORD kept = DWORD((h + 1) / 2) * stride;
   if (written < kept) std::memset(pixels + written, 0, kept - written);
   for (int top = 0, bottom = h - 1; bottom > top; ++top, --bottom)
     std::memcpy(pixels + size_t(bottom) * stride, pixels + size_t(top) * stride, stride);
-  currentFrame = index;
   return true;
+}
+
+bool DibImage::SelectFrame(int index) {
+  if (index < 0 || index >= frameCount) return false;
+  if (index == currentFrame) return true;
+  if (!frameTable || !pixels) return false;
+  if (DecodeFrame(index)) {
+    currentFrame = index;
+    return true;
+  }
+  // A half-decoded frame would show a mix of two phases: the last good
+  // frame is decoded again (it decoded before, so it does again), or, when
+  // there is none, no levels are left.
+  if (currentFrame >= 0 && DecodeFrame(currentFrame)) return false;
+  std::memset(pixels, 0, DWORD(Stride()) * DWORD(Height()));
+  currentFrame = -1;
+  return false;
 }
 
 bool DibImage::LoadBitmapFile(LPCWSTR path, std::string* reason) {

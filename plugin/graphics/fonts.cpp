@@ -8,16 +8,14 @@
 #include <todaycmn.h>
 
 #include "graphics.h"
-#include "today_item.h"
-#include "views.h"
 
-HFONT CreateViewFont(const SkinView* view, LONG points, LONG weight) {
+HFONT CreateViewFont(HDC dc, LONG points, LONG weight) {
   LONG height = 0;
-  if (points != 0) height = MulDiv(points, GetDeviceCaps(view->owner->memoryDc, LOGPIXELSY), 72);
-  return CreateFontWithHeight(view, height, weight);
+  if (points != 0) height = MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  return CreateFontWithHeight(dc, height, weight);
 }
 
-HFONT CreateFontWithHeight(const SkinView* view, LONG height, LONG weight) {
+HFONT CreateFontWithHeight(HDC dc, LONG height, LONG weight) {
   LOGFONTW font = {};
   GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(font), &font);
   if (height != 0) {
@@ -25,7 +23,7 @@ HFONT CreateFontWithHeight(const SkinView* view, LONG height, LONG weight) {
   } else {
     DWORD pixels = 0;
     if (FAILED(SHGetUIMetrics(SHUIM_FONTSIZE_PIXEL, &pixels, sizeof(pixels), NULL))) {
-      pixels = static_cast<DWORD>(MulDiv(9, GetDeviceCaps(view->owner->memoryDc, LOGPIXELSY), 72));
+      pixels = static_cast<DWORD>(MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72));
     }
     font.lfHeight = -static_cast<LONG>(pixels);
   }
@@ -41,12 +39,11 @@ HFONT CreateFontWithHeight(const SkinView* view, LONG height, LONG weight) {
   return NULL;
 }
 
-COLORREF ViewTextColor(const SkinView* view, bool selected, bool useTheme, COLORREF normal,
+COLORREF ViewTextColor(HWND itemWindow, bool selected, bool useTheme, COLORREF normal,
                        COLORREF highlight) {
   if (useTheme) {
     const WPARAM which = selected ? TODAYCOLOR_HIGHLIGHTEDTEXT : TODAYCOLOR_TEXT;
-    return static_cast<COLORREF>(
-        SendMessageW(GetParent(view->owner->window), TODAYM_GETCOLOR, which, 0));
+    return static_cast<COLORREF>(SendMessageW(GetParent(itemWindow), TODAYM_GETCOLOR, which, 0));
   }
   return selected ? highlight : normal;
 }

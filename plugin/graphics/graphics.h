@@ -17,6 +17,11 @@
  * clipped to both images. They answer false only when they cannot work at
  * all (an empty image, a depth pair they do not handle).
  *
+ * Over them: the fonts and text colours of the item's views, and the
+ * painting of the item from its canvas (window, selection, memory device
+ * context, the two buffers) and the skin's panel values, with the views'
+ * own drawing passed in.
+ *
  * Everything here runs on the item window's thread; the tables are
  * read-only.
  */
@@ -89,10 +94,11 @@ struct DibImage {
    * mirrored from it; an odd middle row keeps what the frame coded (a run
    * or back-reference frame may code past the half, into that row).
    * Selecting the frame already decoded does nothing. Fails for an index
-   * out of range (the current frame stays) and for a malformed frame
-   * (coded data running past the file, output past the image, a
-   * back-reference before the first byte, a plain level above 127), which
-   * clears the pixels and leaves currentFrame -1. */
+   * out of range and for a malformed frame (coded data running past the
+   * file, output past the image, a back-reference before the first byte, a
+   * plain level above 127); either way the levels of the frame selected
+   * last stay, or, when no frame decoded yet, the pixels are cleared and
+   * currentFrame stays -1. */
   bool SelectFrame(int index);
 
   /* Reverses the order of the rows in place. */
@@ -106,6 +112,11 @@ struct DibImage {
   /* Header field helpers (little-endian, any alignment). */
   static DWORD HeaderDword(const BYTE* header, int offset);
   static WORD HeaderWord(const BYTE* header, int offset);
+
+ private:
+  /* Decodes frame `index` into the pixels; false for a malformed frame,
+   * whose partial output stays in them. */
+  bool DecodeFrame(int index);
 };
 
 /* Bytes per row of `width` pixels at `depth`, padded to a multiple of 4. */
@@ -161,27 +172,69 @@ bool SetAlphaFromLevels(DibImage& dst, int dx, int dy, int width, int height,
 
 /* ---- Text of the item's views --------------------------------------------
  *
- * Built with the item (they reach the platform through the owner's memory
- * device context and ask the Today screen, the owner window's parent, for
- * its theme colours). The caller owns a returned font and deletes it.
+ * The fonts reach the platform through the device context they are made
+ * for (the item's memory device context); the colour asks the Today
+ * screen, the item window's parent, for its theme. The caller owns a
+ * returned font and deletes it.
  */
 
-class SkinView;
-
-/* A font `points` high at the display's vertical dpi (negative: a
- * character height; 0: the user's interface font size), weight `weight`. */
-HFONT CreateViewFont(const SkinView* view, LONG points, LONG weight);
+/* A font `points` high at the vertical dpi of `dc` (negative: a character
+ * height; 0: the user's interface font size), weight `weight`. */
+HFONT CreateViewFont(HDC dc, LONG points, LONG weight);
 
 /* The system font's description with lfHeight `height` (pixels; 0: the
- * user's interface font size, else 9 points), DEFAULT_CHARSET and weight
- * `weight`, at the best quality the platform makes: ClearType compatible,
- * ClearType, antialiased, draft, default. Null when none can be made. */
-HFONT CreateFontWithHeight(const SkinView* view, LONG height, LONG weight);
+ * user's interface font size, else 9 points at the vertical dpi of `dc`),
+ * DEFAULT_CHARSET and weight `weight`, at the best quality the platform
+ * makes: ClearType compatible, ClearType, antialiased, draft, default. Null
+ * when none can be made. */
+HFONT CreateFontWithHeight(HDC dc, LONG height, LONG weight);
 
-/* The text colour: with `useTheme` the Today screen's text colour
- * (highlighted text when `selected`), else `highlight` when `selected` and
- * `normal` otherwise. */
-COLORREF ViewTextColor(const SkinView* view, bool selected, bool useTheme, COLORREF normal,
+/* The text colour: with `useTheme` the text colour of the Today screen that
+ * is the parent of `itemWindow` (highlighted text when `selected`), else
+ * `highlight` when `selected` and `normal` otherwise. */
+COLORREF ViewTextColor(HWND itemWindow, bool selected, bool useTheme, COLORREF normal,
                        COLORREF highlight);
+
+/* ---- The item's painting -------------------------------------------------
+ *
+ * The item never draws straight into its window. Its background buffer (a
+ * memory image) holds the Today screen's picture behind the item, or the
+ * screen's highlight colour while the item is selected, with the skin's
+ * translucent rounded panel on top; its compose buffer (a surface image
+ * kept selected into the memory device context) holds that plus what the
+ * views drew. Both have the item's size.
+ */
+
+struct SkinSettings;
+
+/* What painting draws with: the item window (a child of the Today screen,
+ * which draws the watermark and answers the colours), the selection, the
+ * memory device context and the two buffers. */
+struct ItemCanvas {
+  HWND window = NULL;         /* the item window */
+  BYTE selected = 0;          /* the item holds the Today screen's selection */
+  HDC memoryDc = NULL;        /* compatible with the item window */
+  DibImage composeBuffer;     /* surface image selected into memoryDc */
+  DibImage backgroundBuffer;  /* memory image of the same size and depth */
+};
+
+/* Draws the views into the compose buffer, each part first restored from
+ * the background; `force` redraws everything. */
+using PaintViewsProc = void (*)(void* context, bool force);
+
+/* One paint of the item window through `dc` (from BeginPaint): with
+ * `rebuildBackground`, PaintBackground and the whole compose buffer
+ * restored from the background; then `paintViews` with `context`, forced
+ * after a rebuild; then `paintRect`, its top and bottom cut to the compose
+ * buffer's rows, copied from the memory device context to `dc`. */
+void PaintItem(HDC dc, const RECT& paintRect, ItemCanvas& canvas, const SkinSettings& skin,
+               bool rebuildBackground, PaintViewsProc paintViews, void* context);
+
+/* The background buffer made afresh: the Today screen's highlight colour
+ * when selected, else its watermark behind the item, drawn through a
+ * temporary surface compatible with `dc`; then the skin's panel (Color,
+ * inside the panel margins, corners ScaleY(5)) blended on top at the
+ * skin's Opacity. */
+void PaintBackground(HDC dc, ItemCanvas& canvas, const SkinSettings& skin);
 
 #endif /* SELENODIA_GRAPHICS_H */

@@ -4,49 +4,41 @@
  * the item (or its highlight colour while selected) with the skin's
  * translucent rounded panel, the compose buffer holds that plus the views'
  * drawing, and a paint copies only the invalid rectangle to the window.
- * The background is rebuilt only when it is marked dirty.
+ * The background is rebuilt only when the item asks for it; the views are
+ * drawn by the item's own procedure, between the rebuild and the copy.
  */
 #include <todaycmn.h>
 
 #include "graphics.h"
-#include "today_item.h"
-#include "views.h"
+#include "skin.h"
 
-void TodayItem::PaintItem(HDC dc, const RECT& paintRect) {
-  bool force = false;
-  if (backgroundDirty) {
-    PaintBackground(dc);
-    CopyAll(composeBuffer, backgroundBuffer);
-    backgroundDirty = 0;
-    force = true;
+void PaintItem(HDC dc, const RECT& paintRect, ItemCanvas& canvas, const SkinSettings& skin,
+               bool rebuildBackground, PaintViewsProc paintViews, void* context) {
+  if (rebuildBackground) {
+    PaintBackground(dc, canvas, skin);
+    CopyAll(canvas.composeBuffer, canvas.backgroundBuffer);
   }
-  if (dateView) dateView->Paint(force);
-  if (moonView) moonView->Paint(force);
-  if (!onRiseSetPage) {
-    if (timeView) timeView->Paint(pageChanged || force);
-  } else if (riseSetView) {
-    riseSetView->Paint(pageChanged || force);
-  }
-  pageChanged = 0;
+  paintViews(context, rebuildBackground);
 
-  const LONG bufferHeight = composeBuffer.Height();
+  const LONG bufferHeight = canvas.composeBuffer.Height();
   const LONG top = paintRect.top >= bufferHeight - 1 ? bufferHeight - 1 : paintRect.top;
   const LONG bottom = paintRect.bottom >= bufferHeight ? bufferHeight : paintRect.bottom;
-  BitBlt(dc, paintRect.left, top, paintRect.right - paintRect.left, bottom - top, memoryDc,
+  BitBlt(dc, paintRect.left, top, paintRect.right - paintRect.left, bottom - top, canvas.memoryDc,
          paintRect.left, top, SRCCOPY);
 }
 
-void TodayItem::PaintBackground(HDC dc) {
-  const int w = backgroundBuffer.Width();
-  const int h = backgroundBuffer.Height();
+void PaintBackground(HDC dc, ItemCanvas& canvas, const SkinSettings& skin) {
+  DibImage& background = canvas.backgroundBuffer;
+  const int w = background.Width();
+  const int h = background.Height();
   DibImage scratch;
-  scratch.Create(w, h, backgroundBuffer.Depth(), kDibSurface, NULL, NULL);
+  scratch.Create(w, h, background.Depth(), kDibSurface, NULL, NULL);
 
   HDC scratchDc = CreateCompatibleDC(dc);
   HGDIOBJ previousBitmap = SelectObject(scratchDc, scratch.bitmap);
 
-  const HWND parent = GetParent(window);
-  if (selected) {
+  const HWND parent = GetParent(canvas.window);
+  if (canvas.selected) {
     HBRUSH brush = CreateSolidBrush(
         static_cast<COLORREF>(SendMessageW(parent, TODAYM_GETCOLOR, TODAYCOLOR_HIGHLIGHT, 0)));
     const RECT all = {0, 0, w, h};
@@ -56,10 +48,10 @@ void TodayItem::PaintBackground(HDC dc) {
     TODAYDRAWWATERMARKINFO info = {};
     info.hdc = scratchDc;
     info.rc = {0, 0, w, h};
-    info.hwnd = window;
+    info.hwnd = canvas.window;
     SendMessageW(parent, TODAYM_DRAWWATERMARK, 0, reinterpret_cast<LPARAM>(&info));
   }
-  CopyAll(backgroundBuffer, scratch);
+  CopyAll(background, scratch);
 
   const RECT panel = {skin.panelLeftMargin, skin.panelTopMargin, w - skin.panelRightMargin,
                       h - skin.panelBottomMargin};
@@ -74,9 +66,8 @@ void TodayItem::PaintBackground(HDC dc) {
   DeleteObject(brush);
   DeleteObject(pen);
 
-  BlendOpacity(backgroundBuffer, panel.left, panel.top, panel.right - panel.left,
-               panel.bottom - panel.top, scratch, panel.left, panel.top,
-               skin.panelOpacity * 255 / 100);
+  BlendOpacity(background, panel.left, panel.top, panel.right - panel.left, panel.bottom - panel.top,
+               scratch, panel.left, panel.top, skin.panelOpacity * 255 / 100);
 
   SelectObject(scratchDc, previousBitmap);
   DeleteDC(scratchDc);

@@ -2,14 +2,14 @@
  * today_item.cpp: the item object's life: construction, the location read
  * at each start, the rebuild (skin, views, layout), the release of its
  * resources, the clock tick, the Today screen's height query, position
- * changes, painting the window and the selection.
+ * changes, the layout's result applied to the buffers and views, painting
+ * the window and the selection.
  */
 #include "today_item.h"
 
 #include <new>
 
 #include "settings.h"
-#include "views.h"
 
 HINSTANCE moduleInstance = NULL;
 bool onRiseSetPage = false;
@@ -40,15 +40,11 @@ LONG RiseSetLoadHeight(LONG moonHeight, LONG timeHeight) {
 }
 
 TodayItem::TodayItem()
-    : now(CurrentMjd()),
-      astro(35.658099, 139.741354),
-      window(NULL),
+    : ItemContext(CurrentMjd(), 35.658099, 139.741354),
       cachedWidth(0),
       cachedHeight(0),
       backgroundDirty(0),
       pageChanged(0),
-      selected(0),
-      memoryDc(NULL),
       originalBitmap(NULL),
       dateView(nullptr),
       moonView(nullptr),
@@ -101,7 +97,7 @@ void TodayItem::RebuildItem() {
   }
   if (!riseSetView) onRiseSetPage = false;
 
-  LayoutItem();
+  UpdateLayout();
 }
 
 void TodayItem::ReleaseItem() {
@@ -154,15 +150,72 @@ void TodayItem::OnWindowPosChanged(const WINDOWPOS* windowPos) {
     return;
   }
   lastTop = windowPos->y;
-  LayoutItem();
+  UpdateLayout();
+}
+
+void TodayItem::UpdateLayout() {
+  if (!memoryDc) return;
+
+  RECT itemRect = {};
+  GetItemRect(window, &itemRect);
+  const LONG width = itemRect.right;
+  ItemViewSizes sizes;
+  if (dateView) {
+    sizes.hasDate = true;
+    sizes.dateHeight = dateView->height;
+    sizes.dateInternalLeading = dateView->internalLeading;
+  }
+  if (moonView) {
+    sizes.moonWidth = moonView->width;
+    sizes.moonHeight = moonView->height;
+  }
+  if (timeView) sizes.timeHeight = timeView->height;
+  if (riseSetView) sizes.riseSetHeight = riseSetView->height;
+  const ItemLayout layout = LayoutItem(skin, sizes, width, ScreenIsLandscape());
+
+  if (width != cachedWidth || layout.height != cachedHeight) {
+    cachedWidth = width;
+    cachedHeight = layout.height;
+    const int depth = GetDeviceCaps(memoryDc, BITSPIXEL) > 16 ? 24 : 16;
+    backgroundBuffer.Create(width, layout.height, depth, 0, NULL, NULL);
+    SelectObject(memoryDc, originalBitmap);
+    composeBuffer.Create(width, layout.height, depth, kDibSurface, NULL, NULL);
+    if (composeBuffer.bitmap) SelectObject(memoryDc, composeBuffer.bitmap);
+
+    const auto place = [](SkinView* view, const ViewPlacement& at) {
+      if (view) view->Layout(at.rect, at.hAlign, at.vAlign);
+    };
+    place(dateView, layout.date);
+    place(moonView, layout.moon);
+    place(timeView, layout.time);
+    place(riseSetView, layout.riseSet);
+    TickItem(true);
+  }
+
+  backgroundDirty = 1;
+  InvalidateRect(window, NULL, FALSE);
 }
 
 void TodayItem::OnItemPaint() {
-  FitWidthToParent();
+  FitWidthToParent(window);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
-  PaintItem(dc, paint.rcPaint);
+  const bool rebuildBackground = backgroundDirty != 0;
+  backgroundDirty = 0;
+  PaintItem(dc, paint.rcPaint, *this, skin, rebuildBackground, PaintViews, this);
   EndPaint(window, &paint);
+}
+
+void TodayItem::PaintViews(void* context, bool force) {
+  TodayItem& item = *static_cast<TodayItem*>(context);
+  if (item.dateView) item.dateView->Paint(force);
+  if (item.moonView) item.moonView->Paint(force);
+  if (!onRiseSetPage) {
+    if (item.timeView) item.timeView->Paint(item.pageChanged || force);
+  } else if (item.riseSetView) {
+    item.riseSetView->Paint(item.pageChanged || force);
+  }
+  item.pageChanged = 0;
 }
 
 void TodayItem::InvalidateItem() {

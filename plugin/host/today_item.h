@@ -1,23 +1,23 @@
 /*
  * today_item.h: the Today item object and the state of the item's module.
  *
- * TodayItem holds everything the item shows: the current instant and the
- * astronomy state, the item window, the memory device context with its two
- * item-sized buffers (the background: the Today screen's picture or
- * highlight with the skin's panel blended on top; the compose buffer: the
- * background plus what the views drew, kept selected into memoryDc), the
- * skin values and the four views. The library keeps one of them for its
- * whole life; the window procedure calls the operations below, each of
- * which runs on the item window's thread.
+ * TodayItem holds everything the item shows: the views' context (the
+ * current instant and the astronomy state, the item window, the selection,
+ * the memory device context with its two item-sized buffers, the skin
+ * values), the size of the last layout, the paint flags and the four views.
+ * The library keeps one of them for its whole life; the window procedure
+ * calls the operations below, each of which runs on the item window's
+ * thread.
  *
  * A rebuild releases the views and buffers, loads the skin, creates and
- * loads the views and lays the item out; the layout computes the height
- * reported to the Today screen, recreates the buffers when the size
- * changed, places the views and ticks them all with force. A clock tick
- * moves the astronomy at most once per UT minute and ticks the views,
- * which invalidate only what changed; a paint rebuilds the background when
- * it is marked dirty, lets each view redraw its dirty parts and copies the
- * invalid rectangle to the window.
+ * loads the views and lays the item out; the layout (LayoutItem of the
+ * skin) computes the height reported to the Today screen, and when the size
+ * changed the item recreates the buffers, places the views and ticks them
+ * all with force. A clock tick moves the astronomy at most once per UT
+ * minute and ticks the views, which invalidate only what changed; a paint
+ * (PaintItem of the graphics) rebuilds the background when it is marked
+ * dirty, lets each view redraw its dirty parts and copies the invalid
+ * rectangle to the window.
  */
 #ifndef SELENODIA_TODAY_ITEM_H
 #define SELENODIA_TODAY_ITEM_H
@@ -25,29 +25,17 @@
 #include <windows.h>
 #include <todaycmn.h>
 
-#include "astro.h"
-#include "graphics.h"
-#include "skin.h"
+#include "views.h"
 
-class DateView;
-class MoonView;
-class TimeView;
-class RiseSetView;
-
-struct TodayItem {
-  double now;                  /* current instant, MJD in UT */
-  AstroState astro;            /* observer and cached Sun and Moon results */
-  HWND window;                 /* the item window; null until LoadLocation */
+/* The context the views read (ItemContext: `now`, `astro`, `window`, null
+ * until LoadLocation, `selected`, `memoryDc`, the two buffers, `skin`) and
+ * what the item keeps besides. */
+struct TodayItem : ItemContext {
   LONG cachedWidth;            /* size of the last layout; 0 after a release */
   LONG cachedHeight;           /* ... the height reported to the Today screen */
   BYTE backgroundDirty;        /* rebuild the background at the next paint */
   BYTE pageChanged;            /* the page was switched since the last paint */
-  BYTE selected;               /* the item holds the Today screen's selection */
-  HDC memoryDc;                /* compatible with the item window */
   HBITMAP originalBitmap;      /* what memoryDc held when it was made */
-  DibImage composeBuffer;      /* surface image selected into memoryDc */
-  DibImage backgroundBuffer;   /* memory image of the same size and depth */
-  SkinSettings skin;
   DateView* dateView;          /* owned; only when the skin shows the date */
   MoonView* moonView;          /* owned; after every rebuild */
   TimeView* timeView;          /* owned; after every rebuild */
@@ -86,8 +74,9 @@ struct TodayItem {
   /* Same size: a new top marks the background dirty. Another size: the
    * layout. */
   void OnWindowPosChanged(const WINDOWPOS* windowPos);
-  /* Fits the width to the parent, then paints between BeginPaint and
-   * EndPaint. */
+  /* Fits the width to the parent, then PaintItem between BeginPaint and
+   * EndPaint, the background rebuilt when it is dirty and the views
+   * painted in between (PaintViews). */
   void OnItemPaint();
   /* Marks the background dirty and invalidates the whole window (no
    * erase). */
@@ -95,31 +84,19 @@ struct TodayItem {
   void SelectItem();
   void DeselectItem();
 
-  /* ---- Layout (skin) ---- */
+  /* ---- Layout and painting ---- */
 
-  /* Height, buffers and view rectangles from the skin's margins and
-   * paddings and the views' sizes; nothing while there is no memoryDc.
-   * Recreates the buffers and places the views only when the size differs
-   * from the cached one; always marks the background dirty and invalidates
-   * the window. */
-  void LayoutItem();
-  /* The window's client rectangle with its right edge replaced by that of
-   * the parent's client rectangle. */
-  void GetItemRect(RECT* rect) const;
-  /* Resizes the window to the parent's client width (keeping its height,
-   * without moving it) when the right edges differ; true when it did. */
-  bool FitWidthToParent();
-
-  /* ---- Painting (graphics) ---- */
-
-  /* Rebuilds the background when it is dirty (then every view paints with
-   * force), paints the date, moon and the page's view into the compose
-   * buffer and copies `paintRect` (cut to the item's height) to `dc`. */
-  void PaintItem(HDC dc, const RECT& paintRect);
-  /* The Today screen's background (its highlight colour when selected, else
-   * its watermark) into backgroundBuffer, with the skin's rounded panel
-   * blended on top at the skin's opacity. */
-  void PaintBackground(HDC dc);
+  /* LayoutItem for the item's width (GetItemRect), the screen's
+   * orientation and the views' sizes; nothing while there is no memoryDc.
+   * When the size differs from the cached one: caches it, recreates both
+   * buffers (24 bits deep when memoryDc has more than 16 bits per pixel,
+   * else 16), places the views and ticks them all with force. Always marks
+   * the background dirty and invalidates the window. */
+  void UpdateLayout();
+  /* PaintItem's views of the item `context`: the date and moon views,
+   * then the view of the page shown, each with `force`; the page's view
+   * also with pageChanged, which is then cleared. */
+  static void PaintViews(void* context, bool force);
 
   /* ---- Taps, actions and the context menu (taps.cpp) ----
    * An action id is kSwitchPageAction (the page switch) or

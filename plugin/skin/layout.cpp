@@ -3,11 +3,11 @@
  * panel margins and paddings: an optional date line across the content
  * width, then a row of the moon picture on the left and the time (or the
  * rise/set bars, in the same place) to its right. The layout turns the
- * skin values and the views' measured sizes into the item's height, the
- * two buffers and one rectangle per view.
+ * skin values and the views' measured sizes into the item's height and one
+ * rectangle per view; the item makes its buffers and places its views from
+ * the result.
  */
-#include "today_item.h"
-#include "views.h"
+#include "skin.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ LONG CutMargin(LONG margin, LONG available) {
 
 }  // namespace
 
-void TodayItem::GetItemRect(RECT* rect) const {
+void GetItemRect(HWND window, RECT* rect) {
   GetClientRect(window, rect);
   RECT parent = {};
   GetClientRect(GetParent(window), &parent);
   rect->right = parent.right;
 }
 
-bool TodayItem::FitWidthToParent() {
+bool FitWidthToParent(HWND window) {
   RECT parent = {};
   RECT own = {};
   GetClientRect(GetParent(window), &parent);
@@ -42,65 +42,44 @@ bool TodayItem::FitWidthToParent() {
   return true;
 }
 
-void TodayItem::LayoutItem() {
-  if (!memoryDc) return;
-
+ItemLayout LayoutItem(const SkinSettings& skin, const ItemViewSizes& views, LONG width, bool landscape) {
   const LONG leftInset = skin.panelLeftMargin + skin.panelLeftPadding;
   const LONG rightInset = skin.panelRightMargin + skin.panelRightPadding;
-  LONG topPadding = skin.panelTopPadding - (dateView ? dateView->internalLeading : 0);
+  LONG topPadding = skin.panelTopPadding - (views.hasDate ? views.dateInternalLeading : 0);
   if (topPadding < 0) topPadding = 0;
   const LONG topInset = skin.panelTopMargin + topPadding;
   const LONG bottomInset = skin.panelBottomMargin + skin.panelBottomPadding;
   const LONG gap = ScreenItemPixels().y2;
 
-  RECT itemRect = {};
-  GetItemRect(&itemRect);
-  const LONG width = itemRect.right;
-  const LONG dateBlock = dateView ? dateView->height + gap : 0;
-  LONG rowHeight = timeView ? timeView->height : 0;
-  if (moonView && moonView->height > rowHeight) rowHeight = moonView->height;
-  if (riseSetView && riseSetView->height > rowHeight) rowHeight = riseSetView->height;
-  const LONG height = topInset + bottomInset + dateBlock + rowHeight;
+  const LONG dateBlock = views.hasDate ? views.dateHeight + gap : 0;
+  LONG rowHeight = views.timeHeight;
+  if (views.moonHeight > rowHeight) rowHeight = views.moonHeight;
+  if (views.riseSetHeight > rowHeight) rowHeight = views.riseSetHeight;
 
-  if (width != cachedWidth || height != cachedHeight) {
-    cachedWidth = width;
-    cachedHeight = height;
-    const int depth = GetDeviceCaps(memoryDc, BITSPIXEL) > 16 ? 24 : 16;
-    backgroundBuffer.Create(width, height, depth, 0, NULL, NULL);
-    SelectObject(memoryDc, originalBitmap);
-    composeBuffer.Create(width, height, depth, kDibSurface, NULL, NULL);
-    if (composeBuffer.bitmap) SelectObject(memoryDc, composeBuffer.bitmap);
+  ItemLayout layout = {};
+  layout.height = topInset + bottomInset + dateBlock + rowHeight;
+  RECT content = {leftInset, topInset, width - rightInset, layout.height - bottomInset};
 
-    RECT content = {leftInset, topInset, width - rightInset, height - bottomInset};
-    const bool landscape = GetSystemMetrics(SM_CYSCREEN) < GetSystemMetrics(SM_CXSCREEN);
-
-    if (dateView) {
-      const LONG m = landscape ? skin.dateLeftMarginL : skin.dateLeftMarginP;
-      const LONG n = landscape ? skin.dateRightMarginL : skin.dateRightMarginP;
-      const LONG left = content.left + CutMargin(m, content.right - content.left);
-      const LONG right = content.right - CutMargin(n, content.right - left);
-      const RECT dateRect = {left, content.top, right, content.bottom};
-      dateView->Layout(dateRect, static_cast<int>(landscape ? skin.dateHAlignL : skin.dateHAlignP),
-                       kAlignStart);
-      content.top += dateView->height + gap;
-    }
-
-    if (moonView) moonView->Layout(content, kAlignStart, static_cast<int>(skin.moonVAlign));
-
-    const LONG start = content.left + (moonView ? moonView->width : 0);
-    const LONG m = landscape ? skin.timeLeftMarginL : skin.timeLeftMarginP;
-    const LONG n = landscape ? skin.timeRightMarginL : skin.timeRightMarginP;
-    const LONG timeLeft = start + CutMargin(m, content.right - start);
-    const LONG timeRight = content.right - CutMargin(n, content.right - timeLeft);
-    const RECT timeRect = {timeLeft, content.top, timeRight, content.bottom};
-    if (timeView) {
-      timeView->Layout(timeRect, static_cast<int>(landscape ? skin.timeHAlignL : skin.timeHAlignP),
-                       static_cast<int>(skin.timeVAlign));
-    }
-    if (riseSetView) riseSetView->Layout(timeRect, kAlignStart, static_cast<int>(skin.moonVAlign));
-    TickItem(true);
+  if (views.hasDate) {
+    const LONG m = landscape ? skin.dateLeftMarginL : skin.dateLeftMarginP;
+    const LONG n = landscape ? skin.dateRightMarginL : skin.dateRightMarginP;
+    const LONG left = content.left + CutMargin(m, content.right - content.left);
+    const LONG right = content.right - CutMargin(n, content.right - left);
+    layout.date = {{left, content.top, right, content.bottom},
+                   static_cast<int>(landscape ? skin.dateHAlignL : skin.dateHAlignP), kAlignStart};
+    content.top += views.dateHeight + gap;
   }
 
-  backgroundDirty = 1;
-  InvalidateRect(window, NULL, FALSE);
+  layout.moon = {content, kAlignStart, static_cast<int>(skin.moonVAlign)};
+
+  const LONG start = content.left + views.moonWidth;
+  const LONG m = landscape ? skin.timeLeftMarginL : skin.timeLeftMarginP;
+  const LONG n = landscape ? skin.timeRightMarginL : skin.timeRightMarginP;
+  const LONG timeLeft = start + CutMargin(m, content.right - start);
+  const LONG timeRight = content.right - CutMargin(n, content.right - timeLeft);
+  const RECT timeRect = {timeLeft, content.top, timeRight, content.bottom};
+  layout.time = {timeRect, static_cast<int>(landscape ? skin.timeHAlignL : skin.timeHAlignP),
+                 static_cast<int>(skin.timeVAlign)};
+  layout.riseSet = {timeRect, kAlignStart, static_cast<int>(skin.moonVAlign)};
+  return layout;
 }

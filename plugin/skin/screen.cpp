@@ -1,6 +1,8 @@
 /*
- * screen.cpp: the screen's dpi, as the skin's scaling reads it: the screen's
- * device context (GetDC of no window) asked for LOGPIXELSX and LOGPIXELSY.
+ * screen.cpp: what the skin asks of the screen: its dpi, as the skin's
+ * scaling reads it (the screen's device context, GetDC of no window, asked
+ * for LOGPIXELSX and LOGPIXELSY), and its orientation, which chooses
+ * between the skin's P and L keys.
  */
 #include "skin.h"
 
@@ -15,3 +17,5 @@ void ReadScreenDpi(int* dpiX, int* dpiY) {
   *dpiY = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(NULL, screen);
 }
+
+bool ScreenIsLandscape() { return GetSystemMetrics(SM_CYSCREEN) < GetSystemMetrics(SM_CXSCREEN); }

@@ -7,6 +7,8 @@
  * (built-in defaults, "Default.skn" beside the plug-in, the user's skin named
  * by the SkinFile setting) and clamps the result. ScaleX/ScaleY turn 96-dpi
  * pixel counts into screen pixels from the screen's dpi, read once.
+ * LayoutItem turns the skin's margins and paddings and the views' measured
+ * sizes into the item's height and one rectangle per view.
  *
  * Nothing here reports errors: every lookup has a default and bad values are
  * replaced or clamped.
@@ -116,6 +118,11 @@ struct ItemPixels {
 /* The item's pixels at the screen's dpi, computed once when the library is
  * loaded. */
 const ItemPixels& ScreenItemPixels();
+
+/* Landscape when the screen is less high than wide (GetSystemMetrics),
+ * portrait otherwise, a square screen included. The skin's keys ending in
+ * L apply in landscape, those ending in P in portrait. */
+bool ScreenIsLandscape();
 
 /* ---- Skin settings ---------------------------------------------------- */
 
@@ -251,5 +258,63 @@ struct SkinKeyInfo {
 
 /* Every key of the format, in the order of the record's fields. */
 std::span<const SkinKeyInfo> SkinKeys();
+
+/* ---- Item layout ------------------------------------------------------
+ *
+ * The item is a column inside the panel's margins and paddings: an optional
+ * date line across the content width, then a row of the moon picture on the
+ * left and the time (or the rise/set bars, in the same place) to its right.
+ */
+
+/* Alignment codes of the skin's HAlign and VAlign keys and of the views'
+ * Layout slot. */
+constexpr int kAlignStart = 0;   /* left or top */
+constexpr int kAlignCentre = 1;
+constexpr int kAlignEnd = 2;     /* right or bottom */
+
+/* What the layout takes of the views, as their Load measured them; 0 for a
+ * view the item does not have. */
+struct ItemViewSizes {
+  bool hasDate = false;          /* the item shows the date line */
+  LONG dateHeight = 0;
+  LONG dateInternalLeading = 0;  /* of the date font: taken off the top padding */
+  LONG moonWidth = 0;
+  LONG moonHeight = 0;
+  LONG timeHeight = 0;
+  LONG riseSetHeight = 0;
+};
+
+/* A view's rectangle (item coordinates) with the alignments its Layout
+ * slot takes. */
+struct ViewPlacement {
+  RECT rect;
+  int hAlign;
+  int vAlign;
+};
+
+struct ItemLayout {
+  LONG height;            /* the item's height, the one the Today screen gets */
+  ViewPlacement date;     /* meaningful only with a date line */
+  ViewPlacement moon;
+  ViewPlacement time;
+  ViewPlacement riseSet;  /* the time's rectangle, aligned left and as the moon */
+};
+
+/* The layout of an item `width` pixels wide: the insets are the panel's
+ * margins plus paddings (the top padding less the date font's internal
+ * leading, not below 0); the date line, ScaleY(2) above the row, takes the
+ * date margins; the time area starts right of the moon and takes the time
+ * margins; both margins of a line are cut so that 8 pixels of width remain
+ * and are never below 0. `landscape` picks the L keys over the P keys. */
+ItemLayout LayoutItem(const SkinSettings& skin, const ItemViewSizes& views, LONG width, bool landscape);
+
+/* The item window's client rectangle with its right edge replaced by that
+ * of the parent's client rectangle. */
+void GetItemRect(HWND window, RECT* rect);
+
+/* Resizes the item window to the parent's client width (keeping its client
+ * height, without moving it or changing its z-order) when the right edges
+ * of the two client rectangles differ; true when it did. */
+bool FitWidthToParent(HWND window);
 
 #endif /* SELENODIA_PLUGIN_SKIN_H */

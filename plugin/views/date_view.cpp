@@ -4,7 +4,6 @@
  * drawn in one font across the whole cell and redrawn only when the local
  * date changes (or when forced).
  */
-#include "today_item.h"
 #include "views.h"
 
 namespace {
@@ -18,8 +17,9 @@ constexpr DWORD kDateAltPicture = 3;
 /* The date font, selected into the owner's memoryDc; *previous gets the
  * font it replaced. */
 HFONT SelectDateFont(const DateView* view, HGDIOBJ* previous) {
-  HFONT font = CreateViewFont(view, -view->owner->skin.dateFontSize, 0);
-  *previous = SelectObject(view->owner->memoryDc, font);
+  HDC dc = view->owner->memoryDc;
+  HFONT font = CreateViewFont(dc, -view->owner->skin.dateFontSize, 0);
+  *previous = SelectObject(dc, font);
   return font;
 }
 
@@ -30,7 +30,7 @@ void UnselectFont(HDC dc, HFONT font, HGDIOBJ previous) {
 
 }  // namespace
 
-DateView::DateView(TodayItem* owner)
+DateView::DateView(ItemContext* owner)
     : SkinView(owner), internalLeading(0), hAlign(0), dirty(false), shownDate() {}
 
 void DateView::Load(int /*heightHint*/) {
@@ -102,7 +102,7 @@ bool DateView::Paint(bool force) {
   WCHAR text[256];
   const int length = FormatDate(text);
   if (length > 1) {
-    SetTextColor(dc, ViewTextColor(this, owner->selected != 0, skin.dateUseThemeColor,
+    SetTextColor(dc, ViewTextColor(owner->window, owner->selected != 0, skin.dateUseThemeColor,
                                    skin.dateNormalColor, skin.dateHighlightColor));
     SetBkMode(dc, TRANSPARENT);
     LONG referenceX = x;

@@ -6,9 +6,6 @@
  */
 #include "moon_view.h"
 
-#include "astro.h"
-#include "today_item.h"
-
 namespace {
 
 /* The cell's smallest height. */
@@ -28,7 +25,7 @@ LONG SampleWidth(HDC dc, const WCHAR* text, int length) {
 
 }  // namespace
 
-MoonView::MoonView(TodayItem* owner)
+MoonView::MoonView(ItemContext* owner)
     : SkinView(owner),
       pictureX(0),
       pictureY(0),
@@ -72,7 +69,7 @@ void MoonView::Load(int /*heightHint*/) {
   pictureWidth = moonPicture.Width();
   pictureHeight = moonPicture.Height();
 
-  HFONT font = CreateViewFont(this, -skin.moonFontSize, 0);
+  HFONT font = CreateViewFont(dc, -skin.moonFontSize, 0);
   HGDIOBJ previous = SelectObject(dc, font);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
@@ -82,7 +79,7 @@ void MoonView::Load(int /*heightHint*/) {
     textHeight = px.y18;
     SelectObject(dc, previous);
     DeleteObject(font);
-    font = CreateFontWithHeight(this, textHeight, 0);
+    font = CreateFontWithHeight(dc, textHeight, 0);
     previous = SelectObject(dc, font);
     GetTextMetricsW(dc, &metrics);
     textHeight = metrics.tmHeight;
@@ -143,11 +140,12 @@ bool MoonView::Tick(bool force) {
 }
 
 void MoonView::DrawPicture() {
-  // When the frame cannot be selected the levels of the last one stay; an
-  // empty mask writes nothing and the picture keeps its own alpha.
+  // When the frame cannot be selected (missing or malformed) the levels of
+  // the last good one stay; with none (an empty mask, or no frame of it
+  // decodes) nothing is written and the picture keeps its own alpha.
   const bool waning = shadowIndex < 0;
-  phaseMask.SelectFrame(waning ? -shadowIndex : shadowIndex);
-  SetAlphaFromLevels(moonPicture, 0, 0, pictureWidth, pictureHeight, phaseMask, 0, 0, waning);
+  if (phaseMask.SelectFrame(waning ? -shadowIndex : shadowIndex) || phaseMask.currentFrame >= 0)
+    SetAlphaFromLevels(moonPicture, 0, 0, pictureWidth, pictureHeight, phaseMask, 0, 0, waning);
   Copy(owner->composeBuffer, pictureX, pictureY, pictureWidth, pictureHeight, owner->backgroundBuffer, pictureX,
        pictureY);
   BlendCoverage(owner->composeBuffer, pictureX, pictureY, pictureWidth, pictureHeight, moonPicture, 0, 0);
@@ -157,7 +155,7 @@ void MoonView::DrawBoxText(const TextBox& box, const WCHAR* text, int length) {
   const SkinSettings& skin = owner->skin;
   HDC dc = owner->memoryDc;
   Copy(owner->composeBuffer, box.x, box.y, box.width, box.height, owner->backgroundBuffer, box.x, box.y);
-  SetTextColor(dc, ViewTextColor(this, owner->selected != 0, skin.moonUseThemeColor, skin.moonNormalColor,
+  SetTextColor(dc, ViewTextColor(owner->window, owner->selected != 0, skin.moonUseThemeColor, skin.moonNormalColor,
                                  skin.moonHighlightColor));
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_LEFT);
@@ -171,7 +169,7 @@ bool MoonView::Paint(bool force) {
   HFONT font = NULL;
   HGDIOBJ previous = NULL;
   if (force || ageDirty || litDirty) {
-    font = CreateFontWithHeight(this, textHeight, 0);
+    font = CreateFontWithHeight(dc, textHeight, 0);
     previous = SelectObject(dc, font);
   }
   const bool drew = force || pictureDirty || ageDirty || litDirty;

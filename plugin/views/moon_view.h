@@ -25,7 +25,7 @@ struct TextBox {
 
 class MoonView : public SkinView {
  public:
-  explicit MoonView(TodayItem* owner);
+  explicit MoonView(ItemContext* owner);
   ~MoonView() override;
 
   /* Reads the separator, loads the picture (and, only then, the mask),

@@ -7,8 +7,6 @@
  */
 #include "riseset_view.h"
 
-#include "today_item.h"
-
 namespace {
 
 /* The label sample: the widest time the page prints. */
@@ -27,8 +25,9 @@ LONG Smaller(LONG a, LONG b) { return a < b ? a : b; }
 /* A font `height` pixels high (negative: character height) selected into
  * dc; *previous gets the font it replaced. */
 HFONT SelectLabelFont(const SkinView* view, LONG height, HGDIOBJ* previous) {
-  HFONT font = CreateFontWithHeight(view, height, 0);
-  *previous = SelectObject(view->owner->memoryDc, font);
+  HDC dc = view->owner->memoryDc;
+  HFONT font = CreateFontWithHeight(dc, height, 0);
+  *previous = SelectObject(dc, font);
   return font;
 }
 
@@ -82,7 +81,7 @@ RiseSetColumns FitRiseSetColumns(LONG width, LONG iconSize, LONG labelWidth, LON
   return {count, pitch - pitchGap, count * pitch - pitchGap + iconSize + spacing};
 }
 
-RiseSetView::RiseSetView(TodayItem* owner)
+RiseSetView::RiseSetView(ItemContext* owner)
     : SkinView(owner),
       dirty(false),
       shownBias(0),
@@ -110,7 +109,7 @@ void RiseSetView::Load(int heightHint) {
   barHeight = Smaller(px.y2, Larger(h / 18, 2));
   const LONG fixed = gap + 2 * (barHeight + 2);
 
-  HFONT font = CreateViewFont(this, -owner->skin.riseSetFontSize, 0);
+  HFONT font = CreateViewFont(dc, -owner->skin.riseSetFontSize, 0);
   HGDIOBJ previous = SelectObject(dc, font);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
@@ -189,7 +188,7 @@ bool RiseSetView::Tick(bool force) {
     for (int i = 0; i + shift < kRiseSetDays; ++i) days[i] = days[i + shift];
     kept = kRiseSetDays - shift;
   }
-  for (int i = kept; i < kRiseSetDays; ++i) SearchDay(&days[i], today + i);
+  for (int i = kept; i < kRiseSetDays; ++i) SearchDay(&days[i], LocalDayStart(today, i));
 
   const RECT cell = {x, y, x + width, y + height};
   InvalidateRect(owner->window, &cell, FALSE);
@@ -274,10 +273,11 @@ bool RiseSetView::Paint(bool force) {
   BlendCoverage(owner->composeBuffer, x, moonBarBottom - iconSize, iconSize, iconSize, icons, icons.Height(), 0);
 
   const bool selected = owner->selected != 0;
-  const COLORREF sunText = ViewTextColor(this, selected, skin.riseSetUseThemeTextColor, skin.sunTextNormalColor,
+  const HWND window = owner->window;
+  const COLORREF sunText = ViewTextColor(window, selected, skin.riseSetUseThemeTextColor, skin.sunTextNormalColor,
                                          skin.sunTextHighlightColor);
-  const COLORREF moonText = ViewTextColor(this, selected, skin.riseSetUseThemeTextColor,
-                                          skin.moonTextNormalColor, skin.moonTextHighlightColor);
+  const COLORREF moonText = ViewTextColor(window, selected, skin.riseSetUseThemeTextColor, skin.moonTextNormalColor,
+                                          skin.moonTextHighlightColor);
   LONG columnX = x + iconSize + px.x2;
   for (LONG i = 0; i < columnCount; ++i) {
     const RECT sunBar = {columnX, sunBarBottom - barHeight - 2, columnX + columnWidth, sunBarBottom};

@@ -36,7 +36,7 @@ struct DayEvents {
 
 class RiseSetView : public SkinView {
  public:
-  explicit RiseSetView(TodayItem* owner);
+  explicit RiseSetView(ItemContext* owner);
   ~RiseSetView() override;
 
   /* Loads the icon strip and fits gap, bars and the label font to the

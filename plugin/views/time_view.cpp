@@ -6,7 +6,6 @@
  * Only the glyph groups that changed (hours, minutes, marker) are redrawn;
  * the colon only with force.
  */
-#include "today_item.h"
 #include "views.h"
 
 namespace {
@@ -37,7 +36,7 @@ void TimeView::StripWidths(int stripWidth, LONG* digit, LONG* colon) {
   }
 }
 
-TimeView::TimeView(TodayItem* owner)
+TimeView::TimeView(ItemContext* owner)
     : SkinView(owner),
       hourTensX(0),
       hourUnitsX(0),

@@ -1,10 +1,13 @@
 /*
- * view.cpp: the views' common base: construction and the placement of a
- * cell inside a rectangle.
+ * view.cpp: the views' context and common base: construction and the
+ * placement of a cell inside a rectangle.
  */
 #include "views.h"
 
-SkinView::SkinView(TodayItem* owner) : owner(owner), x(0), y(0), width(0), height(0) {}
+ItemContext::ItemContext(double instant, double latitude, double longitude)
+    : now(instant), astro(latitude, longitude) {}
+
+SkinView::SkinView(ItemContext* owner) : owner(owner), x(0), y(0), width(0), height(0) {}
 
 SkinView::~SkinView() {}
 

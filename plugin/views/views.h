@@ -3,13 +3,14 @@
  *
  * Each view owns one rectangular cell of the item: the date line, the time
  * from digit bitmaps, the Moon picture with its age and lit fraction, and
- * the rise/set bars of the second page. The item (TodayItem) drives every
- * view the same way: construct with the item as owner, Load once, Layout
- * whenever the item's size changes, Tick on every clock notification and
- * Paint on every paint of the item. A view reads the item's fields (`now`,
- * `astro`, `window`, `memoryDc`, the two buffers, `selected`, `skin`)
- * through its owner and draws only into the item's compose buffer, each
- * part first restored from the background buffer.
+ * the rise/set bars of the second page. The item drives every view the
+ * same way: construct with the item's context, Load once, Layout whenever
+ * the item's size changes, Tick on every clock notification and Paint on
+ * every paint of the item. A view reads what it needs of the item through
+ * that context (ItemContext: the current instant, the astronomy, the
+ * window, the memory device context, the two buffers, the selection and
+ * the skin) and draws only into the compose buffer, each part first
+ * restored from the background buffer.
  *
  * Tick invalidates exactly the rectangles that changed (InvalidateRect on
  * the item window, no erase); Paint redraws the dirty parts (everything
@@ -23,21 +24,32 @@
 
 #include <windows.h>
 
+#include "astro.h"
 #include "graphics.h"
+#include "skin.h"
 
-struct TodayItem;
+/* What the views read of their item: the item's canvas (window, selection,
+ * memory device context, the two buffers) with the current instant, the
+ * astronomy state and the skin values. The item owns it and outlives its
+ * views. */
+struct ItemContext : ItemCanvas {
+  double now;        /* current instant, MJD in UT */
+  AstroState astro;  /* observer and cached Sun and Moon results */
+  SkinSettings skin;
 
-/* Horizontal and vertical alignment codes. */
-constexpr int kAlignStart = 0;   /* left or top */
-constexpr int kAlignCentre = 1;
-constexpr int kAlignEnd = 2;     /* right or bottom */
+  /* `now` at `instant`, an observer at `latitude` and `longitude`
+   * (degrees), no window, empty buffers and the skin's defaults. */
+  ItemContext(double instant, double latitude, double longitude);
+  ItemContext(const ItemContext&) = delete;
+  ItemContext& operator=(const ItemContext&) = delete;
+};
 
 /* Abstract base of the four views. The virtual slots come in this order:
  * destructor, Load, Layout, Tick, Paint. */
 class SkinView {
  public:
   /* Sets the geometry to 0. */
-  explicit SkinView(TodayItem* owner);
+  explicit SkinView(ItemContext* owner);
   /* Releases what the view owns (its images; fonts are never held). The
    * item deletes views through the base. */
   virtual ~SkinView();
@@ -70,7 +82,7 @@ class SkinView {
   /* Top edge of a cell `height` high aligned in `rect` likewise. */
   LONG PlaceVertically(const RECT& rect, int alignment) const;
 
-  TodayItem* owner;
+  ItemContext* owner;
   LONG x;
   LONG y;
   LONG width;
@@ -85,7 +97,7 @@ class SkinView {
  * the whole width of its rectangle; `hAlign` places the text inside. */
 class DateView : public SkinView {
  public:
-  explicit DateView(TodayItem* owner);
+  explicit DateView(ItemContext* owner);
 
   /* Measures the date font: height = tmHeight + tmExternalLeading. */
   void Load(int heightHint) override;
@@ -112,7 +124,7 @@ class DateView : public SkinView {
  * the glyph groups that changed are redrawn. */
 class TimeView : public SkinView {
  public:
-  explicit TimeView(TodayItem* owner);
+  explicit TimeView(ItemContext* owner);
   ~TimeView() override;
 
   /* Loads the digit strip (and the marker in 12-hour mode), reads the

@@ -132,6 +132,25 @@ TEST(AlmanacCli, PhaseAsTheMoonViewRoundsIt) {
   }
 }
 
+// The bright limb's angles: the library's own, for the place given (Tokyo
+// without one); the place turns the angle from the zenith only.
+TEST(AlmanacCli, PhaseGivesTheBrightLimbsAngles) {
+  const double t = JulianYears(55214.375);  // a waxing crescent, 2010-01-18 09:00 UT
+  const Result tokyo = RunAlmanac({"phase", "--mjd", "55214.375", "--json"});
+  const Result sydney = RunAlmanac({"phase", "--mjd", "55214.375", "--lat", "-33.8688", "--lon", "151.2093", "--json"});
+  ASSERT_EQ(tokyo.status, 0) << tokyo.err;
+  ASSERT_EQ(sydney.status, 0) << sydney.err;
+  EXPECT_EQ(Num(tokyo.out, "brightLimb"), BrightLimbAngle(t));
+  EXPECT_EQ(Num(sydney.out, "brightLimb"), BrightLimbAngle(t));
+  EXPECT_EQ(Num(tokyo.out, "brightLimbFromZenith"), BrightLimbFromZenith(t, 35.658099, 139.741354));
+  EXPECT_EQ(Num(sydney.out, "brightLimbFromZenith"), BrightLimbFromZenith(t, -33.8688, 151.2093));
+  EXPECT_EQ(Num(sydney.out, "parallacticAngle"), MoonParallacticAngle(t, -33.8688, 151.2093));
+  const Result table = RunAlmanac({"phase", "--mjd", "55214.375", "--lat", "-33.8688", "--lon", "151.2093"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("limb from zenith"), std::string::npos) << table.out;
+  EXPECT_EQ(RunAlmanac({"phase", "--mjd", "55214.375", "--lat", "91"}).status, 2);
+}
+
 const std::vector<std::string> kTokyo = {"riseset", "--lat", "35.658099", "--lon", "139.741354"};
 
 std::vector<std::string> With(std::vector<std::string> base, const std::vector<std::string>& more) {
@@ -177,6 +196,59 @@ TEST(AlmanacCli, RiseSetTableShowsLocalTimes) {
   EXPECT_NE(polar.out.find("2010-01-01  --:--     --:--    --:--      --:--     no"),
             std::string::npos)
       << polar.out;
+}
+
+// Across a daylight-saving change every day starts at its own local
+// midnight and every time is shown with the offset the clocks have then,
+// whatever the season of the device clock. The offsets are the zones' laws
+// (Berlin: UT+1, UT+2 from the last Sunday of March at 01:00 UT to the last
+// Sunday of October; New York: UT-5, UT-4 from 14 March to 7 November 2027);
+// the events are the library's own.
+TEST(AlmanacCli, RiseSetAcrossDaylightSavingChanges) {
+  struct Day {
+    int month, day;
+    int midnightHours, eventHours;  // local = UT + offset at that day's midnight and at its sunrise/set
+  };
+  struct Case {
+    const char* zone;
+    const char* clock;
+    const char* lat;
+    const char* lon;
+    const char* date;
+    std::vector<Day> days;
+  } cases[] = {
+      {"Europe/Berlin", "2027-03-27T12:00:00Z", "52.52", "13.405", "2027-03-27", {{3, 27, 1, 1}, {3, 28, 1, 2}, {3, 29, 2, 2}}},
+      {"Europe/Berlin", "2027-10-30T12:00:00Z", "52.52", "13.405", "2027-10-30", {{10, 30, 2, 2}, {10, 31, 2, 1}, {11, 1, 1, 1}}},
+      {"Europe/Berlin", "2027-01-15T12:00:00Z", "52.52", "13.405", "2027-07-01", {{7, 1, 2, 2}}},
+      {"America/New_York", "2027-03-13T12:00:00Z", "40.7128", "-74.006", "2027-03-13", {{3, 13, -5, -5}, {3, 14, -5, -4}, {3, 15, -4, -4}}},
+      {"America/New_York", "2027-11-06T12:00:00Z", "40.7128", "-74.006", "2027-11-06", {{11, 6, -4, -4}, {11, 7, -4, -5}, {11, 8, -5, -5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " from " + c.date + " at " + c.clock);
+    const std::vector<std::string> env = {std::string("SELENODIA_TZ=") + c.zone,
+                                          std::string("SELENODIA_CLOCK=") + c.clock};
+    const std::vector<std::string> args = {"riseset", "--lat", c.lat, "--lon", c.lon, "--date", c.date,
+                                           "--days", std::to_string(c.days.size())};
+    const Result json = RunAlmanac(With(args, {"--json"}), env);
+    const Result table = RunAlmanac(args, env);
+    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(table.status, 0) << table.err;
+    const auto lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), c.days.size());
+    for (size_t i = 0; i < c.days.size(); ++i) {
+      const Day& d = c.days[i];
+      SCOPED_TRACE(std::to_string(d.month) + "-" + std::to_string(d.day));
+      EXPECT_NEAR(Num(lines[i], "dayStart"), MjdFromCivil(2027, d.month, d.day, 0, 0, 0) - d.midnightHours / 24.0,
+                  1e-9);
+      const double offset = d.eventHours / 24.0;
+      const SYSTEMTIME rise = CivilFromMjd(Num(lines[i], "sunRise") + offset);
+      const SYSTEMTIME set = CivilFromMjd(Num(lines[i], "sunSet") + offset);
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "2027-%02d-%02d  %02d:%02d     %02d:%02d", d.month, d.day,
+                    rise.wHour, rise.wMinute, set.wHour, set.wMinute);
+      EXPECT_NE(table.out.find(expected), std::string::npos) << "want " << expected << " in\n" << table.out;
+    }
+  }
 }
 
 // --bias pins the zone; without it the device's own zone applies.

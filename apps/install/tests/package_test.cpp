@@ -68,7 +68,8 @@ class PackageTest : public ::testing::Test {
     fs::copy_file(PROBE_SETUP_LIBRARY, folder / "ProbeSetup.dll", fs::copy_options::overwrite_existing);
     WriteFile(folder / "probe1.txt", "probe v1\n");
     WriteFile(folder / "notes.txt", "notes\n");
-    fs::copy_file(PROBE_SETUP_XML, folder / "_setup.xml", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(SELENODIA_INSTALL_TEST_DATA) / "probe_setup.xml", folder / "_setup.xml",
+                  fs::copy_options::overwrite_existing);
     return folder;
   }
   fs::path ProbeCab(const fs::path& folder) const {

@@ -65,9 +65,9 @@ bool RenderGlyphStrips(const std::string& fontPath, int height, int digitWidth, 
 
 /* Writes a bottom-up BMP with a 40-byte info header the item's reader
  * accepts: a grey Raster as 8 bits with a grey palette, 3 channels as 24
- * bits, 4 channels as 32 bits with their alpha. False with `error` set
- * when the file cannot be written. */
-bool WriteBmp(const std::string& path, const Raster& image, std::string* error);
+ * bits, 4 channels as 32 bits with their alpha; its resolution fields say
+ * `dpi`. False with `error` set when the file cannot be written. */
+bool WriteBmp(const std::string& path, const Raster& image, int dpi, std::string* error);
 
 }  // namespace skinkit::art
 

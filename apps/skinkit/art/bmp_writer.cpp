@@ -18,7 +18,7 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 }  // namespace
 
-bool WriteBmp(const std::string& path, const Raster& image, std::string* error) {
+bool WriteBmp(const std::string& path, const Raster& image, int dpi, std::string* error) {
   const int depth = image.channels * 8;
   const size_t stride = (size_t(image.width) * image.channels + 3) & ~size_t(3);
   const size_t palette = image.channels == 1 ? 1024 : 0;
@@ -35,8 +35,12 @@ bool WriteBmp(const std::string& path, const Raster& image, std::string* error) 
   Put16(file, 26, 1);
   Put16(file, 28, uint32_t(depth));
   Put32(file, 34, uint32_t(pixels));
-  Put32(file, 38, 3780);  // 96 dpi, for image viewers
-  Put32(file, 42, 3780);
+  // The resolution the pictures are drawn for, in pixels per metre (96 dpi
+  // is 3780): image viewers show it, and the installer compares it with the
+  // device's screen.
+  const uint32_t perMetre = uint32_t((dpi * 10000 + 127) / 254);
+  Put32(file, 38, perMetre);
+  Put32(file, 42, perMetre);
   for (size_t i = 0; i < palette / 4; ++i) {
     uint8_t* entry = &file[54 + 4 * i];
     entry[0] = entry[1] = entry[2] = uint8_t(i);

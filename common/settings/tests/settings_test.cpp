@@ -166,11 +166,11 @@ TEST(Location, EncodesWithRoundHalfAwayFromZero) {
   for (LONG v : {0, 1, -1, 356515840, -754974720}) EXPECT_EQ(EncodeLocation(DecodeLocation(v)), v);
 }
 
-// A stored angle outside what the configuration pages accept (only a bad
-// value can be) reads inside it: the latitude clamped to +-85, the
-// longitude wrapped into (-180, 180]; angles inside read exactly.
-TEST(Location, StoredAnglesAreReadInsideThePagesRange) {
-  const LONG k85 = 356515840, k180 = 754974720;
+// A stored angle off the globe (only a bad value can be) reads on it: the
+// latitude clamped to +-90, the longitude wrapped into (-180, 180]; angles
+// on it read exactly, 88 degrees too although the pages accept only +-85.
+TEST(Location, StoredAnglesAreReadOnTheGlobe) {
+  const LONG k85 = 356515840, k88 = 369098752, k90 = 377487360, k180 = 754974720;
   struct Case {
     LONG stored;
     double latitude, longitude;
@@ -179,19 +179,34 @@ TEST(Location, StoredAnglesAreReadInsideThePagesRange) {
       {kDefaultLatitude, DecodeLocation(kDefaultLatitude), DecodeLocation(kDefaultLatitude)},
       {-52428800, -12.5, -12.5},
       {k85, 85, 85},
-      {k85 + 1, 85, DecodeLocation(k85 + 1)},
-      {-k85 - 1, -85, DecodeLocation(-k85 - 1)},
-      {k180, 85, 180},
-      {-k180, -85, -180},
-      {k180 + 1, 85, DecodeLocation(k180 + 1) - 360},
-      {2147483647, 85, DecodeLocation(2147483647) - 360},     // 512 degrees less a step
-      {-2147483647 - 1, -85, -152},                           // -512 degrees
-      {EncodeLocation(-300), -85, 60},
+      {k85 + 1, DecodeLocation(k85 + 1), DecodeLocation(k85 + 1)},
+      {k88, 88, 88},
+      {-k88, -88, -88},
+      {k90, 90, 90},
+      {k90 + 1, 90, DecodeLocation(k90 + 1)},
+      {-k90 - 1, -90, DecodeLocation(-k90 - 1)},
+      {k180, 90, 180},
+      {-k180, -90, -180},
+      {k180 + 1, 90, DecodeLocation(k180 + 1) - 360},
+      {2147483647, 90, DecodeLocation(2147483647) - 360},     // 512 degrees less a step
+      {-2147483647 - 1, -90, -152},                           // -512 degrees
+      {EncodeLocation(-300), -90, 60},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeLatitude(c.stored), c.latitude) << c.stored;
     EXPECT_EQ(DecodeLongitude(c.stored), c.longitude) << c.stored;
   }
+}
+
+TEST(Location, ClampAndWrapOfAnyAngle) {
+  EXPECT_EQ(ClampLatitude(88, 85), 85);
+  EXPECT_EQ(ClampLatitude(-88, 85), -85);
+  EXPECT_EQ(ClampLatitude(12.25, 85), 12.25);
+  EXPECT_EQ(WrapLongitude(200), -160);
+  EXPECT_EQ(WrapLongitude(-180), -180);  // the same meridian, kept as stored
+  EXPECT_EQ(WrapLongitude(180), 180);
+  EXPECT_EQ(WrapLongitude(1.0 / 0.0), 0);  // never loops
+  EXPECT_EQ(WrapLongitude(-1e300), 0);
 }
 
 }  // namespace

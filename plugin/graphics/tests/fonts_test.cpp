@@ -6,10 +6,7 @@
 #include <windows.h>
 
 #include "graphics.h"
-#include "item_harness.h"
-#include "recording_view.h"
-#include "today_item.h"
-#include "views.h"
+#include "today_screen.h"
 
 namespace {
 
@@ -22,20 +19,31 @@ LOGFONTW Describe(HFONT font) {
 
 class FontsTest : public ::testing::Test {
  protected:
-  /* A bare item whose memory device context is made at `dpi`, with a
-   * user text size of `points`. */
+  void SetUp() override {
+    itemtest::RegisterOnce(TEXT("FontsTestItem"), DefWindowProcW);
+    window = CreateWindowExW(0, TEXT("FontsTestItem"), TEXT("item"), WS_CHILD | WS_VISIBLE, 0, 0, 240, 20,
+                             today.window, NULL, NULL, NULL);
+  }
+  void TearDown() override {
+    if (dc) DeleteDC(dc);
+    DestroyWindow(window);
+  }
+
+  /* A memory device context, as the item makes it, at `dpi`, with a user
+   * text size of `points`. */
   void Make(const char* dpi, const char* points) {
     device.Set("dpi", dpi);
     device.Set("fontsize", points);
-    itemtest::PrepareBareItem(item, today.window);
-    view = new itemtest::Recording<DateView>(&item, 0, 0);
-    item.dateView = view;
+    if (dc) DeleteDC(dc);
+    HDC windowDc = GetDC(window);
+    dc = CreateCompatibleDC(windowDc);
+    ReleaseDC(window, windowDc);
   }
 
   itemtest::Device device;
   itemtest::TodayScreen today;
-  TodayItem item;
-  DateView* view = nullptr;
+  HWND window = NULL;  /* an item window on the Today screen */
+  HDC dc = NULL;
 };
 
 TEST_F(FontsTest, HeightsFromPointsAndFromTheUserInterfaceSize) {
@@ -51,9 +59,8 @@ TEST_F(FontsTest, HeightsFromPointsAndFromTheUserInterfaceSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dpi << " dpi, user " << c.userPoints << ", " << c.points);
-    item.ReleaseItem();
     Make(c.dpi, c.userPoints);
-    const LOGFONTW font = Describe(CreateViewFont(view, c.points, 0));
+    const LOGFONTW font = Describe(CreateViewFont(dc, c.points, 0));
     EXPECT_EQ(font.lfHeight, c.height);
     EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
     EXPECT_EQ(font.lfWeight, 0);
@@ -64,7 +71,7 @@ TEST_F(FontsTest, StartsFromTheSystemFontWithTheBestQuality) {
   Make("96", "9");
   LOGFONTW system = {};
   GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(system), &system);
-  const LOGFONTW font = Describe(CreateFontWithHeight(view, 20, 700));
+  const LOGFONTW font = Describe(CreateFontWithHeight(dc, 20, 700));
   EXPECT_EQ(font.lfHeight, 20);  // a positive height is a cell height, kept
   EXPECT_EQ(font.lfWeight, 700);
   EXPECT_EQ(font.lfQuality, CLEARTYPE_COMPAT_QUALITY);
@@ -89,7 +96,7 @@ TEST_F(FontsTest, TextColourByThemeAndSelection) {
   };
   for (const Case& c : cases) {
     today.colourRequests.clear();
-    EXPECT_EQ(ViewTextColor(view, c.selected, c.theme, normal, highlight), c.expected);
+    EXPECT_EQ(ViewTextColor(window, c.selected, c.theme, normal, highlight), c.expected);
     if (c.asked) {
       EXPECT_EQ(today.colourRequests, std::vector<WPARAM>{c.asked});
     } else {

@@ -226,10 +226,15 @@ TEST(SelectFrame, MalformedFramesFailWithoutTouchingMemoryOutsideTheImage) {
     ASSERT_TRUE(Load(img, File(4, 2, {{c.coding, c.data}, {kMaskPlain, {127, 127, 127, 127}}}))) << c.what;
     EXPECT_EQ(img.currentFrame, -1) << c.what;
     EXPECT_EQ(Head(img, 8), std::vector<int>(8, 0)) << c.what;
-    ASSERT_TRUE(img.SelectFrame(1));
+    // Without a good frame before it, none is left.
     EXPECT_FALSE(img.SelectFrame(0)) << c.what;
     EXPECT_EQ(img.currentFrame, -1) << c.what;
     EXPECT_EQ(Head(img, 8), std::vector<int>(8, 0)) << c.what;
+    // After a good frame, its levels stay.
+    ASSERT_TRUE(img.SelectFrame(1));
+    EXPECT_FALSE(img.SelectFrame(0)) << c.what;
+    EXPECT_EQ(img.currentFrame, 1) << c.what;
+    EXPECT_EQ(Head(img, 8), std::vector<int>(8, 255)) << c.what;
   }
 }
 
@@ -273,11 +278,17 @@ TEST(SelectFrame, ArbitraryCodedBytesDecodeOrFailCleanly) {
     DibImage img;
     if (!img.LoadMaskData(file.data(), DWORD(file.size()))) continue;
     for (int f : {2, 0, 1}) {
-      if (!img.SelectFrame(f)) {
-        EXPECT_EQ(img.currentFrame, -1);
-        continue;
-      }
+      const int previous = img.currentFrame;
       const int stride = img.Stride();
+      if (!img.SelectFrame(f)) {
+        // The frame decoded before stays, or none with no levels at all.
+        EXPECT_EQ(img.currentFrame, previous) << "seed " << seed;
+        if (img.currentFrame < 0) {
+          const std::vector<BYTE> zero(size_t(stride) * size_t(h), 0);
+          ASSERT_EQ(0, std::memcmp(img.pixels, zero.data(), zero.size())) << "seed " << seed;
+          continue;
+        }
+      }
       for (int y = 0; y < h / 2; ++y)
         ASSERT_EQ(0, std::memcmp(img.pixels + y * stride, img.pixels + (h - 1 - y) * stride, size_t(stride)))
             << "seed " << seed;

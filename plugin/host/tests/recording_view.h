@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "today_item.h"
 #include "views.h"
 
 namespace itemtest {
@@ -19,7 +18,7 @@ struct LayoutCall {
 template <typename View>
 class Recording : public View {
  public:
-  Recording(TodayItem* owner, LONG width, LONG height) : View(owner) {
+  Recording(ItemContext* owner, LONG width, LONG height) : View(owner) {
     this->width = width;
     this->height = height;
   }

@@ -62,8 +62,13 @@ TEST_F(TodayItemTest, AStoredLocationOutOfRangeIsReadInsideIt) {
   SetSetting(TEXT("Latitude"), 0x7FFFFFFF);   // 512 degrees
   SetSetting(TEXT("Longitude"), static_cast<DWORD>(EncodeLocation(200)));
   item.LoadLocation(window);
-  EXPECT_EQ(item.astro.latitude, 85);
+  EXPECT_EQ(item.astro.latitude, 90);
   EXPECT_EQ(item.astro.longitude, -160);
+
+  // Near the pole but on the globe: read exactly, beyond what the pages accept.
+  SetSetting(TEXT("Latitude"), static_cast<DWORD>(EncodeLocation(88)));
+  item.LoadLocation(window);
+  EXPECT_EQ(item.astro.latitude, 88);
 }
 
 TEST_F(TodayItemTest, RebuildMakesTheViewsTheSkinAndSettingsAskFor) {

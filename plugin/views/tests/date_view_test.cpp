@@ -54,7 +54,7 @@ class DateViewTest : public ::testing::Test {
 TEST_F(DateViewTest, MeasuresItsFont) {
   Load();
   HDC dc = live.item->memoryDc;
-  HFONT font = CreateViewFont(view, 0, 0);
+  HFONT font = CreateViewFont(dc, 0, 0);
   HGDIOBJ previous = SelectObject(dc, font);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(dc, &metrics);
@@ -130,7 +130,7 @@ TEST_F(DateViewTest, AlignmentsPlaceTheTextInTheCell) {
   WCHAR text[256] = {};
   const int length = view->FormatDate(text);
   ASSERT_GT(length, 1);
-  HFONT font = CreateViewFont(view, 0, 0);
+  HFONT font = CreateViewFont(dc, 0, 0);
   HGDIOBJ previous = SelectObject(dc, font);
   SIZE extent = {};
   GetTextExtentExPointW(dc, text, length - 1, 0, NULL, NULL, &extent);

@@ -25,6 +25,21 @@ std::string TellTaleMask() {
   return std::string(file.begin(), file.end());
 }
 
+/* The tell-tale mask with every frame but those listed malformed (a plain
+ * level above 127). */
+std::string MaskWithGoodFrames(const std::vector<int>& good) {
+  std::vector<MaskFrame> frames;
+  for (int i = 0; i <= 100; ++i) {
+    const std::vector<BYTE> levels = {127, BYTE(i), 0, 0, 127, BYTE(i), 0, 0};
+    bool sound = false;
+    for (int g : good) sound = sound || g == i;
+    frames.push_back({kMaskPlain, sound ? EncodeMaskFrame(MaskHalfOf(levels, 4, 2), kMaskPlain)
+                                        : std::vector<BYTE>{200, 200, 200, 200}});
+  }
+  const std::vector<BYTE> file = BuildMaskFile(4, 2, frames);
+  return std::string(file.begin(), file.end());
+}
+
 class MoonViewTest : public viewtest::ViewFixture {
  protected:
   void SetUp() override {
@@ -44,7 +59,7 @@ class MoonViewTest : public viewtest::ViewFixture {
   }
 
   void ExpectText(const TextBox& box, const std::u16string& text) {
-    HFONT font = CreateFontWithHeight(&View(), View().textHeight, 0);
+    HFONT font = CreateFontWithHeight(item.memoryDc, View().textHeight, 0);
     const RECT r = {box.x, box.y, box.x + box.width, box.y + box.height};
     ExpectBoxShows(r, font, today.textColour, TA_LEFT, box.x, box.y, text);
     DeleteObject(font);
@@ -157,6 +172,28 @@ TEST_F(MoonViewTest, WithoutPictureTheTextsStillDrawAndWithoutMaskThePictureIsWh
   At("2009-12-31T15:00:00Z");
   View().Paint(true);
   ExpectText(View().ageBox, TEXT("15.1"));
+}
+
+// A malformed frame does not make the Moon vanish: the last good levels
+// stay, and with no good frame at all the picture is drawn whole.
+TEST_F(MoonViewTest, MalformedFramesKeepTheLastGoodLevelsOrTheWholePicture) {
+  device.WriteText("Windows/DefMoon.mask", MaskWithGoodFrames({0}));
+  Build();
+  At("2010-01-15T12:00:00Z");  // just after new Moon: frame 0, waxing
+  View().Paint(true);
+  EXPECT_EQ(PictureRow(), (std::vector<int>{255, 0, 0, 0}));
+  At("2010-01-17T12:00:00Z");  // a few percent lit: that frame is malformed
+  View().Tick(false);
+  ASSERT_NE(View().shadowIndex, 0);
+  View().Paint(true);
+  EXPECT_EQ(PictureRow(), (std::vector<int>{255, 0, 0, 0}));
+
+  device.WriteText("Windows/DefMoon.mask", MaskWithGoodFrames({}));
+  item.RebuildItem();
+  itemtest::Pump();
+  EXPECT_EQ(View().phaseMask.currentFrame, -1);
+  View().Paint(true);
+  EXPECT_EQ(PictureRow(), (std::vector<int>{255, 255, 255, 255}));
 }
 
 }  // namespace

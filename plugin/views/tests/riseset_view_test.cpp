@@ -114,7 +114,7 @@ class RiseSetViewTest : public viewtest::ViewFixture {
     const std::vector<COLORREF> drawn = viewtest::Pixels(item, band);
     Copy(item.composeBuffer, band.left, band.top, band.right - band.left, band.bottom - band.top,
          item.backgroundBuffer, band.left, band.top);
-    HFONT font = CreateFontWithHeight(&View(), -View().textHeight, 0);
+    HFONT font = CreateFontWithHeight(item.memoryDc, -View().textHeight, 0);
     HGDIOBJ previous = SelectObject(item.memoryDc, font);
     SetTextColor(item.memoryDc, today.textColour);
     SetBkMode(item.memoryDc, TRANSPARENT);
