@@ -1,6 +1,7 @@
 /*
  * shell/internal.h: the pieces of ShellExecuteEx, for the files of
- * platform/shell and for the records kept with the user part's.
+ * platform/shell (what the rest of the platform may call is in
+ * shell/shell.h).
  */
 #ifndef SELENODIA_SHELL_INTERNAL_H
 #define SELENODIA_SHELL_INTERNAL_H
@@ -46,9 +47,6 @@ bool FindAssociation(std::u16string_view extensionOrScheme, std::u16string* comm
  * be started. */
 bool SpawnHostProgram(const std::filesystem::path& program, const std::vector<std::u16string>& arguments, pid_t* pid,
                       int* error);
-
-/* Forgets the start records (automation::ClearRecords). */
-void ClearStartRecords();
 
 }  // namespace selenodia::shell
 

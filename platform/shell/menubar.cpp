@@ -13,6 +13,7 @@
  */
 #include <aygshell.h>
 
+#include "shell/shell.h"
 #include "user/internal.h"
 
 namespace selenodia::shell {
@@ -117,16 +118,16 @@ SELENODIA_API BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info) {
   return TRUE;
 }
 
-namespace selenodia::automation {
+namespace selenodia::shell {
 
 bool InputPanelShown() {
   user::Lock lock(user::Mutex());
-  return shell::ThePanel().shown;
+  return ThePanel().shown;
 }
 
 unsigned InputPanelChanges() {
   user::Lock lock(user::Mutex());
-  return shell::ThePanel().changes;
+  return ThePanel().changes;
 }
 
-}  // namespace selenodia::automation
+}  // namespace selenodia::shell

@@ -927,6 +927,14 @@ HWND DesktopHandle() {
   Lock lock(Mutex());
   return S().desktop;
 }
+
+std::vector<HWND> DeviceWindows() {
+  Lock lock(Mutex());
+  std::vector<HWND> out;
+  for (Window* w : AllWindows())
+    if (w->handle != S().desktop) out.push_back(w->handle);
+  return out;
+}
 }  // namespace selenodia::user
 
 SELENODIA_API int WINAPI GetSystemMetrics(int index) {
