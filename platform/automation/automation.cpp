@@ -100,6 +100,13 @@ size_t PumpUntilIdle(size_t limit) {
 
 namespace {
 
+/* Every window but the desktop window. */
+std::vector<HWND> DeviceWindows() {
+  std::vector<HWND> windows = user::WindowHandles();
+  windows.erase(std::remove(windows.begin(), windows.end(), user::DesktopHandle()), windows.end());
+  return windows;
+}
+
 /* The control `id` of the active dialog, in the current page of a sheet
  * first; null when there is none. */
 HWND ControlOf(int id) {
@@ -178,7 +185,7 @@ int ControlChecked(int id) {
   return c ? static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)) : -1;
 }
 
-size_t WindowCount() { return user::DeviceWindows().size(); }
+size_t WindowCount() { return DeviceWindows().size(); }
 
 void PumpUntil(const std::function<bool()>& done) {
   for (;;) {
@@ -197,7 +204,7 @@ void ChangeUiMetrics() {
 void PostUiMetricsChange() {
   screen::Reload();
   UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
-  for (HWND h : user::DeviceWindows()) PostMessageW(h, message, 0, 0);
+  for (HWND h : DeviceWindows()) PostMessageW(h, message, 0, 0);
 }
 
 bool Screenshot(const std::filesystem::path& path, std::string* error) { return screen::Screenshot(path, error); }

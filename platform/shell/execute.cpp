@@ -23,8 +23,7 @@
 #include "selenodia/programs.h"
 #include "selenodia/text.h"
 #include "shell/internal.h"
-#include "shell/shell.h"
-#include "user/internal.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 namespace {

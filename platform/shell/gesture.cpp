@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "shell/shell.h"
-#include "user/internal.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 

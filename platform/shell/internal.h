@@ -1,7 +1,6 @@
 /*
  * shell/internal.h: the pieces of ShellExecuteEx, for the files of
- * platform/shell (what the rest of the platform may call is in
- * shell/shell.h).
+ * platform/shell only; other folders use shell/shell.h.
  */
 #ifndef SELENODIA_SHELL_INTERNAL_H
 #define SELENODIA_SHELL_INTERNAL_H
@@ -14,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/shell.h"
 
 namespace selenodia::shell {
 

@@ -188,6 +188,8 @@ bool Inside(HWND hwnd, LPARAM lParam) {
   return x >= 0 && y >= 0 && x < client.right && y < client.bottom;
 }
 
+}  // namespace
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* b = ControlState<Button>(hwnd);
   if (msg == WM_CREATE) {
@@ -303,16 +305,5 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ButtonProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = u"BUTTON";
-  AddSystemClass(wc);
-  return true;
-}();
-
-}  // namespace
 
 }  // namespace selenodia::user

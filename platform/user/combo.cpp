@@ -123,6 +123,8 @@ void Open(HWND hwnd, Combo& c) {
   NotifyParent(hwnd, CBN_CLOSEUP);
 }
 
+}  // namespace
+
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* c = ControlState<Combo>(hwnd);
   if (msg == WM_CREATE) {
@@ -284,6 +286,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+
 /* ---- The drop-down list --------------------------------------------------- */
 
 struct List {
@@ -402,15 +406,6 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 const WCHAR kListClass[] = u"ComboLBox";
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ComboProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = u"COMBOBOX";
-  AddSystemClass(wc);
-  return true;
-}();
 
 }  // namespace
 

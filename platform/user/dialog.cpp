@@ -24,8 +24,6 @@ namespace selenodia::user {
 
 namespace {
 
-const WCHAR kDialogClass[] = u"#32770";
-
 struct DialogState {
   HFONT font = nullptr;
   bool ownsFont = false;
@@ -219,12 +217,16 @@ std::vector<HWND> DialogsAround(HWND hwnd) {
   return out;
 }
 
-void RememberFocus(HWND, HWND to) {
+}  // namespace
+
+void RememberDialogFocus(HWND to) {
   if (!to) return;
   for (HWND d : DialogsAround(to))
     if (d != to)
       if (DialogState* st = StateOf(d)) st->lastFocus = to;
 }
+
+namespace {
 
 /* ---- Painting ----------------------------------------------------------- */
 
@@ -317,19 +319,13 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+}  // namespace
+
 LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProcW(hwnd, msg, wParam, lParam);
 }
 
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DialogClassProc;
-  wc.cbWndExtra = DLGWINDOWEXTRA;
-  wc.lpszClassName = kDialogClass;
-  AddSystemClass(wc);
-  AddFocusObserver(RememberFocus);
-  return true;
-}();
+namespace {
 
 /* ---- Making a dialog: font and state, controls, WM_INITDIALOG ----------- */
 

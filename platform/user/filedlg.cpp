@@ -256,7 +256,9 @@ void PaintList(HWND hwnd, Chooser& c) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* c = reinterpret_cast<Chooser*>(GetWindowLongPtrW(hwnd, 0));
   if (!c) return DefWindowProcW(hwnd, msg, wParam, lParam);
   int count = static_cast<int>(c->entries.size());
@@ -310,16 +312,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-const WCHAR kListClass[] = u"SelenodiaFileList";
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ListProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = kListClass;
-  AddSystemClass(wc);
-  return true;
-}();
+namespace {
 
 /* ---- The dialog ---------------------------------------------------------------- */
 
@@ -360,7 +353,7 @@ INT_PTR CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     Child(hwnd, u"BUTTON", u"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK);
     Child(hwnd, u"BUTTON", ja ? u"キャンセル" : u"Cancel", WS_TABSTOP, IDCANCEL);
     c->label = Child(hwnd, u"STATIC", u"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kFolderLabel);
-    c->list = Child(hwnd, kListClass, u"", WS_TABSTOP, kList);
+    c->list = Child(hwnd, kFileListClass, u"", WS_TABSTOP, kList);
     SetWindowLongPtrW(c->list, 0, reinterpret_cast<LONG_PTR>(c));
     // The combo box's given height makes room for its list.
     c->combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0, 10,

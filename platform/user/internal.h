@@ -1,7 +1,6 @@
 /*
  * user/internal.h: the window manager's shared state, for the files of
- * platform/user and for the shell beside it (what the rest of the platform
- * may call is in user/user.h).
+ * platform/user only; other folders use user/user.h.
  *
  * One process-wide recursive lock guards the window table, the thread
  * queues, the input queue and the modal stack. It is never held while a
@@ -83,21 +82,23 @@ std::vector<Window*> PaintOrder();
 /* All windows. */
 std::vector<Window*> AllWindows();
 std::vector<HWND> TopLevelWindows();
-/* The desktop window once made, else null. */
-HWND DesktopHandle();
-int ScreenWidth();
-int ScreenHeight();
-int Scale(int n);  // n pixels at 96 dpi, at the screen's dpi
 
-/* Classes the platform itself provides (dialogs, controls, the shell's):
- * added at load time, registered for every instance on first use. */
-void AddSystemClass(const WNDCLASSW& wc);
+/* The classes the platform itself provides (window.cpp lists them),
+ * registered for every instance when the window manager starts. Their
+ * procedures and the names the platform's own code creates them by: */
+void RegisterBuiltInClasses();
+inline constexpr WCHAR kDialogClass[] = u"#32770";
+inline constexpr WCHAR kTabsClass[] = u"SysTabControl32";
+inline constexpr WCHAR kFileListClass[] = u"SelenodiaFileList";
+LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TabsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 /* hwnd is `ancestor` or lies inside it. */
 bool IsInside(HWND hwnd, HWND ancestor);
-
-/* Called after every change of the focus window, with the old and the new
- * one (either may be null), on the thread that changed it. */
-void AddFocusObserver(std::function<void(HWND from, HWND to)> observer);
 
 /* Calls a window's procedure without the lock held; 0 for a bad window. */
 LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -133,27 +134,13 @@ struct Queue {
 Queue& QueueOf(std::thread::id thread);
 /* Counts a change for the queue's thread and wakes it. */
 void Touch(Queue& q);
-void WakeAll();
 void DropMessagesOf(HWND hwnd);
 void EnsureStarted();
 
-/* Stylus and key input (input.cpp). */
-/* Front event without removing it. */
-bool PeekInput(InputEvent* ev);
-void DropInput();
-/* Turns the front input event into a message for a window of this thread
+/* Stylus and key input (input.cpp), besides the input queue of
+ * user/user.h. Turns the front input event into a message for a window of this thread
  * (removing it when `remove`). Events with no window to go to are dropped. */
 bool TakeInputMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
-struct Stroke {
-  bool active = false;
-  HWND target = nullptr;
-  bool swallow = false;
-  POINT down{};
-  long long downTime = 0;
-};
-Stroke CurrentStroke();
-/* The rest of the current stroke is not delivered. */
-void SwallowStroke();
 void ForgetInputWindow(HWND hwnd);
 HWND FocusWindow();
 void SetFocusWindow(HWND hwnd);
@@ -162,8 +149,9 @@ void SetCaptureWindow(HWND hwnd);
 /* Whether a virtual key is down, from the key events taken so far. */
 bool KeyIsDown(UINT vk);
 
-/* Waits until the calling thread's change count moves from `stamp` or
- * `ms` pass (more than a day: for ever); true when it moved. */
+/* Waits until the calling thread's change count moves from `stamp`
+ * (ActivityStamp) or `ms` pass (more than a day: for ever); true when it
+ * moved. */
 bool WaitForActivity(long long ms, unsigned long long stamp);
 
 /* The sleeper set (SetSleeper), or null. */
@@ -237,20 +225,13 @@ int IndexAt(const std::vector<T>& items, POINT p) {
 /* Menu template parsing (menu.cpp), exposed for tests. */
 HMENU ParseMenuTemplate(const void* data, size_t size);
 
-/* Plain drawing for menus, message boxes and controls (draw.cpp), in the
- * system font unless a font is given. Every object made is deleted before
- * the call returns. */
-void FillSolid(HDC dc, const RECT& r, COLORREF color);
-void Frame(HDC dc, const RECT& r, COLORREF color, int width);
+/* More of the plain drawing of user/user.h (draw.cpp). */
 /* A one-pixel dotted frame (every other pixel), the focus mark. */
 void DottedFrame(HDC dc, const RECT& r, COLORREF color);
 /* A filled triangle pointing down, centred in r. */
 void DownArrow(HDC dc, const RECT& r, COLORREF color);
 /* A check mark drawn in r, strokes `width` pixels thick. */
 void CheckMark(HDC dc, const RECT& r, COLORREF color, int width);
-void DrawTextAt(HDC dc, int x, int y, std::u16string_view text, COLORREF color);
-SIZE MeasureText(std::u16string_view text, HFONT font = nullptr);
-int SystemTextHeight();
 int TextHeight(HFONT font);
 /* The pen position after each UTF-16 unit of text. */
 std::vector<int> TextExtents(std::u16string_view text, HFONT font);
@@ -269,10 +250,6 @@ class FontScope {
   HDC dc_;
   HGDIOBJ old_;
 };
-
-/* The platform's own texts (captions, buttons, labels, messages) are in
- * Japanese when the user's language is, else in English. */
-inline bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
 
 /* ---- Dialogs (dialog.cpp) ---------------------------------------------- */
 
@@ -324,13 +301,13 @@ void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight);
 SIZE DialogBaseUnits(HWND dialog);
 /* Forgets the dialog state of a window that is being destroyed. */
 void ForgetDialog(HWND hwnd);
+/* Each dialog holding the new focus window remembers it, to give the focus
+ * back to it when the dialog is activated again (SetFocus calls it). */
+void RememberDialogFocus(HWND focus);
 /* The innermost window of the modal stack that is a dialog. */
 HWND TopModalDialog();
 
-/* Property sheets (propsheet.cpp). The menu bar the shell made for a
- * window (SHCreateMenuBar), which a full-screen sheet leaves uncovered;
- * null when none. */
-void SetMenuBar(HWND owner, HWND bar);
+/* The menu bar SetMenuBar tied to a window; null when none. */
 HWND MenuBarOf(HWND owner);
 /* Drops what is kept of the menu bar of a window being destroyed, or of
  * one that is a menu bar. */

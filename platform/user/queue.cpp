@@ -129,6 +129,7 @@ WaitHook& Hook() {
 void EnsureStarted() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterBuiltInClasses();
     registry::SetNotificationPoster(&PostNotification);
     kernel::SetSleepFunction(&DeviceSleep);
     // A new device has a new, blank screen: every window paints again.

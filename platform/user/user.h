@@ -1,16 +1,21 @@
 /*
- * user/user.h: what the rest of the platform may call in the window
- * manager (platform/user), above all automation (platform/automation).
+ * user/user.h: what the other platform folders need from the window
+ * manager besides the calls of winuser.h: the shell's menu bar, input panel,
+ * gestures and built-in programs draw and read input with these, and
+ * automation drives dialogs, sheets and the input queue through them.
  *
- * Input enters here as a person's does; waiting loops pass the time
- * through the hooks set here; dialogs and sheets are found and their
- * controls looked up. Every modal window (a popup menu, a message box, a
- * drop-down list, a dialog, the file chooser) describes itself as a
- * ModalQuestion: what it asks, which answers it offers and where they lie.
- * One hook, set by automation, is told of each one as it opens and
- * watches it until it ends: it turns a scripted answer into the input a
- * person would give (a tap at the answer's centre, keys) and records what
- * was shown. The window manager itself knows nothing of scripts.
+ * Every modal window (a popup menu, a message box, a drop-down list, a
+ * dialog, the file chooser) describes itself as a ModalQuestion: what it
+ * asks, which answers it offers and where they lie. One hook, set by
+ * automation, is told of each one as it opens and watches it until it
+ * ends: it turns a scripted answer into the input a person would give (a
+ * tap at the answer's centre, keys) and records what was shown. The
+ * window manager itself knows nothing of scripts.
+ *
+ * Each call takes the window manager's lock itself, and none is made with
+ * a window procedure running under it; callers need no lock of their own.
+ * The rest of the window manager's state stays private to platform/user
+ * (user/internal.h).
  */
 #ifndef SELENODIA_USER_USER_H
 #define SELENODIA_USER_USER_H
@@ -20,15 +25,55 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace selenodia::user {
 
-/* ---- Input ------------------------------------------------------------ */
+/* ---- Screen and the platform's own drawing ----------------------------- */
 
-/* Stylus and key input. Positions are screen coordinates; times are
- * device-clock milliseconds. */
+int ScreenWidth();
+int ScreenHeight();
+int Scale(int n);  // n pixels at 96 dpi, at the screen's dpi
+
+/* The platform's own texts (captions, buttons, labels, messages) are in
+ * Japanese when the user's language is, else in English. */
+inline bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
+
+/* Plain drawing for menus, message boxes and controls (draw.cpp), in the
+ * system font unless a font is given. Every object made is deleted before
+ * the call returns. */
+void FillSolid(HDC dc, const RECT& r, COLORREF color);
+void Frame(HDC dc, const RECT& r, COLORREF color, int width);
+void DrawTextAt(HDC dc, int x, int y, std::u16string_view text, COLORREF color);
+SIZE MeasureText(std::u16string_view text, HFONT font = nullptr);
+int SystemTextHeight();
+
+/* ---- Windows ------------------------------------------------------------ */
+
+/* The window's class name, upper-cased ("EDIT", "#32770"); empty for a bad
+ * window. */
+std::u16string ClassNameOf(HWND hwnd);
+/* The window's children, bottom to top; empty for a bad window. */
+std::vector<HWND> Children(HWND hwnd);
+/* Every window of the process, the desktop's included. */
+std::vector<HWND> WindowHandles();
+/* The desktop window once made, else null. */
+HWND DesktopHandle();
+
+/* Called after every change of the focus window, with the old and the new
+ * one (either may be null), on the thread that changed it. */
+void AddFocusObserver(std::function<void(HWND from, HWND to)> observer);
+
+/* The menu bar the shell made for a window (SHCreateMenuBar), which a
+ * full-screen sheet leaves uncovered. */
+void SetMenuBar(HWND owner, HWND bar);
+
+/* ---- Input -------------------------------------------------------------- */
+
+/* Stylus and key input (input.cpp). Positions are screen coordinates;
+ * times are device-clock milliseconds. */
 enum class InputKind { Down, Move, Up, KeyDown, KeyUp, Char };
 struct InputEvent {
   InputKind kind = InputKind::Down;
@@ -42,27 +87,40 @@ void PushInput(InputEvent ev);
 /* Pushes a key press (down and up) or a tap into the input queue. */
 void PushKeyPress(UINT vk);
 void PushTap(POINT screen);
-/* Taps the middle of `client` (client coordinates of hwnd). */
-void TapClientCentre(HWND hwnd, const RECT& client);
+/* Front event without removing it. */
+bool PeekInput(InputEvent* ev);
+void DropInput();
+
+/* The stroke whose stylus-down is being handled. */
+struct Stroke {
+  bool active = false;
+  HWND target = nullptr;
+  bool swallow = false;
+  POINT down{};
+  long long downTime = 0;
+};
+Stroke CurrentStroke();
+/* The rest of the current stroke is not delivered. */
+void SwallowStroke();
 
 /* A person feeds input (a display front end); modal loops and gesture
  * recognition then wait for it instead of answering by default. */
 bool Interactive();
 void SetInteractive(bool on);
 
-/* ---- Waiting ----------------------------------------------------------- */
-
 /* The calling thread's change count: take it before looking for work,
  * then Idle until it moves (input arrives, a message is posted, a window
  * is invalidated). */
 unsigned long long ActivityStamp();
-/* What every waiting loop calls: the wait hook, when one is set, then the
- * sleeper or a wait for activity of at most `ms` (and the hook's
- * interval). */
+/* What every waiting loop calls: the front end's wait hook, when one is
+ * set, then the sleeper (automation::SetSleeper) or a wait for activity
+ * since `stamp` for at most `ms` (more than a day: for ever). */
 void Idle(long long ms, unsigned long long stamp);
 /* How long a loop with nothing else to wait for sleeps: until the clock's
  * next minute, for ever for a fixed clock. */
 long long UntilNextMinute();
+/* Wakes every thread waiting in its message loop. */
+void WakeAll();
 /* The hooks of waiting loops (see selenodia/automation.h: SetWaitHook,
  * SetSleeper, SetWaker). */
 void SetWaitHook(std::function<void()> hook, long long intervalMs);
@@ -72,24 +130,21 @@ void SetWaker(std::function<void()> waker);
  * activity since its loop last looked, or `ms` pass; true for the former. */
 bool WaitInSleeper(long long ms);
 
-/* ---- Windows and dialogs ------------------------------------------------ */
+/* ---- Dialogs and property sheets, for automation ------------------------ */
 
-/* Every window that exists but the desktop window. */
-std::vector<HWND> DeviceWindows();
-/* The window's class name, upper-cased ("EDIT", "#32770"); empty for a bad
- * window. */
-std::u16string ClassNameOf(HWND hwnd);
 /* The top-level window holding hwnd when it is a dialog, else null. */
 HWND DialogAncestor(HWND hwnd);
-/* The innermost modal dialog running, else the topmost visible dialog;
- * null when none. */
+/* What automation acts on: the innermost modal dialog running, else the
+ * topmost visible dialog; null when none. */
 HWND ActiveDialogWindow();
-/* The focus window when it lies inside `dialog`, else null. */
-HWND FocusInside(HWND dialog);
 /* The dialog's control with this id at any depth (pages of a sheet
  * included), preferring visible ones; null when none. */
 HWND FindControl(HWND dialog, int id);
-/* Property sheets. */
+/* The focus window when it lies inside `dialog`, else null. */
+HWND FocusInside(HWND dialog);
+/* Taps the middle of `client` (client coordinates of hwnd). */
+void TapClientCentre(HWND hwnd, const RECT& client);
+
 bool IsSheet(HWND hwnd);
 /* The page shown; null when none. */
 HWND SheetCurrentPage(HWND sheet);

@@ -5,11 +5,14 @@
  * Handles are numbers that are never reused, so a stale handle is always
  * recognised. Windows have no non-client area.
  */
+#include <aygshell.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "registry/registry.h"
 #include "selenodia/screen.h"
+#include "shell/shell.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
@@ -41,11 +44,6 @@ std::u16string Upper(const std::u16string& s) { return Upper(s.c_str()); }
 
 bool IsAtom(LPCWSTR name) { return IS_INTRESOURCE(name); }
 
-std::vector<WNDCLASSW>& PendingSystemClasses() {
-  static auto* v = new std::vector<WNDCLASSW>;
-  return *v;
-}
-
 std::shared_ptr<WindowClass> MakeClass(const WNDCLASSW* wc) {
   State& s = S();
   auto c = std::make_shared<WindowClass>();
@@ -65,16 +63,29 @@ std::shared_ptr<WindowClass> MakeClass(const WNDCLASSW* wc) {
   return c;
 }
 
-/* The system classes added so far become classes of every instance. */
-void RegisterSystemClasses() {
-  auto& pending = PendingSystemClasses();
-  for (const WNDCLASSW& wc : pending) MakeClass(&wc);
-  pending.clear();
-}
+/* The classes the platform itself provides: the dialog and its controls,
+ * the property sheet's tabs, the file chooser's list, and the shell's menu
+ * bar and input panel preference. Popups (menus, message boxes, combo
+ * lists) register theirs when first shown (modal.cpp). */
+struct BuiltInClass {
+  const WCHAR* name;
+  WNDPROC proc;
+  int wndExtra;
+};
+constexpr BuiltInClass kBuiltInClasses[] = {
+    {kDialogClass, DialogClassProc, DLGWINDOWEXTRA},
+    {u"STATIC", StaticProc, sizeof(LONG_PTR)},
+    {u"EDIT", EditProc, sizeof(LONG_PTR)},
+    {u"BUTTON", ButtonProc, sizeof(LONG_PTR)},
+    {u"COMBOBOX", ComboProc, sizeof(LONG_PTR)},
+    {kTabsClass, TabsProc, 0},
+    {kFileListClass, FileListProc, sizeof(LONG_PTR)},
+    {shell::kMenuBarClass, shell::MenuBarProc, sizeof(LONG)},
+    {WC_SIPPREF, shell::SipPrefProc, 0},
+};
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance, bool anyInstance) {
   State& s = S();
-  RegisterSystemClasses();
   if (!name) return nullptr;
   if (name == WC_DIALOG) name = u"#32770";  // the dialog class's atom
   if (IsAtom(name)) {
@@ -404,7 +415,6 @@ SELENODIA_API ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
   }
   Lock lock(Mutex());
   State& s = S();
-  RegisterSystemClasses();
   std::u16string key = Upper(wc->lpszClassName);
   for (auto& c : s.classes)
     if (Upper(c->name) == key && c->instance == wc->hInstance) {
@@ -927,14 +937,6 @@ HWND DesktopHandle() {
   Lock lock(Mutex());
   return S().desktop;
 }
-
-std::vector<HWND> DeviceWindows() {
-  Lock lock(Mutex());
-  std::vector<HWND> out;
-  for (Window* w : AllWindows())
-    if (w->handle != S().desktop) out.push_back(w->handle);
-  return out;
-}
 }  // namespace selenodia::user
 
 SELENODIA_API int WINAPI GetSystemMetrics(int index) {
@@ -1018,11 +1020,6 @@ void AddFocusObserver(std::function<void(HWND from, HWND to)> observer) {
   FocusObservers().push_back(std::move(observer));
 }
 
-void AddSystemClass(const WNDCLASSW& wc) {
-  Lock lock(Mutex());
-  PendingSystemClasses().push_back(wc);
-}
-
 std::u16string ClassNameOf(HWND hwnd) {
   Lock lock(Mutex());
   Window* w = Find(hwnd);
@@ -1034,6 +1031,30 @@ bool IsInside(HWND hwnd, HWND ancestor) {
   for (Window* w = Find(hwnd); w; w = w->parent ? Find(w->parent) : nullptr)
     if (w->handle == ancestor) return true;
   return false;
+}
+
+void RegisterBuiltInClasses() {
+  Lock lock(Mutex());
+  for (const BuiltInClass& b : kBuiltInClasses) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = b.proc;
+    wc.cbWndExtra = b.wndExtra;
+    wc.lpszClassName = b.name;
+    MakeClass(&wc);
+  }
+}
+
+std::vector<HWND> Children(HWND hwnd) {
+  Lock lock(Mutex());
+  Window* w = Find(hwnd);
+  return w ? w->children : std::vector<HWND>();
+}
+
+std::vector<HWND> WindowHandles() {
+  Lock lock(Mutex());
+  std::vector<HWND> out;
+  for (auto& [h, w] : S().windows) out.push_back(h);
+  return out;
 }
 }  // namespace selenodia::user
 
@@ -1050,7 +1071,9 @@ SELENODIA_API HWND WINAPI SetFocus(HWND hwnd) {
   }
   if (old) Call(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) Call(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-  for (auto& f : observers) f(old, GetFocus());
+  const HWND now = GetFocus();
+  RememberDialogFocus(now);
+  for (auto& f : observers) f(old, now);
   return old;
 }
 
