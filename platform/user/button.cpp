@@ -43,15 +43,9 @@ bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIO
 
 /* The auto radio buttons of the group holding `button`, in order. */
 std::vector<HWND> RadioGroup(HWND button) {
-  HWND parent = GetParent(button);
-  std::vector<HWND> siblings;
-  {
-    Lock lock(Mutex());
-    if (Window* p = Find(parent)) siblings = p->children;
-  }
   std::vector<HWND> group;
   bool found = false;
-  for (HWND c : siblings) {
+  for (HWND c : Children(GetParent(button))) {
     if ((GetWindowLongW(c, GWL_STYLE) & WS_GROUP) && !group.empty()) {
       if (found) break;
       group.clear();

@@ -152,16 +152,10 @@ bool Usable(HWND hwnd, HWND dialog) {
   return true;
 }
 
-std::vector<HWND> ChildrenOf(HWND hwnd) {
-  Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  return w ? w->children : std::vector<HWND>();
-}
-
 /* Every control of the dialog in creation order, descending into children
  * that are control parents (the pages of a sheet). */
 void Flatten(HWND parent, HWND dialog, std::vector<HWND>& out) {
-  for (HWND c : ChildrenOf(parent)) {
+  for (HWND c : Children(parent)) {
     if (!Usable(c, dialog)) continue;
     if (GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) Flatten(c, dialog, out);
     else out.push_back(c);
@@ -292,7 +286,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID: {
       if (!st) return 0;
       if (st->defId) return MAKELRESULT(st->defId, DC_HASDEFID);
-      for (HWND c : ChildrenOf(hwnd))
+      for (HWND c : Children(hwnd))
         if (ClassNameOf(c) == u"BUTTON" && (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
           return MAKELRESULT(GetDlgCtrlID(c), DC_HASDEFID);
       return 0;
@@ -334,10 +328,7 @@ namespace {
  * caption it gives; the dialog procedure set and told the font. Null when
  * it could not be made (the error set) or the procedure destroyed it. */
 HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, bool modal) {
-  if (parent && !IsWindow(parent)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (parent && !WindowOrError(parent)) return nullptr;
   bool child = (t.style & WS_CHILD) != 0;
   if (child && !parent) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -618,14 +609,14 @@ HWND FocusInside(HWND dialog) {
 
 HWND FindControl(HWND dialog, int id) {
   HWND hidden = nullptr;
-  std::vector<HWND> todo = ChildrenOf(dialog);
+  std::vector<HWND> todo = Children(dialog);
   for (size_t i = 0; i < todo.size(); ++i) {
     HWND c = todo[i];
     if (GetDlgCtrlID(c) == id) {
       if (IsWindowVisible(c)) return c;
       if (!hidden) hidden = c;
     }
-    for (HWND g : ChildrenOf(c)) todo.push_back(g);
+    for (HWND g : Children(c)) todo.push_back(g);
   }
   return hidden;
 }
@@ -820,7 +811,7 @@ SELENODIA_API LONG WINAPI GetDialogBaseUnits(void) {
 }
 
 SELENODIA_API HWND WINAPI GetDlgItem(HWND dialog, int id) {
-  for (HWND c : ChildrenOf(dialog))
+  for (HWND c : Children(dialog))
     if (GetDlgCtrlID(c) == id) return c;
   SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
   return nullptr;

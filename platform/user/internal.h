@@ -69,6 +69,10 @@ struct Window {
 
 /* The window table. Lookups answer null for stale or foreign handles. */
 Window* Find(HWND hwnd);
+/* The lookup of every call that is given a window: null, with the last
+ * error ERROR_INVALID_WINDOW_HANDLE as the platform sets it, for a null,
+ * stale or foreign handle. Takes the lock; hold it to use the window. */
+Window* WindowOrError(HWND hwnd);
 /* The window and its ancestors have WS_VISIBLE. */
 bool Visible(const Window* w);
 /* The window's rectangle in screen coordinates. */

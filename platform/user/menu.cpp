@@ -453,10 +453,7 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
       SetLastError(ERROR_INVALID_MENU_HANDLE);
       return FALSE;
     }
-    if (!Find(owner)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    if (!WindowOrError(owner)) return FALSE;
     items = m->items;
   }
   if (!(flags & TPM_NONOTIFY)) SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), MAKELPARAM(0, FALSE));

@@ -261,10 +261,7 @@ SELENODIA_API LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LP
 SELENODIA_API LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
                                                  UINT timeout, PDWORD_PTR result) {
   (void)flags;
-  if (hwnd != HWND_BROADCAST && !IsWindow(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (hwnd != HWND_BROADCAST && !WindowOrError(hwnd)) return 0;
   if (hwnd == DesktopHandle()) {
     LRESULT r = 0;
     bool timedOut = false;
@@ -296,11 +293,8 @@ SELENODIA_API BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   }
   std::thread::id thread = std::this_thread::get_id();
   if (hwnd) {
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return FALSE;
     thread = w->thread;
   }
   Queue& q = QueueOf(thread);
@@ -320,10 +314,7 @@ SELENODIA_API void WINAPI PostQuitMessage(int code) {
 SELENODIA_API BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove) {
   EnsureStarted();
   if (!msg) return FALSE;
-  if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !WindowOrError(hwnd)) return FALSE;
   return Peek(msg, hwnd, min, max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -331,10 +322,7 @@ SELENODIA_API BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) 
   EnsureStarted();
   if (!msg) return -1;
   for (;;) {
-    if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return -1;
-    }
+    if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !WindowOrError(hwnd)) return -1;
     unsigned long long stamp = ActivityStamp();
     if (Peek(msg, hwnd, min, max, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     Idle(UntilNextMinute(), stamp);

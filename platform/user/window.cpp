@@ -292,11 +292,8 @@ bool WriteLong(Window* w, int index, size_t width, LONG_PTR value) {
 
 LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t width) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return 0;
   bool ok;
   LONG_PTR old = ReadLong(w, index, width, &ok);
   if (!ok || !WriteLong(w, index, width, value)) {
@@ -309,11 +306,8 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t width) {
 
 LONG_PTR GetLong(HWND hwnd, int index, size_t width) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return 0;
   bool ok;
   LONG_PTR v = ReadLong(w, index, width, &ok);
   if (!ok) SetLastError(ERROR_INVALID_PARAMETER);
@@ -332,6 +326,13 @@ Window* Find(HWND hwnd) {
   State& s = S();
   auto it = s.windows.find(hwnd);
   return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+Window* WindowOrError(HWND hwnd) {
+  Lock lock(Mutex());
+  Window* w = Find(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
 }
 
 bool Visible(const Window* w) {
@@ -391,11 +392,8 @@ LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return 0;
     proc = w->proc;
   }
   return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -467,11 +465,8 @@ SELENODIA_API HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCW
       return nullptr;
     }
     if (parent == s.desktop) parent = nullptr;
-    Window* pw = parent ? Find(parent) : nullptr;
-    if (parent && !pw) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    Window* pw = parent ? WindowOrError(parent) : nullptr;
+    if (parent && !pw) return nullptr;
     bool child = (style & WS_CHILD) != 0;
     if (child && !pw) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -538,11 +533,8 @@ SELENODIA_API BOOL WINAPI DestroyWindow(HWND hwnd) {
   std::vector<HWND> owned;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w || hwnd == S().desktop) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd == S().desktop ? nullptr : hwnd);  // the desktop stays
+    if (!w) return FALSE;
     if (w->destroying) return TRUE;
     w->destroying = true;
     for (HWND t : S().topLevels)
@@ -678,11 +670,8 @@ SELENODIA_API BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
   bool wasVisible;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return FALSE;
     wasVisible = (w->style & WS_VISIBLE) != 0;
     if (wasVisible == show) return wasVisible;
   }
@@ -719,7 +708,7 @@ SELENODIA_API BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
   bool wasDisabled;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
+    Window* w = WindowOrError(hwnd);
     if (!w) return FALSE;
     wasDisabled = (w->style & WS_DISABLED) != 0;
     if (wasDisabled == !enable) return wasDisabled;
@@ -732,17 +721,14 @@ SELENODIA_API BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
 
 SELENODIA_API BOOL WINAPI IsWindowEnabled(HWND hwnd) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
+  Window* w = WindowOrError(hwnd);
   return w && !(w->style & WS_DISABLED);
 }
 
 SELENODIA_API HWND WINAPI GetParent(HWND hwnd) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return nullptr;
   return w->parent ? w->parent : w->owner;
 }
 
@@ -757,12 +743,13 @@ void FollowScreen(Window* w) {
 template <class Of>
 BOOL AnswerRect(HWND hwnd, LPRECT rect, Of of) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  FollowScreen(w);
-  if (!w || !rect) {
+  Window* w = WindowOrError(hwnd);
+  if (!w) return FALSE;
+  if (!rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  FollowScreen(w);
   *rect = of(w);
   return TRUE;
 }
@@ -778,7 +765,7 @@ SELENODIA_API BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) { return AnswerR
 
 SELENODIA_API BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
+  Window* w = WindowOrError(hwnd);
   if (!w || !pt) return FALSE;
   RECT r = ScreenRect(w);
   pt->x += r.left;
@@ -788,7 +775,7 @@ SELENODIA_API BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
 
 SELENODIA_API BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT pt) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
+  Window* w = WindowOrError(hwnd);
   if (!w || !pt) return FALSE;
   RECT r = ScreenRect(w);
   pt->x -= r.left;
@@ -815,11 +802,8 @@ SELENODIA_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND after, int x, int y, int 
   WINDOWPOS wp{};
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w || hwnd == S().desktop) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd == S().desktop ? nullptr : hwnd);  // the desktop stays
+    if (!w) return FALSE;
     if (flags & SWP_NOMOVE) {
       x = w->rect.left;
       y = w->rect.top;
@@ -995,7 +979,7 @@ SELENODIA_API LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
 }
 
 SELENODIA_API BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
-  if (!IsWindow(hwnd)) return FALSE;
+  if (!WindowOrError(hwnd)) return FALSE;
   return static_cast<BOOL>(SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }
 SELENODIA_API int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int max) {
@@ -1063,7 +1047,7 @@ SELENODIA_API HWND WINAPI SetFocus(HWND hwnd) {
   std::vector<std::function<void(HWND, HWND)>> observers;
   {
     Lock lock(Mutex());
-    if (hwnd && !Find(hwnd)) return nullptr;
+    if (hwnd && !WindowOrError(hwnd)) return nullptr;
     old = FocusWindow();
     if (old == hwnd) return old;
     SetFocusWindow(hwnd);
