@@ -1,6 +1,7 @@
 /*
  * gdi/internal.h: the GDI stand-in's own object model, shared by its source
- * files (objects.cpp, raster.cpp, text.cpp) and by the screen.
+ * files (objects.cpp, raster.cpp, text.cpp, faces.cpp) and by nothing
+ * outside platform/gdi, which uses gdi/gdi.h.
  *
  * Every handle is a key into one table of objects; a handle that is not in
  * the table (never made, or deleted) is refused by every call. Handles are

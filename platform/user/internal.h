@@ -142,8 +142,9 @@ void DropMessagesOf(HWND hwnd);
 void EnsureStarted();
 
 /* Stylus and key input (input.cpp), besides the input queue of
- * user/user.h. Turns the front input event into a message for a window of this thread
- * (removing it when `remove`). Events with no window to go to are dropped. */
+ * user/user.h. TakeInputMessage turns the front input event into a message
+ * for a window of this thread (removing it when `remove`); events with no
+ * window to go to are dropped. */
 bool TakeInputMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
 void ForgetInputWindow(HWND hwnd);
 HWND FocusWindow();
@@ -229,8 +230,8 @@ int IndexAt(const std::vector<T>& items, POINT p) {
 /* Menu template parsing (menu.cpp), exposed for tests. */
 HMENU ParseMenuTemplate(const void* data, size_t size);
 
-/* More of the plain drawing of user/user.h (draw.cpp). */
-/* A one-pixel dotted frame (every other pixel), the focus mark. */
+/* Plain drawing besides that of user/user.h (draw.cpp). A one-pixel
+ * dotted frame (every other pixel), the focus mark. */
 void DottedFrame(HDC dc, const RECT& r, COLORREF color);
 /* A filled triangle pointing down, centred in r. */
 void DownArrow(HDC dc, const RECT& r, COLORREF color);

@@ -114,7 +114,8 @@ void SetInteractive(bool on);
 unsigned long long ActivityStamp();
 /* What every waiting loop calls: the front end's wait hook, when one is
  * set, then the sleeper (automation::SetSleeper) or a wait for activity
- * since `stamp` for at most `ms` (more than a day: for ever). */
+ * since `stamp` for at most `ms` (and the hook's interval; more than a
+ * day: for ever). */
 void Idle(long long ms, unsigned long long stamp);
 /* How long a loop with nothing else to wait for sleeps: until the clock's
  * next minute, for ever for a fixed clock. */
