@@ -1,9 +1,11 @@
 /*
- * window.cpp: window classes, windows and their geometry, window longs and
- * text, the desktop window, system metrics and registered messages.
+ * window.cpp: window classes (the platform's built-in ones among them),
+ * windows and their geometry, window longs and text, the desktop window,
+ * system metrics and registered messages.
  *
  * Handles are numbers that are never reused, so a stale handle is always
- * recognised. Windows have no non-client area.
+ * recognised: every call given one fails with ERROR_INVALID_WINDOW_HANDLE
+ * (WindowOrError). Windows have no non-client area.
  */
 #include <aygshell.h>
 
