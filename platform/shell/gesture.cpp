@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "shell/shell.h"
 #include "user/user.h"
 
 namespace selenodia::shell {
@@ -60,7 +61,3 @@ SELENODIA_API DWORD WINAPI SHRecognizeGesture(SHRGINFO* info) {
                MAKELPARAM(screen.x, screen.y));
   return GN_CONTEXTMENU;
 }
-
-namespace selenodia::automation {
-long long HoldTimeMs() { return selenodia::shell::HoldTimeMs(); }
-}  // namespace selenodia::automation

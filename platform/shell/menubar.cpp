@@ -103,18 +103,18 @@ SELENODIA_API BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info) {
   return TRUE;
 }
 
-namespace selenodia::automation {
+namespace selenodia::shell {
 
 bool InputPanelShown() {
-  shell::Panel& p = shell::ThePanel();
+  Panel& p = ThePanel();
   std::lock_guard lock(p.mutex);
   return p.shown;
 }
 
 unsigned InputPanelChanges() {
-  shell::Panel& p = shell::ThePanel();
+  Panel& p = ThePanel();
   std::lock_guard lock(p.mutex);
   return p.changes;
 }
 
-}  // namespace selenodia::automation
+}  // namespace selenodia::shell

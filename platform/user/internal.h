@@ -23,7 +23,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "selenodia/automation.h"
 #include "user/user.h"
 
 namespace selenodia::user {
@@ -160,7 +159,7 @@ bool KeyIsDown(UINT vk);
  * moved. */
 bool WaitForActivity(long long ms, unsigned long long stamp);
 
-/* The sleeper a test set (automation::SetSleeper), or null. */
+/* The sleeper set (SetSleeper), or null. */
 std::function<void(long long)> CurrentSleeper();
 
 /* The desktop across the processes of a device (desktop.cpp). Sends or
@@ -178,16 +177,11 @@ void DispatchIncomingDesktopMessages();
 void DeviceSleep(DWORD milliseconds);
 
 /* Modal loops (modal.cpp). */
+/* The hook's watch over a modal window about to open (a watch that does
+ * nothing when no hook is set). */
+std::unique_ptr<ModalWatch> WatchModal(const ModalQuestion& question);
 struct ModalHooks {
   std::function<bool()> done;
-  /* Turns a scripted answer into input for the modal window `self`, once,
-   * when the loop is first idle; false when there is none. */
-  std::function<bool(HWND self)> scripted;
-  /* Tried each time the loop is idle, after `scripted`: runs one queued
-   * step; false when none is left. */
-  std::function<bool(HWND self)> step;
-  /* Pushes the input that answers by default (headless). */
-  std::function<void()> fallback;
   /* Sees each message before it is dispatched; true when it dealt with it
    * (a dialog's IsDialogMessageW). */
   std::function<bool(MSG& msg)> filter;
@@ -196,8 +190,11 @@ struct ModalHooks {
   bool children = false;
 };
 /* Runs messages until hooks.done() or the window is gone. Input of this
- * thread goes to `self` (or inside it) meanwhile. */
-void RunModal(HWND self, const ModalHooks& hooks);
+ * thread goes to `self` (or inside it) meanwhile. When nothing is left to
+ * do, the watch is told the window is shown, then asked once for an
+ * answer, then for steps; after that a person at the device is waited
+ * for, else the question's default key is pressed. */
+void RunModal(HWND self, const ModalQuestion& question, ModalWatch& watch, const ModalHooks& hooks);
 HWND ModalWindow();
 /* Whether the modal window takes input for the windows inside it. */
 bool ModalTakesChildren(HWND modal);
@@ -213,9 +210,10 @@ struct ModalPopup {
   int show;  // the ShowWindow command
 };
 /* Creates the popup, ties `state` to it for PopupState while it is up,
- * shows it and runs the modal loop with `hooks`; then unties and destroys
- * it. False, with nothing run, when the window could not be made. */
-bool RunModalPopup(const ModalPopup& popup, void* state, const ModalHooks& hooks);
+ * shows it and runs the modal loop; then unties and destroys it. False,
+ * with nothing run, when the window could not be made. */
+bool RunModalPopup(const ModalPopup& popup, void* state, const ModalQuestion& question, ModalWatch& watch,
+                   const ModalHooks& hooks);
 /* The state tied to a popup by RunModalPopup; null once it is untied. */
 void* PopupState(HWND hwnd);
 /* The index of the first element whose `rect` (client coordinates) holds
@@ -231,18 +229,6 @@ int IndexAt(const std::vector<T>& items, POINT p) {
 
 /* Menu template parsing (menu.cpp), exposed for tests. */
 HMENU ParseMenuTemplate(const void* data, size_t size);
-
-/* Scripted answers and records of what was shown (script.cpp). */
-bool TakeMessageBoxAnswer(int* button);
-/* False when no menu answer is queued; else *dismiss or *command. */
-bool TakeMenuAnswer(bool* dismiss, UINT* command);
-size_t AddMessageBoxRecord(const automation::MessageBoxRecord& record);
-void UpdateMessageBoxRecord(size_t index, const std::function<void(automation::MessageBoxRecord&)>& change);
-size_t AddMenuRecord(const automation::MenuRecord& record);
-void UpdateMenuRecord(size_t index, const std::function<void(automation::MenuRecord&)>& change);
-/* Pushes a key press (down and up) or a tap into the input queue. */
-void PushKeyPress(UINT vk);
-void PushTap(POINT screen);
 
 /* Plain drawing besides that of user/user.h (draw.cpp). A one-pixel
  * dotted frame (every other pixel), the focus mark. */
@@ -269,10 +255,6 @@ class FontScope {
   HDC dc_;
   HGDIOBJ old_;
 };
-
-/* Called with the window's handle when a menu or message box has been
- * painted and waits for its answer. */
-void NotifyModalShown(HWND hwnd);
 
 /* ---- Dialogs (dialog.cpp) ---------------------------------------------- */
 
@@ -311,9 +293,12 @@ bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* out);
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
                               LPARAM param, bool modal);
 /* Runs a dialog modally (see DialogBoxParamW): shows it, disables `owner`
- * meanwhile, and destroys it at the end. `scripted`, when given, turns a
- * scripted answer into input once the dialog is up (see ModalHooks). */
-INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted = nullptr);
+ * meanwhile, and destroys it at the end; a plain dialog or sheet, watched
+ * as a ModalKind::Dialog. */
+INT_PTR RunDialog(HWND dialog, HWND owner);
+/* The same for a dialog that asks its own question under its own watch
+ * (the file chooser); the caller tells the watch how it ended. */
+INT_PTR RunDialog(HWND dialog, HWND owner, const ModalQuestion& question, ModalWatch& watch);
 /* Places OK and then Cancel from the right of a caption bar `captionHeight`
  * high across a window `width` wide, each as wide as its text and a margin. */
 void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight);
@@ -382,18 +367,6 @@ int FirstRowShowing(int index, int first, int visible, int count);
 int FirstRowAfterPage(int first, bool up, int visible, int count);
 /* Paints the strip, its thumb showing which rows are in view. */
 void PaintScrollStrip(HDC dc, const RECT& strip, int first, int visible, int count);
-
-/* Automation (script.cpp): the queued steps of modal dialogs, sheets and
- * file choosers; false when none is left. */
-bool RunModalStep();
-/* The next file chooser's answer: Cancel, or a path. */
-struct FileAnswer {
-  bool cancel = false;
-  std::u16string path;
-};
-bool TakeFileAnswer(FileAnswer* answer);
-size_t AddFileChooserRecord(const automation::FileChooserRecord& record);
-void UpdateFileChooserRecord(size_t index, const std::function<void(automation::FileChooserRecord&)>& change);
 
 }  // namespace selenodia::user
 

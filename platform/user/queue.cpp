@@ -204,6 +204,24 @@ bool WaitForActivity(long long ms, unsigned long long stamp) {
   return q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)), moved);
 }
 
+void SetWaitHook(std::function<void()> hook, long long intervalMs) {
+  Lock lock(Mutex());
+  Hook().hook = std::move(hook);
+  Hook().interval = intervalMs;
+}
+
+void SetSleeper(std::function<void(long long)> sleeper) {
+  Lock lock(Mutex());
+  Hook().sleeper = std::move(sleeper);
+}
+
+void SetWaker(std::function<void()> waker) {
+  Lock lock(Mutex());
+  Hook().waker = std::move(waker);
+}
+
+bool WaitInSleeper(long long ms) { return WaitForActivity(ms, sleepStamp); }
+
 std::function<void(long long)> CurrentSleeper() {
   Lock lock(Mutex());
   return Hook().sleeper;
@@ -344,25 +362,3 @@ SELENODIA_API DWORD WINAPI GetMessagePos(void) {
   POINT p = QueueOf(std::this_thread::get_id()).lastPos;
   return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
-
-namespace selenodia::automation {
-
-void SetWaitHook(std::function<void()> hook, long long intervalMs) {
-  user::Lock lock(user::Mutex());
-  user::Hook().hook = std::move(hook);
-  user::Hook().interval = intervalMs;
-}
-
-void SetSleeper(std::function<void(long long)> sleeper) {
-  user::Lock lock(user::Mutex());
-  user::Hook().sleeper = std::move(sleeper);
-}
-
-void SetWaker(std::function<void()> waker) {
-  user::Lock lock(user::Mutex());
-  user::Hook().waker = std::move(waker);
-}
-
-bool WaitForActivity(long long milliseconds) { return user::WaitForActivity(milliseconds, user::sleepStamp); }
-
-}  // namespace selenodia::automation

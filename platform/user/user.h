@@ -4,6 +4,14 @@
  * gestures and built-in programs draw and read input with these, and
  * automation drives dialogs, sheets and the input queue through them.
  *
+ * Every modal window (a popup menu, a message box, a drop-down list, a
+ * dialog, the file chooser) describes itself as a ModalQuestion: what it
+ * asks, which answers it offers and where they lie. One hook, set by
+ * automation, is told of each one as it opens and watches it until it
+ * ends: it turns a scripted answer into the input a person would give (a
+ * tap at the answer's centre, keys) and records what was shown. The
+ * window manager itself knows nothing of scripts.
+ *
  * Each call takes the window manager's lock itself, and none is made with
  * a window procedure running under it; callers need no lock of their own.
  * The rest of the window manager's state stays private to platform/user
@@ -15,8 +23,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selenodia::user {
@@ -72,7 +82,11 @@ struct InputEvent {
   long long time = 0;
 };
 long long NowMs();
+/* Queues an event (from any thread) and wakes the waiting loops. */
 void PushInput(InputEvent ev);
+/* Pushes a key press (down and up) or a tap into the input queue. */
+void PushKeyPress(UINT vk);
+void PushTap(POINT screen);
 /* Front event without removing it. */
 bool PeekInput(InputEvent* ev);
 void DropInput();
@@ -108,6 +122,14 @@ void Idle(long long ms, unsigned long long stamp);
 long long UntilNextMinute();
 /* Wakes every thread waiting in its message loop. */
 void WakeAll();
+/* The hooks of waiting loops (see selenodia/automation.h: SetWaitHook,
+ * SetSleeper, SetWaker). */
+void SetWaitHook(std::function<void()> hook, long long intervalMs);
+void SetSleeper(std::function<void(long long)> sleeper);
+void SetWaker(std::function<void()> waker);
+/* Within a sleeper: waits on the calling thread's queue until it has had
+ * activity since its loop last looked, or `ms` pass; true for the former. */
+bool WaitInSleeper(long long ms);
 
 /* ---- Dialogs and property sheets, for automation ------------------------ */
 
@@ -131,14 +153,81 @@ HWND SheetCurrentPage(HWND sheet);
  * when the sheet has no such tab. */
 bool TapSheetTab(HWND sheet, int index);
 
-/* The pending answer for the next drop-down list: an index, or text. */
-struct ListAnswer {
-  int index = -1;
-  std::u16string text;
-  bool byText = false;
+/* Input-method contexts handed out and not yet released, contexts handed
+ * out in all, and the thread ids ImmEnableIME was called with. */
+struct ImeUse {
+  int contextsOut = 0;
+  int contextsTaken = 0;
+  std::vector<unsigned long> enableCalls;
 };
-bool TakeListAnswer(ListAnswer* answer);
-void SetListAnswer(const ListAnswer& answer);
+ImeUse CurrentImeUse();
+
+/* ---- Modal windows and their hook --------------------------------------- */
+
+enum class ModalKind { Menu, MessageBox, List, Dialog, FileChooser };
+
+/* One answer a modal window offers. */
+struct ModalChoice {
+  int id = 0;             // the button's id, the menu item's command (0 for separators and sub-menus), the entry's index
+  std::u16string text;    // as shown
+  UINT flags = 0;         // a menu item's MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_POPUP
+  bool enabled = true;    // it can be chosen
+  HWND window = nullptr;  // the window `rect` lies in; null for the modal window itself
+  RECT rect{};            // client coordinates; empty when out of view (reached with the arrow keys from `current`)
+};
+
+/* What a modal window asks. */
+struct ModalQuestion {
+  ModalKind kind = ModalKind::Dialog;
+  HWND owner = nullptr;
+  std::u16string caption;  // a message box's
+  std::u16string text;     // a message box's
+  UINT flags = 0;          // the MB_* flags of a message box, the OFN_* flags of a file chooser
+  POINT at{};              // the screen point a menu was asked for
+  std::vector<ModalChoice> choices;  // in the order shown
+  int current = -1;                  // the choice with the focus or the highlight (an index into choices)
+  UINT defaultKey = VK_ESCAPE;       // the key that answers as by default
+  HWND field = nullptr;              // where a typed answer goes (the file chooser's name)
+  // A file chooser's filters (description, pattern), the one given (1-based), the folder shown and what it lists
+  // (folders with a trailing backslash).
+  std::vector<std::pair<std::u16string, std::u16string>> filters;
+  UINT filterIndex = 0;
+  std::u16string folder;
+  std::vector<std::u16string> listing;
+};
+
+/* How a modal window ended. */
+struct ModalAnswer {
+  explicit ModalAnswer(int answered, std::u16string chosenPath = {}, bool refusedName = false)
+      : id(answered), path(std::move(chosenPath)), refused(refusedName) {}
+  int id;               // the button answered, the command chosen (0: dismissed), the entry (-1: none)
+  std::u16string path;  // the file chooser's full path; empty when cancelled
+  bool refused;         // the file chooser refused a name (one that must exist, ...)
+};
+
+/* The hook's watch over one modal window, from its opening to its end;
+ * called on the window's thread. Each call does nothing by default. */
+class ModalWatch {
+ public:
+  virtual ~ModalWatch() = default;
+  /* The window is painted and waits for its answer. */
+  virtual void Shown(HWND window);
+  /* Once, when the loop first has nothing to do: turns a scripted answer
+   * into input for `window`; false when there is none. */
+  virtual bool Answer(HWND window, const ModalQuestion& question);
+  /* Each later time the loop has nothing to do: one queued step; false
+   * when none is left. */
+  virtual bool Step();
+  /* What the window shows changed (the file chooser opened a folder). */
+  virtual void Changed(const ModalQuestion& question);
+  /* The window ended. */
+  virtual void Ended(const ModalAnswer& answer);
+};
+
+/* The one hook: called as each modal window opens, before it is made;
+ * answers its watch. Null: no window is watched. */
+using ModalHook = std::function<std::unique_ptr<ModalWatch>(const ModalQuestion& question)>;
+void SetModalHook(ModalHook hook);
 
 }  // namespace selenodia::user
 
