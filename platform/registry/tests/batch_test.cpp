@@ -14,7 +14,7 @@
 
 #include "helpers.h"
 #include "selenodia/registry.h"
-#include "spawn.h"
+#include "child_process.h"
 #include "temp_device.h"
 
 namespace selenodia::test {
@@ -151,9 +151,12 @@ std::vector<DWORD> BatchValues() {
 
 TEST(RegistryBatchProcesses, AnotherProcessSeesABatchOnlyWhole) {
   TempDevice device;
-  Child writer = Spawn({REGISTRY_TEST_WRITER, "batches"}, device.folder(), true);
-  ASSERT_GT(writer.pid, 0);
-  FILE* in = fdopen(writer.out, "r");
+  SpawnOptions options;
+  options.device = device.folder();
+  options.out = Stream::kPipe;
+  Child writer({REGISTRY_TEST_WRITER, "batches"}, options);
+  ASSERT_TRUE(writer.started());
+  FILE* in = fdopen(writer.ReleaseOut(), "r");
   ASSERT_NE(in, nullptr);
   unsigned long committed = 0;
   ASSERT_EQ(std::fscanf(in, "%lu", &committed), 1);
@@ -168,8 +171,8 @@ TEST(RegistryBatchProcesses, AnotherProcessSeesABatchOnlyWhole) {
     generations.insert(values[0]);
   }
   EXPECT_EQ(generations.size(), 20u) << "the looks saw the writer at work";
-  kill(writer.pid, SIGKILL);
-  EXPECT_EQ(Wait(writer), -1);
+  writer.Kill(SIGKILL);
+  EXPECT_EQ(writer.Wait(), -1);
   unsigned long n = 0;
   while (std::fscanf(in, "%lu", &n) == 1) committed = n;
   std::fclose(in);

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#include "child_process.h"
 #include "helpers.h"
 #include "registry/registry.h"
 #include "selenodia/registry.h"
-#include "spawn.h"
 #include "temp_device.h"
 
 namespace selenodia::test {
@@ -225,17 +225,24 @@ TEST_F(RegistryNotify, ChangesOfAnotherProcessArriveAtOnce) {
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty());
 
+  // Another process sets the value; its exit status.
+  auto setSkinFile = [this](const char* value) {
+    return RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", value},
+                      {.device = device.folder()})
+        .status;
+  };
+
   // The file watch notices the write; no message loop has to look.
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "a.skn"}, device.folder()), 0);
+  ASSERT_EQ(setSkinFile("a.skn"), 0);
   EXPECT_EQ(TakeWhenPosted(), (std::vector<Posted>{{Window(3), 1024, 99, 0}}));
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty()) << "a change is posted once";
 
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "a.skn"}, device.folder()), 0);
+  ASSERT_EQ(setSkinFile("a.skn"), 0);
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty()) << "the same content again is no change";
 
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "b.skn"}, device.folder()), 0);
+  ASSERT_EQ(setSkinFile("b.skn"), 0);
   EXPECT_EQ(TakeWhenPosted().size(), 1u);
 }
 

@@ -80,6 +80,26 @@ TEST_F(MessageBoxTest, ItsOwnTextsFollowTheUiLanguage) {
   }
 }
 
+TEST_F(MessageBoxTest, ABoxWhoseRecordWasClearedLeavesTheNextRecordAlone) {
+  HWND owner = Make(nullptr, 0, 0, 240, 320);
+  Drain();
+  bool inner = false;
+  automation::OnModalShown([&](HWND) {
+    if (inner) return;
+    inner = true;
+    automation::ClearRecords();
+    automation::AnswerNextMessageBox(IDNO);
+    EXPECT_EQ(MessageBoxW(owner, u"Inner", u"Selenodia", MB_YESNO), IDNO);
+  });
+  EXPECT_EQ(MessageBoxW(owner, u"Outer", u"Selenodia", MB_OKCANCEL), IDOK);
+  automation::OnModalShown(nullptr);
+  std::vector<automation::MessageBoxRecord> r = automation::MessageBoxes();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].text, u"Inner");
+  EXPECT_EQ(r[0].answer, IDNO);
+  EXPECT_TRUE(r[0].scripted);
+}
+
 TEST_F(MessageBoxTest, ScriptedAnswersPressTheButton) {
   HWND owner = Make(nullptr, 0, 0, 240, 320);
   Drain();
