@@ -9,86 +9,66 @@ namespace {
 
 constexpr uint32_t kSetFont = 0x40;  // DS_SETFONT
 
-class Writer {
- public:
-  std::vector<uint8_t> bytes;
+void Name(Bytes& b, const NameOrOrdinal& n) {
+  if (n.ordinal) {
+    b.Word(0xFFFF);
+    b.Word(*n.ordinal);
+  } else {
+    b.Text(n.name);
+  }
+}
 
-  void Word(uint32_t v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    bytes.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void Dword(uint32_t v) {
-    Word(v & 0xFFFF);
-    Word(v >> 16);
-  }
-  void Byte(uint8_t v) { bytes.push_back(v); }
-  void Text(const std::u16string& s) {
-    for (char16_t c : s) Word(c);
-    Word(0);
-  }
-  void Name(const NameOrOrdinal& n) {
-    if (n.ordinal) {
-      Word(0xFFFF);
-      Word(*n.ordinal);
-    } else {
-      Text(n.name);
-    }
-  }
-  void Rect(int x, int y, int cx, int cy) {
-    for (int v : {x, y, cx, cy}) Word(static_cast<uint16_t>(v));
-  }
-  void Align4() {
-    while (bytes.size() % 4) bytes.push_back(0);
-  }
-};
+void Rect(Bytes& b, int x, int y, int cx, int cy) {
+  for (int v : {x, y, cx, cy}) b.Word(static_cast<uint16_t>(v));
+}
 
 }  // namespace
 
 std::vector<uint8_t> Write(const Template& t) {
-  Writer w;
+  Bytes b;
   const uint32_t style = t.font ? t.style | kSetFont : t.style;
   if (t.ex) {
-    w.Word(1);
-    w.Word(0xFFFF);
-    w.Dword(t.helpId);
-    w.Dword(t.exStyle);
-    w.Dword(style);
+    b.Word(1);
+    b.Word(0xFFFF);
+    b.Dword(t.helpId);
+    b.Dword(t.exStyle);
+    b.Dword(style);
   } else {
-    w.Dword(style);
-    w.Dword(t.exStyle);
+    b.Dword(style);
+    b.Dword(t.exStyle);
   }
-  w.Word(static_cast<uint32_t>(t.items.size()));
-  w.Rect(t.x, t.y, t.cx, t.cy);
-  w.Name(t.menu);
-  w.Name(t.className);
-  w.Text(t.caption);
+  b.Word(static_cast<uint32_t>(t.items.size()));
+  Rect(b, t.x, t.y, t.cx, t.cy);
+  Name(b, t.menu);
+  Name(b, t.className);
+  b.Text(t.caption);
   if (t.font) {
-    w.Word(t.font->pointSize);
+    b.Word(t.font->pointSize);
     if (t.ex) {
-      w.Word(t.font->weight);
-      w.Byte(t.font->italic);
-      w.Byte(t.font->charset);
+      b.Word(t.font->weight);
+      b.Byte(t.font->italic);
+      b.Byte(t.font->charset);
     }
-    w.Text(t.font->face);
+    b.Text(t.font->face);
   }
   for (const Item& item : t.items) {
-    w.Align4();
+    b.Align4();
     if (t.ex) {
-      w.Dword(item.helpId);
-      w.Dword(item.exStyle);
-      w.Dword(item.style);
+      b.Dword(item.helpId);
+      b.Dword(item.exStyle);
+      b.Dword(item.style);
     } else {
-      w.Dword(item.style);
-      w.Dword(item.exStyle);
+      b.Dword(item.style);
+      b.Dword(item.exStyle);
     }
-    w.Rect(item.x, item.y, item.cx, item.cy);
-    if (t.ex) w.Dword(item.id);
-    else w.Word(item.id & 0xFFFF);
-    w.Name(item.className);
-    w.Name(item.text);
-    w.Word(0);  // no creation data
+    Rect(b, item.x, item.y, item.cx, item.cy);
+    if (t.ex) b.Dword(item.id);
+    else b.Word(item.id & 0xFFFF);
+    Name(b, item.className);
+    Name(b, item.text);
+    b.Word(0);  // no creation data
   }
-  return std::move(w.bytes);
+  return std::move(b.data);
 }
 
 }  // namespace selenodia::dlgtemplate

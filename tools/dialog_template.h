@@ -11,7 +11,10 @@
  * here). A DLGTEMPLATEEX starts with 1, 0xFFFF and a help id, puts the
  * extended style before the style, gives each item a help id and a 32-bit
  * id, and its font a weight, an italic flag and a character set. Numbers
- * are little-endian; texts are UTF-16 and end with a 0.
+ * are little-endian; texts are UTF-16 and end with a 0. Bytes, the
+ * appender the template is written with, writes the platform's other
+ * resource layouts too (the resource compiler's string tables, menus,
+ * version blocks).
  */
 #ifndef SELENODIA_TOOLS_DIALOG_TEMPLATE_H
 #define SELENODIA_TOOLS_DIALOG_TEMPLATE_H
@@ -22,6 +25,35 @@
 #include <vector>
 
 namespace selenodia::dlgtemplate {
+
+/* Little-endian numbers and UTF-16 texts appended to `data`. */
+struct Bytes {
+  std::vector<uint8_t> data;
+  void Byte(uint8_t v) { data.push_back(v); }
+  void Word(uint32_t v) {  // the low 16 bits
+    data.push_back(static_cast<uint8_t>(v));
+    data.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void Dword(uint32_t v) {
+    Word(v & 0xFFFF);
+    Word(v >> 16);
+  }
+  /* The text's units, then a 0 unless `terminate` is false. */
+  void Text(const std::u16string& s, bool terminate = true) {
+    for (char16_t c : s) Word(c);
+    if (terminate) Word(0);
+  }
+  /* Zeros up to the next 4-byte boundary from the start. */
+  void Align4() {
+    while (data.size() % 4) data.push_back(0);
+  }
+  /* Overwrites the word at `at` (a length known once what follows is written). */
+  void SetWord(size_t at, uint32_t v) {
+    data[at] = static_cast<uint8_t>(v);
+    data[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  size_t size() const { return data.size(); }
+};
 
 /* A menu, class or text: a name, or an ordinal (written 0xFFFF, ordinal).
  * An empty name is written as the single 0 that means none. */

@@ -574,32 +574,9 @@ bool Preprocessor::Condition(const std::string& text, const std::string& where) 
   }
 }
 
-// ---- Binary writer ------------------------------------------------------
-
-struct Bytes {
-  std::vector<uint8_t> data;
-  void Word(uint32_t v) {
-    data.push_back(static_cast<uint8_t>(v));
-    data.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void Dword(uint32_t v) {
-    Word(v & 0xFFFF);
-    Word(v >> 16);
-  }
-  void Byte(uint8_t v) { data.push_back(v); }
-  void Text(const std::u16string& s, bool terminate = true) {
-    for (char16_t c : s) Word(c);
-    if (terminate) Word(0);
-  }
-  void Align4() {
-    while (data.size() % 4) data.push_back(0);
-  }
-  void SetWord(size_t at, uint32_t v) {
-    data[at] = static_cast<uint8_t>(v);
-    data[at + 1] = static_cast<uint8_t>(v >> 8);
-  }
-  size_t size() const { return data.size(); }
-};
+// Every resource is written with the template writer's little-endian
+// appender.
+using dt::Bytes;
 
 // A type or a name: an integer id or an upper-cased string.
 struct Id {
