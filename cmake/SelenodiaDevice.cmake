@@ -11,7 +11,8 @@
 # version script that hides every other symbol (the sources are also
 # compiled with hidden visibility). The .rc file (UTF-8) is compiled by
 # selenodia-rc into the library's resources; it may #include headers from
-# its own folder or RC_INCLUDES. The library links the platform.
+# its own folder or RC_INCLUDES, and the platform's (<windows.h>, whose
+# constants it takes from them). The library links the platform.
 #
 # The library's DllMain, when it has one, is found without being listed in
 # the .def file. It must be in SOURCES or in a static library given in
@@ -37,6 +38,8 @@ function(selenodia_add_device_library)
     set(deftool_dep selenodia-deftool)
     set(rc_dep selenodia-rc)
     set(platform selenodia-platform)
+    get_property(dir GLOBAL PROPERTY SELENODIA_DEVICE_CMAKE_DIR)
+    set(platform_headers "${dir}/../platform/include")
   else()
     get_property(dir GLOBAL PROPERTY SELENODIA_DEVICE_CMAKE_DIR)
     if(NOT SELENODIA_SDK_PREFIX)
@@ -56,6 +59,7 @@ function(selenodia_add_device_library)
         INTERFACE_INCLUDE_DIRECTORIES "${SELENODIA_SDK_PREFIX}/include/selenodia-platform")
     endif()
     set(platform Selenodia::platform)
+    set(platform_headers "${SELENODIA_SDK_PREFIX}/include/selenodia-platform")
   endif()
 
   get_filename_component(def "${D_DEF}" ABSOLUTE)
@@ -76,6 +80,9 @@ function(selenodia_add_device_library)
       get_filename_component(inc "${inc}" ABSOLUTE)
       list(APPEND includes -I "${inc}")
     endforeach()
+    # <windows.h> and the platform's other headers, as the script includes them.
+    get_filename_component(platform_headers "${platform_headers}" ABSOLUTE)
+    list(APPEND includes -I "${platform_headers}")
     add_custom_command(
       OUTPUT "${gen}/resources.cpp"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${gen}"

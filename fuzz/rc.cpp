@@ -1,7 +1,10 @@
-// The resource compiler: any bytes as a .rc file, with a resource header
-// and a second script it may #include (from memory, so that the run reads
-// no file of the host). Compiled resources form a well-made block: every
-// entry, name and datum inside it, each at a 4-byte boundary.
+// The resource compiler: any bytes as a .rc file, with a resource header,
+// a second script it may #include and the platform's headers for
+// <windows.h> (all from memory, the headers read once at start, so that a
+// run reads no file of the host). Compiled resources form a well-made
+// block: every entry, name and datum inside it, each at a 4-byte boundary.
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "fuzz_support.h"
@@ -11,15 +14,41 @@ using selenodia::fuzz::FuzzCheck;
 
 namespace {
 
+using Files = std::map<std::string, std::string>;
+
+// The platform's headers (SELENODIA_PLATFORM_HEADERS), as /fuzz/sys/NAME.
+const Files& PlatformHeaders() {
+  static const Files headers = [] {
+    Files out;
+    for (const auto& entry : std::filesystem::directory_iterator(SELENODIA_PLATFORM_HEADERS)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      out["/fuzz/sys/" + entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+  }();
+  return headers;
+}
+
 class MemoryFiles : public selenodia::rc::RcFiles {
  public:
-  std::map<std::string, std::string> files;
-  bool Exists(const std::filesystem::path& path) const override { return files.count(path.lexically_normal()) > 0; }
+  Files files;
+  bool Exists(const std::filesystem::path& path) const override { return Find(path) != nullptr; }
   bool Read(const std::filesystem::path& path, std::string* bytes) const override {
-    auto it = files.find(path.lexically_normal());
-    if (it == files.end()) return false;
-    *bytes = it->second;
+    const std::string* text = Find(path);
+    if (!text) return false;
+    *bytes = *text;
     return true;
+  }
+
+ private:
+  const std::string* Find(const std::filesystem::path& path) const {
+    const std::string name = path.lexically_normal();
+    for (const Files* in : {&files, &PlatformHeaders()}) {
+      auto it = in->find(name);
+      if (it != in->end()) return &it->second;
+    }
+    return nullptr;
   }
 };
 
@@ -55,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.files["/fuzz/ids.h"] = "#define IDS_TITLE 100\n#define IDM_MENU 135\n#define IDD_OPTIONS 500\n";
   files.files["/fuzz/inc/extra.rc"] = "STRINGTABLE\nBEGIN\n  200 \"extra\"\nEND\n";
   selenodia::rc::RcOptions options;
-  options.includes = {"/fuzz/inc"};
+  options.includes = {"/fuzz/inc", "/fuzz/sys"};
   options.defines = {{"FUZZ", "1"}};
   options.files = &files;
   selenodia::rc::RcOutput out;

@@ -344,6 +344,7 @@ void CodePageTexts() {
 const char kAllRc[] =
     "// Every resource type and preprocessor form the compiler knows.\n"
     "#include <windows.h>\n"
+    "#include <commctrl.h>\n"
     "#include \"ids.h\"\n"
     "#define IDS_OTHER (IDS_TITLE + 1)\n"
     "#if defined(FUZZ) & (IDS_TITLE == 100)\n"
@@ -426,6 +427,7 @@ const char kAllDef[] =
 // tables and translations, an empty value, a binary value among the
 // strings.
 const char kVersionRc[] =
+    "#include <windows.h>\n"
     "1 VERSIONINFO\n"
     " FILEVERSION 0,9,0,1\n"
     " PRODUCTVERSION 0,9\n"
@@ -478,10 +480,12 @@ class SeedFiles : public selenodia::rc::RcFiles {
   }
 };
 
-// The resource block selenodia-rc compiles from `rc`.
-std::string CompiledBlock(const fs::path& rc) {
+// The resource block selenodia-rc compiles from `rc`, with the platform's
+// headers of the source tree.
+std::string CompiledBlock(const fs::path& rc, const fs::path& source) {
   SeedFiles files;
   selenodia::rc::RcOptions options;
+  options.includes = {source / "platform" / "include"};
   options.defines = {{"FUZZ", "1"}};
   options.files = &files;
   selenodia::rc::RcOutput compiled;
@@ -503,7 +507,7 @@ void Resources(const fs::path& source) {
   scripts.push_back(all);
 
   for (const fs::path& rc : scripts) {
-    const std::string block = CompiledBlock(rc);
+    const std::string block = CompiledBlock(rc, source);
     const std::string stem = rc.stem().string();
     Write("resources", stem + ".block", block);
     Write("resources", stem + ".dll", selenodia::fuzz::ResourceLibrary(block));
@@ -791,7 +795,7 @@ void DialogsAndVersions(const fs::path& source) {
                               source / "platform" / "kernel" / "tests" / "modules" / "attach.rc",
                               out / "versions.rc"};
   for (const fs::path& rc : scripts) {
-    const std::string block = CompiledBlock(rc);
+    const std::string block = CompiledBlock(rc, source);
     const std::string stem = rc.stem().string();
     // The dialog target's first byte: modeless, the indirect form too and
     // painted; or modal and the indirect form too. A child template gets

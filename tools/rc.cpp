@@ -4,7 +4,9 @@
  *   selenodia-rc [-I dir]... [-D NAME[=value]]... [--depfile file] -o out.cpp file.rc
  *
  * Reads the .rc subset the libraries use (UTF-8 source; see
- * rc_compiler.cpp) and writes a C++ source that holds every resource in
+ * rc_compiler.cpp) with the headers it includes, found beside it and in
+ * the -I folders: a script that includes <windows.h> needs the platform's
+ * headers folder among them. Writes a C++ source that holds every resource in
  * the platform's binary layout and defines the library's resource table
  * `selenodia_module_resources` (selenodia/module.h). A resource type or
  * statement outside the subset is an error: "file:line: message", exit 1.

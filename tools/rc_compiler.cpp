@@ -7,13 +7,18 @@
  *   STRINGTABLE            RT_STRING blocks of 16 counted UTF-16 strings
  *   MENU                   a menu template (MF_POPUP / MF_END item flags)
  *   DIALOG / DIALOGEX      DLGTEMPLATE / DLGTEMPLATEEX with their items
+ *                          (written by the dialog template writer)
  *   VERSIONINFO            VS_VERSIONINFO with StringFileInfo, VarFileInfo
  * LANGUAGE sets the language of the resources that follow (or of one
  * resource, inside its header). The preprocessor knows #include "file"
- * (in a .h file only its directives count, as resource headers hold
- * #defines), #define of plain names, #undef, #if/#ifdef/#ifndef/#elif/
- * #else/#endif; #include <...> and #pragma are ignored, and the
- * platform's style and flag constants are built in. A resource type or
+ * (beside the including file, then in the include folders) and
+ * #include <file> (in the include folders), #define of plain names,
+ * #undef, #if/#ifdef/#ifndef/#elif/#else/#endif; #pragma is ignored. In a
+ * .h file only its directives count, as resource headers hold #defines.
+ * The compiler knows no constant of its own: the platform's styles, flags
+ * and ids come from the #defines of the platform's headers a script
+ * includes (<windows.h>, <commctrl.h>, ...), read with RC_INVOKED defined
+ * as the device's resource compiler reads them. A resource type or
  * statement outside this subset is an error: "file:line: message".
  */
 #include "rc_compiler.h"
@@ -32,9 +37,11 @@
 #include <string>
 #include <vector>
 
+#include "dialog_template.h"
 #include "selenodia/text.h"
 
 namespace fs = std::filesystem;
+namespace dt = selenodia::dlgtemplate;
 
 namespace {
 
@@ -45,75 +52,6 @@ struct Error : std::runtime_error {
 // Script text quoted in a message, control characters escaped, so that a
 // message stays one line.
 std::string Shown(const std::string& text) { return selenodia::text::EscapeControls(text); }
-
-// ---- Built-in constants -------------------------------------------------
-
-const std::map<std::string, long long>& BuiltIns() {
-  static const std::map<std::string, long long> table = {
-      // Window styles
-      {"WS_OVERLAPPED", 0x00000000}, {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000},
-      {"WS_MINIMIZE", 0x20000000}, {"WS_VISIBLE", 0x10000000}, {"WS_DISABLED", 0x08000000},
-      {"WS_CLIPSIBLINGS", 0x04000000}, {"WS_CLIPCHILDREN", 0x02000000}, {"WS_MAXIMIZE", 0x01000000},
-      {"WS_CAPTION", 0x00C00000}, {"WS_BORDER", 0x00800000}, {"WS_DLGFRAME", 0x00400000},
-      {"WS_VSCROLL", 0x00200000}, {"WS_HSCROLL", 0x00100000}, {"WS_SYSMENU", 0x00080000},
-      {"WS_THICKFRAME", 0x00040000}, {"WS_GROUP", 0x00020000}, {"WS_TABSTOP", 0x00010000},
-      {"WS_MINIMIZEBOX", 0x00020000}, {"WS_MAXIMIZEBOX", 0x00010000},
-      {"WS_EX_DLGMODALFRAME", 0x00000001}, {"WS_EX_TOPMOST", 0x00000008}, {"WS_EX_TRANSPARENT", 0x00000020},
-      {"WS_EX_TOOLWINDOW", 0x00000080}, {"WS_EX_WINDOWEDGE", 0x00000100}, {"WS_EX_CLIENTEDGE", 0x00000200},
-      {"WS_EX_CONTEXTHELP", 0x00000400}, {"WS_EX_RIGHT", 0x00001000}, {"WS_EX_STATICEDGE", 0x00020000},
-      {"WS_EX_CONTROLPARENT", 0x00010000}, {"WS_EX_NOANIMATION", 0x04000000}, {"WS_EX_CAPTIONOKBTN", 0x80000000},
-      {"WS_NONAVDONEBUTTON", 0x00020000},
-      // Dialog styles
-      {"DS_ABSALIGN", 0x01}, {"DS_SYSMODAL", 0x02}, {"DS_LOCALEDIT", 0x20}, {"DS_SETFONT", 0x40},
-      {"DS_MODALFRAME", 0x80}, {"DS_NOIDLEMSG", 0x100}, {"DS_SETFOREGROUND", 0x200}, {"DS_3DLOOK", 0x0004},
-      {"DS_FIXEDSYS", 0x0008}, {"DS_NOFAILCREATE", 0x0010}, {"DS_CONTROL", 0x0400}, {"DS_CENTER", 0x0800},
-      {"DS_CENTERMOUSE", 0x1000}, {"DS_CONTEXTHELP", 0x2000}, {"DS_SHELLFONT", 0x0048},
-      // Static
-      {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3}, {"SS_BITMAP", 0xE},
-      {"SS_LEFTNOWORDWRAP", 0xC}, {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100}, {"SS_CENTERIMAGE", 0x200},
-      {"SS_SUNKEN", 0x1000},
-      // Edit
-      {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4}, {"ES_UPPERCASE", 0x8},
-      {"ES_LOWERCASE", 0x10}, {"ES_PASSWORD", 0x20}, {"ES_AUTOVSCROLL", 0x40}, {"ES_AUTOHSCROLL", 0x80},
-      {"ES_NOHIDESEL", 0x100}, {"ES_COMBOBOX", 0x200}, {"ES_OEMCONVERT", 0x400}, {"ES_READONLY", 0x800},
-      {"ES_WANTRETURN", 0x1000}, {"ES_NUMBER", 0x2000},
-      // Button
-      {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2}, {"BS_AUTOCHECKBOX", 0x3},
-      {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5}, {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7},
-      {"BS_AUTORADIOBUTTON", 0x9}, {"BS_OWNERDRAW", 0xB}, {"BS_LEFTTEXT", 0x20}, {"BS_TEXT", 0x0},
-      {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300}, {"BS_TOP", 0x400}, {"BS_BOTTOM", 0x800},
-      {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000}, {"BS_MULTILINE", 0x2000}, {"BS_NOTIFY", 0x4000},
-      {"BS_FLAT", 0x8000},
-      // Combo box and list box
-      {"CBS_SIMPLE", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3}, {"CBS_AUTOHSCROLL", 0x40},
-      {"CBS_OEMCONVERT", 0x80}, {"CBS_SORT", 0x100}, {"CBS_HASSTRINGS", 0x200}, {"CBS_NOINTEGRALHEIGHT", 0x400},
-      {"CBS_DISABLENOSCROLL", 0x800}, {"CBS_UPPERCASE", 0x2000}, {"CBS_LOWERCASE", 0x4000},
-      {"CBS_EX_CONSTSTRINGDATA", 0x2},
-      {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_NOREDRAW", 0x4}, {"LBS_MULTIPLESEL", 0x8},
-      {"LBS_HASSTRINGS", 0x40}, {"LBS_USETABSTOPS", 0x80}, {"LBS_NOINTEGRALHEIGHT", 0x100},
-      {"LBS_WANTKEYBOARDINPUT", 0x400}, {"LBS_EXTENDEDSEL", 0x800}, {"LBS_DISABLENOSCROLL", 0x1000},
-      {"LBS_STANDARD", 0x00A00003},
-      // Scroll bars, trackbars and up-down controls (common controls)
-      {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1}, {"TBS_AUTOTICKS", 0x1}, {"TBS_VERT", 0x2}, {"TBS_HORZ", 0x0},
-      {"TBS_NOTICKS", 0x10}, {"TBS_BOTH", 0x8}, {"UDS_WRAP", 0x1}, {"UDS_SETBUDDYINT", 0x2},
-      {"UDS_ALIGNRIGHT", 0x4}, {"UDS_ALIGNLEFT", 0x8}, {"UDS_AUTOBUDDY", 0x10}, {"UDS_ARROWKEYS", 0x20},
-      {"UDS_HORZ", 0x40}, {"UDS_NOTHOUSANDS", 0x80},
-      // Version information
-      {"VS_FF_DEBUG", 0x1}, {"VS_FF_PRERELEASE", 0x2}, {"VS_FF_PATCHED", 0x4}, {"VS_FF_PRIVATEBUILD", 0x8},
-      {"VS_FF_INFOINFERRED", 0x10}, {"VS_FF_SPECIALBUILD", 0x20}, {"VS_FFI_FILEFLAGSMASK", 0x3F},
-      {"VOS_UNKNOWN", 0x0}, {"VOS__WINDOWS32", 0x4}, {"VOS_NT", 0x40000}, {"VOS_NT_WINDOWS32", 0x40004},
-      {"VOS_WINCE", 0x50000}, {"VFT_UNKNOWN", 0x0}, {"VFT_APP", 0x1}, {"VFT_DLL", 0x2}, {"VFT_DRV", 0x3},
-      {"VFT_FONT", 0x4}, {"VFT_STATIC_LIB", 0x7}, {"VFT2_UNKNOWN", 0x0},
-      // Languages
-      {"LANG_NEUTRAL", 0x00}, {"LANG_ENGLISH", 0x09}, {"LANG_JAPANESE", 0x11}, {"LANG_GERMAN", 0x07},
-      {"LANG_FRENCH", 0x0C}, {"SUBLANG_NEUTRAL", 0x00}, {"SUBLANG_DEFAULT", 0x01}, {"SUBLANG_SYS_DEFAULT", 0x02},
-      {"SUBLANG_ENGLISH_US", 0x01}, {"SUBLANG_JAPANESE_JAPAN", 0x01},
-      // Common command ids
-      {"IDOK", 1}, {"IDCANCEL", 2}, {"IDABORT", 3}, {"IDRETRY", 4}, {"IDIGNORE", 5}, {"IDYES", 6}, {"IDNO", 7},
-      {"IDC_STATIC", -1}, {"VS_VERSION_INFO", 1},
-  };
-  return table;
-}
 
 // ---- Preprocessor -------------------------------------------------------
 
@@ -127,7 +65,11 @@ class Preprocessor {
  public:
   Preprocessor(std::vector<fs::path> includes, std::map<std::string, std::string> defines,
                const selenodia::rc::RcFiles& files)
-      : includes_(std::move(includes)), defines_(std::move(defines)), files_(files) {}
+      : includes_(std::move(includes)), defines_(std::move(defines)), files_(files) {
+    // As the device's resource compiler: headers keep their C declarations
+    // from it behind #ifndef RC_INVOKED.
+    defines_.emplace("RC_INVOKED", "1");
+  }
 
   void Run(const fs::path& file, bool directivesOnly) {
     std::string raw;
@@ -193,12 +135,14 @@ class Preprocessor {
       } else if (word == "undef") {
         defines_.erase(FirstWord(rest));
       } else if (word == "include") {
-        if (!rest.empty() && rest[0] == '<') continue;  // the platform's headers: constants are built in
-        if (rest.size() < 2 || rest[0] != '"' || rest.find('"', 1) == std::string::npos)
+        // "file" beside the including file first; <file> in the include folders only.
+        const bool system = !rest.empty() && rest[0] == '<';
+        const char close = system ? '>' : '"';
+        if (rest.size() < 2 || (!system && rest[0] != '"') || rest.find(close, 1) == std::string::npos)
           throw Error(where() + "bad #include");
-        std::string name = rest.substr(1, rest.find('"', 1) - 1);
-        fs::path found = Find(name, file.parent_path());
-        if (found.empty()) throw Error(where() + "cannot find include file \"" + name + "\"");
+        const std::string spelled = rest.substr(0, rest.find(close, 1) + 1);
+        fs::path found = Find(spelled.substr(1, spelled.size() - 2), file.parent_path(), !system);
+        if (found.empty()) throw Error(where() + "cannot find include file " + spelled);
         std::string ext = found.extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bool header = ext == ".h" || ext == ".hpp" || ext == ".hh" || ext == ".c" || ext == ".cpp";
@@ -214,7 +158,7 @@ class Preprocessor {
     --depth_;
   }
 
-  // The value of a name: #define first, then the built-in constants.
+  // The value of a name #defined by the script, its headers or the options.
   std::optional<std::string> Lookup(const std::string& name) const {
     auto it = defines_.find(name);
     if (it != defines_.end()) return it->second;
@@ -274,8 +218,9 @@ class Preprocessor {
     return out;
   }
 
-  fs::path Find(const std::string& name, const fs::path& from) const {
-    if (files_.Exists(from / name)) return from / name;
+  // `name` in `from` when `besideFirst`, then in the include folders.
+  fs::path Find(const std::string& name, const fs::path& from, bool besideFirst) const {
+    if (besideFirst && files_.Exists(from / name)) return from / name;
     for (const fs::path& dir : includes_)
       if (files_.Exists(dir / name)) return dir / name;
     return {};
@@ -496,12 +441,6 @@ class Expr {
     return u == name;
   }
 
-  static long long Constant(const Token& t) {
-    auto it = BuiltIns().find(t.text);
-    if (it == BuiltIns().end()) throw At(t, "unknown name '" + t.text + "'");
-    return it->second;
-  }
-
  private:
   bool Punct(const char* p) {
     if (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == p) {
@@ -603,7 +542,7 @@ class Expr {
       if (!Punct(")")) throw At(lex_.Peek(), "')' expected");
       return v;
     }
-    if (t.kind == Kind::Name) return Constant(t);
+    if (t.kind == Kind::Name) throw At(t, "unknown name '" + t.text + "'");
     throw At(t, "number expected");
   }
 
@@ -635,32 +574,9 @@ bool Preprocessor::Condition(const std::string& text, const std::string& where) 
   }
 }
 
-// ---- Binary writer ------------------------------------------------------
-
-struct Bytes {
-  std::vector<uint8_t> data;
-  void Word(uint32_t v) {
-    data.push_back(static_cast<uint8_t>(v));
-    data.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void Dword(uint32_t v) {
-    Word(v & 0xFFFF);
-    Word(v >> 16);
-  }
-  void Byte(uint8_t v) { data.push_back(v); }
-  void Text(const std::u16string& s, bool terminate = true) {
-    for (char16_t c : s) Word(c);
-    if (terminate) Word(0);
-  }
-  void Align4() {
-    while (data.size() % 4) data.push_back(0);
-  }
-  void SetWord(size_t at, uint32_t v) {
-    data[at] = static_cast<uint8_t>(v);
-    data[at + 1] = static_cast<uint8_t>(v >> 8);
-  }
-  size_t size() const { return data.size(); }
-};
+// Every resource is written with the template writer's little-endian
+// appender.
+using dt::Bytes;
 
 // A type or a name: an integer id or an upper-cased string.
 struct Id {
@@ -787,15 +703,11 @@ class Compiler {
     if (nameToken.kind == Kind::Number) {
       name.number = static_cast<uint32_t>(nameToken.value);
     } else if (nameToken.kind == Kind::Name || nameToken.kind == Kind::String) {
-      auto it = BuiltIns().find(nameToken.text);
-      if (nameToken.kind == Kind::Name && it != BuiltIns().end()) {
-        name.number = static_cast<uint32_t>(it->second);
-      } else {
-        name.numeric = false;
-        name.name = Utf16(nameToken.text, Where(nameToken) + ": ");
-        for (char16_t& c : name.name)
-          if (c < 0x80) c = static_cast<char16_t>(std::toupper(c));
-      }
+      // A name no #define gives a number is the resource's name.
+      name.numeric = false;
+      name.name = Utf16(nameToken.text, Where(nameToken) + ": ");
+      for (char16_t& c : name.name)
+        if (c < 0x80) c = static_cast<char16_t>(std::toupper(c));
     } else {
       throw At(nameToken, "resource name expected");
     }
@@ -931,25 +843,7 @@ class Compiler {
   }
 
   // ---- Dialogs
-  struct Control {
-    uint32_t style = 0, exStyle = 0, helpId = 0;
-    int x = 0, y = 0, cx = 0, cy = 0;
-    uint32_t id = 0;
-    uint16_t classAtom = 0;
-    std::u16string className;
-    bool textIsOrdinal = false;
-    uint32_t textOrdinal = 0;
-    std::u16string text;
-  };
-
-  void NameOrOrdinal(Bytes& b, bool isOrdinal, uint32_t ordinal, const std::u16string& text) {
-    if (isOrdinal) {
-      b.Word(0xFFFF);
-      b.Word(ordinal);
-    } else {
-      b.Text(text);
-    }
-  }
+  using Control = dt::Item;
 
   // Style expression with the default bits, and "NOT" clearing some.
   uint32_t Style(uint32_t defaults) {
@@ -965,13 +859,19 @@ class Compiler {
       uint32_t style;
       bool hasText;
     } kinds[] = {
-        {"LTEXT", 0x82, 0x0 | 0x00020000, true},       {"RTEXT", 0x82, 0x2 | 0x00020000, true},
-        {"CTEXT", 0x82, 0x1 | 0x00020000, true},       {"EDITTEXT", 0x81, 0x0 | 0x00800000 | 0x00010000, false},
-        {"PUSHBUTTON", 0x80, 0x0 | 0x00010000, true},  {"DEFPUSHBUTTON", 0x80, 0x1 | 0x00010000, true},
-        {"AUTOCHECKBOX", 0x80, 0x3 | 0x00010000, true}, {"CHECKBOX", 0x80, 0x2 | 0x00010000, true},
-        {"AUTORADIOBUTTON", 0x80, 0x9, true},           {"RADIOBUTTON", 0x80, 0x4, true},
-        {"GROUPBOX", 0x80, 0x7, true},                  {"COMBOBOX", 0x85, 0x1 | 0x00010000, false},
-        {"LISTBOX", 0x83, 0x1 | 0x00800000, false},
+        {"LTEXT", dt::kStatic, 0x0 | 0x00020000, true},
+        {"RTEXT", dt::kStatic, 0x2 | 0x00020000, true},
+        {"CTEXT", dt::kStatic, 0x1 | 0x00020000, true},
+        {"EDITTEXT", dt::kEdit, 0x0 | 0x00800000 | 0x00010000, false},
+        {"PUSHBUTTON", dt::kButton, 0x0 | 0x00010000, true},
+        {"DEFPUSHBUTTON", dt::kButton, 0x1 | 0x00010000, true},
+        {"AUTOCHECKBOX", dt::kButton, 0x3 | 0x00010000, true},
+        {"CHECKBOX", dt::kButton, 0x2 | 0x00010000, true},
+        {"AUTORADIOBUTTON", dt::kButton, 0x9, true},
+        {"RADIOBUTTON", dt::kButton, 0x4, true},
+        {"GROUPBOX", dt::kButton, 0x7, true},
+        {"COMBOBOX", dt::kComboBox, 0x1 | 0x00010000, false},
+        {"LISTBOX", dt::kListBox, 0x1 | 0x00800000, false},
     };
     const uint32_t childVisible = 0x40000000 | 0x10000000;
     Control c;
@@ -984,12 +884,13 @@ class Compiler {
       Token cls = lex_.Next();
       std::string className = cls.text;
       for (char& ch : className) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      static const std::map<std::string, uint16_t> atoms = {{"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82},
-                                                            {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
+      static const std::map<std::string, uint16_t> atoms = {
+          {"BUTTON", dt::kButton},   {"EDIT", dt::kEdit},           {"STATIC", dt::kStatic},
+          {"LISTBOX", dt::kListBox}, {"SCROLLBAR", dt::kScrollBar}, {"COMBOBOX", dt::kComboBox}};
       if (cls.kind != Kind::String && cls.kind != Kind::Name) throw At(cls, "control class expected");
       auto atom = atoms.find(className);
-      if (atom != atoms.end()) c.classAtom = atom->second;
-      else c.className = Utf16(cls.text, Where(cls) + ": ");
+      if (atom != atoms.end()) c.className = dt::Ordinal(atom->second);
+      else c.className.name = Utf16(cls.text, Where(cls) + ": ");
       Expect(",");
       c.style = Style(childVisible);
       Expect(",");
@@ -1002,7 +903,7 @@ class Compiler {
     }
     for (const auto& k : kinds) {
       if (!E::IsName(keyword, k.keyword)) continue;
-      c.classAtom = k.atom;
+      c.className = dt::Ordinal(k.atom);
       if (k.hasText) {
         ControlText(c);
         SkipComma();
@@ -1025,12 +926,8 @@ class Compiler {
   }
 
   void ControlText(Control& c) {
-    if (lex_.Peek().kind == Kind::String) {
-      c.text = String();
-    } else {
-      c.textIsOrdinal = true;
-      c.textOrdinal = static_cast<uint32_t>(Number()) & 0xFFFF;
-    }
+    if (lex_.Peek().kind == Kind::String) c.text.name = String();
+    else c.text = dt::Ordinal(static_cast<uint16_t>(Number()));
   }
 
   void Rect(Control& c) {
@@ -1044,121 +941,68 @@ class Compiler {
   }
 
   std::vector<uint8_t> Dialog(bool ex, uint32_t* language) {
+    dt::Template t;
+    t.ex = ex;
     while (MemoryOption(lex_.Peek())) lex_.Next();
-    int x = static_cast<int>(Number());
+    t.x = static_cast<int>(Number());
     Expect(",");
-    int y = static_cast<int>(Number());
+    t.y = static_cast<int>(Number());
     Expect(",");
-    int cx = static_cast<int>(Number());
+    t.cx = static_cast<int>(Number());
     Expect(",");
-    int cy = static_cast<int>(Number());
-    uint32_t helpId = 0;
+    t.cy = static_cast<int>(Number());
     if (ex && IsPunct(",")) {
       lex_.Next();
-      helpId = static_cast<uint32_t>(Number());
+      t.helpId = static_cast<uint32_t>(Number());
     }
-    uint32_t style = 0x80000000 | 0x00800000 | 0x00080000;  // WS_POPUP | WS_BORDER | WS_SYSMENU
-    uint32_t exStyle = 0;
-    std::u16string caption, font, className, menuName;
-    uint32_t menuId = 0;
-    bool hasCaption = false, hasFont = false, menuOrdinal = false;
-    uint16_t pointSize = 0, weight = 0;
-    uint8_t italic = 0, charset = 1;
+    t.style = 0x80000000 | 0x00800000 | 0x00080000;  // WS_POPUP | WS_BORDER | WS_SYSMENU
+    bool hasCaption = false;
     for (;;) {
       if (CommonOption(language)) continue;
       if (IsName("STYLE")) {
         lex_.Next();
-        style = Style(0);
+        t.style = Style(0);
       } else if (IsName("EXSTYLE")) {
         lex_.Next();
-        exStyle = static_cast<uint32_t>(Number());
+        t.exStyle = static_cast<uint32_t>(Number());
       } else if (IsName("CAPTION")) {
         lex_.Next();
-        caption = String();
+        t.caption = String();
         hasCaption = true;
       } else if (IsName("FONT")) {
         lex_.Next();
-        pointSize = static_cast<uint16_t>(Number());
+        dt::Font& font = t.font.emplace();
+        font.pointSize = static_cast<uint16_t>(Number());
         Expect(",");
-        font = String();
-        hasFont = true;
+        font.face = String();
         if (ex && IsPunct(",")) {
           lex_.Next();
-          weight = static_cast<uint16_t>(Number());
+          font.weight = static_cast<uint16_t>(Number());
           if (IsPunct(",")) {
             lex_.Next();
-            italic = static_cast<uint8_t>(Number());
+            font.italic = static_cast<uint8_t>(Number());
             if (IsPunct(",")) {
               lex_.Next();
-              charset = static_cast<uint8_t>(Number());
+              font.charset = static_cast<uint8_t>(Number());
             }
           }
         }
       } else if (IsName("CLASS")) {
         lex_.Next();
-        className = String();
+        t.className.name = String();
       } else if (IsName("MENU")) {
         lex_.Next();
         Token m = lex_.Next();
-        if (m.kind == Kind::Number) {
-          menuOrdinal = true;
-          menuId = static_cast<uint32_t>(m.value);
-        } else {
-          menuName = Utf16(m.text, Where(m) + ": ");
-        }
+        if (m.kind == Kind::Number) t.menu = dt::Ordinal(static_cast<uint16_t>(m.value));
+        else t.menu.name = Utf16(m.text, Where(m) + ": ");
       } else {
         break;
       }
     }
-    if (hasCaption) style |= 0x00C00000;  // WS_CAPTION
-    if (hasFont) style |= 0x40;           // DS_SETFONT
-    std::vector<Control> controls;
+    if (hasCaption) t.style |= 0x00C00000;  // WS_CAPTION
     Begin();
-    while (!AtEnd()) controls.push_back(ParseControl());
-
-    Bytes b;
-    if (ex) {
-      b.Word(1);
-      b.Word(0xFFFF);
-      b.Dword(helpId);
-      b.Dword(exStyle);
-      b.Dword(style);
-    } else {
-      b.Dword(style);
-      b.Dword(exStyle);
-    }
-    b.Word(static_cast<uint32_t>(controls.size()));
-    for (int v : {x, y, cx, cy}) b.Word(static_cast<uint16_t>(v));
-    NameOrOrdinal(b, menuOrdinal, menuId, menuName);
-    b.Text(className);
-    b.Text(caption);
-    if (hasFont) {
-      b.Word(pointSize);
-      if (ex) {
-        b.Word(weight);
-        b.Byte(italic);
-        b.Byte(charset);
-      }
-      b.Text(font);
-    }
-    for (const Control& c : controls) {
-      b.Align4();
-      if (ex) {
-        b.Dword(c.helpId);
-        b.Dword(c.exStyle);
-        b.Dword(c.style);
-      } else {
-        b.Dword(c.style);
-        b.Dword(c.exStyle);
-      }
-      for (int v : {c.x, c.y, c.cx, c.cy}) b.Word(static_cast<uint16_t>(v));
-      if (ex) b.Dword(c.id);
-      else b.Word(c.id & 0xFFFF);
-      NameOrOrdinal(b, c.classAtom != 0, c.classAtom, c.className);
-      NameOrOrdinal(b, c.textIsOrdinal, c.textOrdinal, c.text);
-      b.Word(0);  // no creation data
-    }
-    return b.data;
+    while (!AtEnd()) t.items.push_back(ParseControl());
+    return dt::Write(t);
   }
 
   // ---- Version information

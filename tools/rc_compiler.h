@@ -32,7 +32,10 @@ class RcFiles {
 };
 
 struct RcOptions {
-  std::vector<std::filesystem::path> includes;    // -I folders, searched after the including file's own
+  // -I folders: searched after the including file's own folder for
+  // #include "file", alone for #include <file>. The platform's headers
+  // folder is one of them for scripts that include <windows.h>.
+  std::vector<std::filesystem::path> includes;
   std::map<std::string, std::string> defines;     // -D NAME=value
   const RcFiles* files = nullptr;                 // null: the real file system
 };

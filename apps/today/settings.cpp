@@ -1,20 +1,25 @@
 /*
  * settings.cpp: the Today settings screen. See settings.h.
  *
- * The dialog is made from a template built here in memory, in dialog
- * units of the device's Tahoma 9 like the device's own settings pages; it
- * then takes the whole screen, with OK and Cancel in its caption.
+ * The dialog is made from a template built here in memory (with the
+ * dialog template writer), in dialog units of the device's Tahoma 9 like
+ * the device's own settings pages; it then takes the whole screen, with OK
+ * and Cancel in its caption where the platform's full-screen dialogs put
+ * theirs.
  */
 #include "settings.h"
 
 #include <todaycmn.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dialog_template.h"
 #include "todayitems.h"
+#include "user/user.h"
 
 namespace selenodia::today {
 
@@ -30,48 +35,15 @@ void WriteEnabled(const TodayItemEntry& item, bool enabled) {
 
 /* ---- The template --------------------------------------------------------- */
 
-class Template {
- public:
-  Template(DWORD style, const std::u16string& caption, int cx, int cy) {
-    Dword(style | DS_SETFONT);
-    Dword(0);
-    count_ = words_.size();
-    words_.push_back(0);
-    for (int v : {0, 0, cx, cy}) words_.push_back(static_cast<WORD>(v));
-    words_.push_back(0);  // no menu
-    words_.push_back(0);  // the dialog class
-    Text(caption);
-    words_.push_back(9);
-    Text(TEXT("Tahoma"));
-  }
-  void Add(WORD atom, const std::u16string& text, DWORD style, int x, int y, int cx, int cy, int id) {
-    if (words_.size() % 2) words_.push_back(0);  // DWORD alignment
-    Dword(WS_CHILD | WS_VISIBLE | style);
-    Dword(0);
-    for (int v : {x, y, cx, cy}) words_.push_back(static_cast<WORD>(v));
-    words_.push_back(static_cast<WORD>(id));
-    words_.push_back(0xFFFF);
-    words_.push_back(atom);
-    Text(text);
-    words_.push_back(0);  // no creation data
-    ++words_[count_];
-  }
-  LPCDLGTEMPLATEW Get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()); }
+using dlgtemplate::kButton;
+using dlgtemplate::kStatic;
 
- private:
-  void Dword(DWORD v) {
-    words_.push_back(static_cast<WORD>(v & 0xFFFF));
-    words_.push_back(static_cast<WORD>(v >> 16));
-  }
-  void Text(const std::u16string& s) {
-    for (char16_t c : s) words_.push_back(c);
-    words_.push_back(0);
-  }
-  std::vector<WORD> words_;
-  size_t count_ = 0;
-};
-
-constexpr WORD kButton = 0x80, kStatic = 0x82;
+/* A control of the template: visible, as a child of the dialog. */
+void AddControl(dlgtemplate::Template* t, uint16_t atom, const std::u16string& text, DWORD style, int x, int y,
+                int cx, int cy, int id) {
+  t->items.push_back({.style = DWORD{WS_CHILD | WS_VISIBLE} | style, .x = x, .y = y, .cx = cx, .cy = cy,
+                      .id = static_cast<DWORD>(id), .className = dlgtemplate::Ordinal(atom), .text = {text, {}}});
+}
 
 bool Japanese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
 
@@ -88,29 +60,13 @@ void RunOptions(HWND owner, const TodayItemEntry& item) {
   FreeLibrary(library);
 }
 
+/* OK and Cancel in the caption, where the platform's full-screen dialogs
+ * have them. */
 void PlaceButtons(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
-  HDC dc = GetDC(dialog);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  TEXTMETRICW tm;
-  GetTextMetricsW(dc, &tm);
-  int scale = GetDeviceCaps(dc, LOGPIXELSY);
-  int pad = MulDiv(2, scale, 96), captionH = tm.tmHeight + MulDiv(8, scale, 96);
-  int right = client.right - pad;
-  for (int id : {IDOK, IDCANCEL}) {
-    HWND button = GetDlgItem(dialog, id);
-    WCHAR text[32];
-    int n = GetWindowTextW(button, text, 32);
-    SIZE size;
-    GetTextExtentPoint32W(dc, text, n, &size);
-    int width = size.cx + MulDiv(12, scale, 96);
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FONT)), FALSE);
-    SetWindowPos(button, nullptr, right - width, pad, width, captionH - 2 * pad, SWP_NOZORDER);
-    right -= width + pad;
-  }
-  SelectObject(dc, old);
-  ReleaseDC(dialog, dc);
+  user::PlaceCaptionButtons(GetDlgItem(dialog, IDOK), GetDlgItem(dialog, IDCANCEL), client.right,
+                            user::CaptionHeight());
 }
 
 INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -158,18 +114,25 @@ INT_PTR RunSettings(HWND owner) {
   screen.items = ReadTodayItems();
   bool ja = Japanese();
   int rows = static_cast<int>(screen.items.size());
-  Template t(WS_POPUP | WS_CAPTION, TEXT("Today"), 138, 20 + 14 * std::max(rows, 1));
-  t.Add(kStatic, ja ? TEXT("Today に表示する項目:") : TEXT("Items shown on the Today screen:"), SS_LEFT, 4, 4, 130, 10,
-        -1);
+  dlgtemplate::Template t;
+  t.style = WS_POPUP | WS_CAPTION;
+  t.cx = 138;
+  t.cy = 20 + 14 * std::max(rows, 1);
+  t.caption = TEXT("Today");
+  t.font = dlgtemplate::Font{9, 0, 0, DEFAULT_CHARSET, TEXT("Tahoma")};
+  AddControl(&t, kStatic, ja ? TEXT("Today に表示する項目:") : TEXT("Items shown on the Today screen:"),
+             SS_LEFT, 4, 4, 130, 10, -1);
   for (int i = 0; i < rows; ++i) {
-    t.Add(kButton, screen.items[static_cast<size_t>(i)].name, BS_AUTOCHECKBOX | WS_TABSTOP, 4, 17 + 14 * i, 88, 12,
-          kSettingsCheck + i);
-    t.Add(kButton, ja ? TEXT("オプション...") : TEXT("Options..."), BS_PUSHBUTTON | WS_TABSTOP, 94, 17 + 14 * i, 40, 12,
-          kSettingsOptions + i);
+    AddControl(&t, kButton, screen.items[static_cast<size_t>(i)].name, BS_AUTOCHECKBOX | WS_TABSTOP, 4, 17 + 14 * i,
+               88, 12, kSettingsCheck + i);
+    AddControl(&t, kButton, ja ? TEXT("オプション...") : TEXT("Options..."), BS_PUSHBUTTON | WS_TABSTOP, 94,
+               17 + 14 * i, 40, 12, kSettingsOptions + i);
   }
-  t.Add(kButton, TEXT("OK"), BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1, IDOK);
-  t.Add(kButton, ja ? TEXT("キャンセル") : TEXT("Cancel"), BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1, IDCANCEL);
-  return DialogBoxIndirectParamW(nullptr, t.Get(), owner, SettingsProc, reinterpret_cast<LPARAM>(&screen));
+  AddControl(&t, kButton, TEXT("OK"), BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1, IDOK);
+  AddControl(&t, kButton, ja ? TEXT("キャンセル") : TEXT("Cancel"), BS_PUSHBUTTON | WS_TABSTOP, 0, 0, 1, 1, IDCANCEL);
+  std::vector<uint8_t> bytes = dlgtemplate::Write(t);
+  return DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), owner, SettingsProc,
+                                 reinterpret_cast<LPARAM>(&screen));
 }
 
 }  // namespace selenodia::today

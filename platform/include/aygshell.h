@@ -22,12 +22,14 @@
 
 /* ---- Tap and hold ------------------------------------------------------- */
 
+#ifndef RC_INVOKED
 typedef struct tagSHRGINFO {
   DWORD cbSize;
   HWND hwndClient;
   POINT ptDown;
   DWORD dwFlags;
 } SHRGINFO, *PSHRGINFO;
+#endif /* RC_INVOKED */
 
 /* dwFlags of SHRGINFO. */
 #define SHRG_RETURNCMD 0x00000001
@@ -40,17 +42,20 @@ typedef struct tagSHRGINFO {
 
 /* ---- User interface metrics --------------------------------------------- */
 
+#ifndef RC_INVOKED
 typedef enum tagSHUIMETRIC {
   SHUIM_INVALID = 0,
   SHUIM_FONTSIZE_POINT = 1,
   SHUIM_FONTSIZE_PIXEL = 2,
   SHUIM_FONTSIZE_PERCENTAGE = 3
 } SHUIMETRIC;
+#endif /* RC_INVOKED */
 
 #define SH_UIMETRIC_CHANGE TEXT("SH_UIMETRIC_CHANGE")
 
 /* ---- Menu bars ---------------------------------------------------------- */
 
+#ifndef RC_INVOKED
 /* The device's record is 36 bytes (32-bit pointers). */
 typedef struct tagSHMENUBARINFO {
   DWORD cbSize;
@@ -63,6 +68,7 @@ typedef struct tagSHMENUBARINFO {
   HWND hwndMB;
   COLORREF clrBk;
 } SHMENUBARINFO, *PSHMENUBARINFO;
+#endif /* RC_INVOKED */
 
 #define SHCMBF_EMPTYBAR 0x0001
 #define SHCMBF_HIDDEN 0x0002
@@ -70,12 +76,16 @@ typedef struct tagSHMENUBARINFO {
 #define SHCMBF_COLORBK 0x0008
 #define SHCMBF_HMENU 0x0010
 
+/* A window style: the navigation bar shows no Done button for it. */
+#define WS_NONAVDONEBUTTON WS_MINIMIZEBOX
+
 /* ---- Input panel ---------------------------------------------------------- */
 
 /* A dialog holding a (hidden) child of this class gets the input panel
  * while one of its edit controls has the focus. */
 #define WC_SIPPREF TEXT("SIPPREF")
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /*
@@ -113,5 +123,6 @@ SELENODIA_API HRESULT WINAPI SHGetUIMetrics(SHUIMETRIC shuim, PVOID pvBuffer, DW
 SELENODIA_API BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* pmbi);
 
 SELENODIA_END_DECLS
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_AYGSHELL_H */

@@ -15,6 +15,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 typedef enum {
   codeINSTALL_INIT_CONTINUE = 0,  // go on with the installation
   codeINSTALL_INIT_CANCEL         // stop it at once
@@ -49,6 +50,7 @@ typedef codeINSTALL_EXIT (*pfnINSTALL_EXIT)(HWND hwndParent, LPCTSTR pszInstallD
 /* pszInstallDir: the folder the application was installed to. */
 typedef codeUNINSTALL_INIT (*pfnUNINSTALL_INIT)(HWND hwndParent, LPCTSTR pszInstallDir);
 typedef codeUNINSTALL_EXIT (*pfnUNINSTALL_EXIT)(HWND hwndParent);
+#endif /* RC_INVOKED */
 
 /* The names the installer looks the hooks up by. */
 #define szINSTALL_INIT TEXT("Install_Init")

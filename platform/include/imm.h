@@ -9,6 +9,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 typedef struct HIMC__* HIMC;
 
 SELENODIA_BEGIN_DECLS
@@ -26,5 +27,6 @@ SELENODIA_API BOOL WINAPI ImmEnableIME(DWORD idThread);
 SELENODIA_API BOOL WINAPI ImmDisableIME(DWORD idThread);
 
 SELENODIA_END_DECLS
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_IMM_H */

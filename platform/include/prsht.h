@@ -12,6 +12,7 @@
 #include "windef.h"
 #include "winuser.h"
 
+#ifndef RC_INVOKED
 /* HPROPSHEETPAGE is declared in windef.h. */
 struct _PROPSHEETPAGEW;
 
@@ -66,6 +67,7 @@ typedef const PROPSHEETHEADERW* LPCPROPSHEETHEADERW;
 typedef PROPSHEETHEADERW PROPSHEETHEADER;
 typedef LPPROPSHEETHEADERW LPPROPSHEETHEADER;
 typedef LPCPROPSHEETHEADERW LPCPROPSHEETHEADER;
+#endif /* RC_INVOKED */
 
 /* Page flags. */
 #define PSP_DEFAULT 0x00000000
@@ -119,10 +121,12 @@ typedef LPCPROPSHEETHEADERW LPCPROPSHEETHEADER;
 #define PSNRET_INVALID 1
 #define PSNRET_INVALID_NOCHANGEPAGE 2
 
+#ifndef RC_INVOKED
 typedef struct _PSHNOTIFY {
   NMHDR hdr;
   LPARAM lParam;
 } PSHNOTIFY, *LPPSHNOTIFY;
+#endif /* RC_INVOKED */
 
 /* Messages to the sheet. */
 #define PSM_SETCURSEL (WM_USER + 101)
@@ -143,6 +147,7 @@ typedef struct _PSHNOTIFY {
 #define PropSheet_GetTabControl(hDlg) ((HWND)SendMessageW(hDlg, PSM_GETTABCONTROL, 0, 0))
 #define PropSheet_GetCurrentPageHwnd(hDlg) ((HWND)SendMessageW(hDlg, PSM_GETCURRENTPAGEHWND, 0, 0))
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /*
@@ -184,5 +189,6 @@ SELENODIA_END_DECLS
 
 #define CreatePropertySheetPage CreatePropertySheetPageW
 #define PropertySheet PropertySheetW
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_PRSHT_H */

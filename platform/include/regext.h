@@ -26,6 +26,7 @@
 #define E_NOTIMPL ((HRESULT)0x80004001L)
 #endif
 
+#ifndef RC_INVOKED
 DECLARE_HANDLE(HREGNOTIFY);
 
 typedef enum tagREG_COMPARISONTYPE {
@@ -64,5 +65,6 @@ SELENODIA_API HRESULT RegistryNotifyWindow(HKEY key, LPCWSTR subKey, LPCWSTR val
 SELENODIA_API HRESULT RegistryCloseNotification(HREGNOTIFY notification);
 
 SELENODIA_END_DECLS
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_REGEXT_H */

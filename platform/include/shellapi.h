@@ -15,6 +15,7 @@
 #include "windef.h"
 #include "winreg.h"
 
+#ifndef RC_INVOKED
 /*
  * The device's record is 60 bytes (32-bit pointers and handles); here the
  * same fields, in the same order, have the host's widths. cbSize is 60 or
@@ -40,6 +41,7 @@ typedef struct _SHELLEXECUTEINFO {
 } SHELLEXECUTEINFO, *LPSHELLEXECUTEINFO;
 typedef SHELLEXECUTEINFO SHELLEXECUTEINFOW;
 typedef LPSHELLEXECUTEINFO LPSHELLEXECUTEINFOW;
+#endif /* RC_INVOKED */
 
 /* The size of the device's record. */
 #define SHELLEXECUTEINFO_DEVICE_SIZE 60
@@ -60,6 +62,7 @@ typedef LPSHELLEXECUTEINFO LPSHELLEXECUTEINFOW;
 #define SE_ERR_OOM 8
 #define SE_ERR_NOASSOC 31
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /*
@@ -88,5 +91,6 @@ SELENODIA_API BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO lpExecInfo);
 #define ShellExecuteExW ShellExecuteEx
 
 SELENODIA_END_DECLS
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_SHELLAPI_H */

@@ -21,6 +21,7 @@
 
 #define MAX_ITEMNAME 32
 
+#ifndef RC_INVOKED
 typedef enum _TODAYLISTITEMTYPE {
   tlitOwnerInfo = 0,
   tlitAppointments,
@@ -53,6 +54,7 @@ typedef struct {
   RECT rc;
   HWND hwnd;
 } TODAYDRAWWATERMARKINFO;
+#endif /* RC_INVOKED */
 
 /* ---- Messages from the Today screen to an item --------------------------- */
 
@@ -86,7 +88,9 @@ typedef struct {
  * items. */
 #define TODAY_RELOAD_ITEMS 0xF2
 
+#ifndef RC_INVOKED
 typedef HWND (*PFNCUSTOMINITIALIZEITEM)(TODAYLISTITEM*, HWND);
 typedef DLGPROC PFNCUSTOMOPTIONSDLGPROC;
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_TODAYCMN_H */

@@ -17,6 +17,7 @@
 
 /* ---- Last error ------------------------------------------------------- */
 
+#ifndef RC_INVOKED
 /* The calling thread's last-error value, as the last failing call left it. */
 SELENODIA_API DWORD WINAPI GetLastError(void);
 SELENODIA_API void WINAPI SetLastError(DWORD dwErrCode);
@@ -52,6 +53,7 @@ SELENODIA_API int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
 /* nNumber * nNumerator / nDenominator with a 64-bit product, rounded half
  * away from zero; -1 when nDenominator is 0 or the result overflows. */
 SELENODIA_API int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
+#endif /* RC_INVOKED */
 
 /* ---- Code pages ------------------------------------------------------- */
 
@@ -75,6 +77,7 @@ SELENODIA_API int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator);
 #define WC_NO_BEST_FIT_CHARS 0x00000400
 #endif
 
+#ifndef RC_INVOKED
 /* The device's ANSI code page: the device setting "codepage" when it
  * names a supported one (932, 1252, 65001), else 932. CP_ACP and CP_OEMCP
  * both stand for it. */
@@ -114,6 +117,7 @@ SELENODIA_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWS
 /* Closes a handle of any kernel object kind (file, search, event, ...).
  * FALSE with ERROR_INVALID_HANDLE when it is not open. */
 SELENODIA_API BOOL WINAPI CloseHandle(HANDLE hObject);
+#endif /* RC_INVOKED */
 
 /* ---- Files ------------------------------------------------------------ */
 
@@ -154,6 +158,7 @@ SELENODIA_API BOOL WINAPI CloseHandle(HANDLE hObject);
 #define FILE_CURRENT 1
 #define FILE_END 2
 
+#ifndef RC_INVOKED
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
 /* The device's layout of a search result (it has an object id and no
@@ -227,6 +232,7 @@ SELENODIA_API BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFil
 SELENODIA_API HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 SELENODIA_API BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
 SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
+#endif /* RC_INVOKED */
 
 /* ---- Modules ---------------------------------------------------------- */
 
@@ -234,7 +240,10 @@ SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 #define DLL_PROCESS_DETACH 0
+#define DONT_RESOLVE_DLL_REFERENCES 0x00000001
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
 
+#ifndef RC_INVOKED
 /*
  * Device libraries are loaded by device path. A name without a separator
  * ("Selenodia.dll") is looked up in \Windows only (".dll" is added when it
@@ -249,8 +258,6 @@ SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
  * ERROR_BAD_FORMAT (not a device library).
  */
 SELENODIA_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
-#define DONT_RESOLVE_DLL_REFERENCES 0x00000001
-#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
 /* dwFlags 0 is LoadLibraryW. LOAD_LIBRARY_AS_DATAFILE maps only the
  * library's resources, read from its file: none of its code runs (no
  * static objects, no DllMain), GetProcAddressW finds nothing, and each
@@ -273,6 +280,7 @@ SELENODIA_API DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename
 /* A loaded module by file name or device path (case-insensitive), without
  * adding a reference; NULL answers the program itself. */
 SELENODIA_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+#endif /* RC_INVOKED */
 
 /* ---- Resources -------------------------------------------------------- */
 
@@ -287,6 +295,7 @@ SELENODIA_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
 #define RT_VERSION MAKEINTRESOURCE(16)
 #endif
 
+#ifndef RC_INVOKED
 /* Loads string uID of a module's string tables into lpBuffer: at most
  * cchBufferMax - 1 characters, always terminated; answers the number of
  * characters copied. With cchBufferMax 0, *(LPCWSTR*)lpBuffer receives a
@@ -302,6 +311,7 @@ SELENODIA_API HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWST
 SELENODIA_API HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 SELENODIA_API LPVOID WINAPI LockResource(HGLOBAL hResData);
 SELENODIA_API DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
+#endif /* RC_INVOKED */
 
 /* ---- Events, waiting and time ----------------------------------------- */
 
@@ -314,6 +324,7 @@ SELENODIA_API DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 #define EVENT_MODIFY_STATE 0x00000002u
 #define SYNCHRONIZE 0x00100000u
 
+#ifndef RC_INVOKED
 /* An event, manual-reset or auto-reset (a wait that sees it set resets
  * it). A named event is shared by every module of the process while a
  * handle to it is open; names are case-sensitive. Creating an existing
@@ -383,5 +394,6 @@ SELENODIA_API_CXX int _wtoi(const WCHAR* s);
 SELENODIA_API_CXX long _wtol(const WCHAR* s);
 SELENODIA_API_CXX double _wtof(const WCHAR* s);
 #endif
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINBASE_H */

@@ -9,6 +9,7 @@
 #ifndef SELENODIA_WINDEF_H
 #define SELENODIA_WINDEF_H
 
+#ifndef RC_INVOKED
 #include <stddef.h>
 #include <stdint.h>
 
@@ -51,10 +52,12 @@
 #define NULL ((void*)0)
 #endif
 #endif
+#endif /* RC_INVOKED */
 
 #define TRUE 1
 #define FALSE 0
 
+#ifndef RC_INVOKED
 typedef void VOID;
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -160,6 +163,7 @@ typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
+#endif /* RC_INVOKED */
 
 #define MAX_PATH 260
 
@@ -203,6 +207,7 @@ typedef HANDLE HLOCAL;
 #define ARRAYSIZE(a) (sizeof(a) / sizeof((a)[0]))
 #define _countof(a) ARRAYSIZE(a)
 
+#ifndef RC_INVOKED
 typedef struct tagRECT {
   LONG left;
   LONG top;
@@ -259,5 +264,6 @@ typedef struct _SECURITY_ATTRIBUTES {
 /* The address of an exported function. Callers cast it to the function's
  * real type; it is void(void) so that such a cast is not a warning. */
 typedef void(CALLBACK* FARPROC)(void);
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINDEF_H */

@@ -2,6 +2,10 @@
  * windows.h: the platform API subset that the device libraries and the
  * programs hosting them use. Each part lives in its own header, as on the
  * platform; including this one brings them all.
+ *
+ * Resource scripts include the headers too: the resource compiler defines
+ * RC_INVOKED, and each header keeps its C declarations behind
+ * #ifndef RC_INVOKED, so that the compiler sees only their constants.
  */
 #ifndef SELENODIA_WINDOWS_H
 #define SELENODIA_WINDOWS_H

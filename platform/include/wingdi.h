@@ -27,6 +27,7 @@
 
 /* ---- Records ----------------------------------------------------------- */
 
+#ifndef RC_INVOKED
 typedef struct tagRGBQUAD {
   BYTE rgbBlue;
   BYTE rgbGreen;
@@ -92,9 +93,11 @@ typedef struct tagLOGBRUSH {
   COLORREF lbColor;
   LONG lbHatch;
 } LOGBRUSH, *PLOGBRUSH, *LPLOGBRUSH;
+#endif /* RC_INVOKED */
 
 #define LF_FACESIZE 32
 
+#ifndef RC_INVOKED
 typedef struct tagLOGFONTW {
   LONG lfHeight;
   LONG lfWidth;
@@ -138,6 +141,7 @@ typedef struct tagTEXTMETRICW {
 } TEXTMETRICW, *PTEXTMETRICW, *LPTEXTMETRICW;
 typedef TEXTMETRICW TEXTMETRIC;
 typedef LPTEXTMETRICW LPTEXTMETRIC;
+#endif /* RC_INVOKED */
 
 /* ---- Constants --------------------------------------------------------- */
 
@@ -265,6 +269,7 @@ typedef LPTEXTMETRICW LPTEXTMETRIC;
 
 /* ---- Device contexts and objects --------------------------------------- */
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /* A memory device context compatible with hdc (or with the screen when hdc
@@ -399,5 +404,6 @@ SELENODIA_API BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const
 #define ExtTextOut ExtTextOutW
 
 SELENODIA_END_DECLS
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINGDI_H */

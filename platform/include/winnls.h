@@ -36,6 +36,9 @@
 #ifndef SUBLANG_ENGLISH_UK
 #define SUBLANG_ENGLISH_UK 0x02
 #endif
+#ifndef SUBLANG_JAPANESE_JAPAN
+#define SUBLANG_JAPANESE_JAPAN 0x01
+#endif
 
 #define LOCALE_NEUTRAL 0x0000
 #define LOCALE_USER_DEFAULT 0x0400
@@ -127,6 +130,7 @@
 #define TIME_NOTIMEMARKER 0x00000004
 #define TIME_FORCE24HOURFORMAT 0x00000008
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /* The device's locale (both are the device setting "locale"). */
@@ -174,5 +178,6 @@ SELENODIA_API int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEM
                                         LPWSTR lpTimeStr, int cchTime);
 
 SELENODIA_END_DECLS
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINNLS_H */

@@ -53,6 +53,7 @@
 #define REG_CREATED_NEW_KEY 0x00000001
 #define REG_OPENED_EXISTING_KEY 0x00000002
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /* Opens `subKey` under `key`, creating it and any missing keys on the way.
@@ -123,5 +124,6 @@ SELENODIA_END_DECLS
 #define RegQueryInfoKey RegQueryInfoKeyW
 #define RegEnumKeyEx RegEnumKeyExW
 #define RegEnumValue RegEnumValueW
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINREG_H */

@@ -12,6 +12,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 /* The time zone record. Bias is in minutes with UT = local time + bias;
  * StandardBias and DaylightBias are added to Bias in their seasons.
  * StandardDate and DaylightDate tell when each season starts: with wYear 0
@@ -29,12 +30,14 @@ typedef struct _TIME_ZONE_INFORMATION {
   SYSTEMTIME DaylightDate;
   LONG DaylightBias;
 } TIME_ZONE_INFORMATION, *PTIME_ZONE_INFORMATION, *LPTIME_ZONE_INFORMATION;
+#endif /* RC_INVOKED */
 
 #define TIME_ZONE_ID_UNKNOWN 0
 #define TIME_ZONE_ID_STANDARD 1
 #define TIME_ZONE_ID_DAYLIGHT 2
 #define TIME_ZONE_ID_INVALID ((DWORD)0xFFFFFFFF)
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /* The device clock now, in UT and in local time (with milliseconds; the
@@ -69,5 +72,6 @@ SELENODIA_API BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* lpLocalFileTim
 SELENODIA_API LONG WINAPI CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
 
 SELENODIA_END_DECLS
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINTIME_H */

@@ -39,6 +39,7 @@
 
 /* ---- Window procedures and records ----------------------------------- */
 
+#ifndef RC_INVOKED
 typedef DWORD_PTR* PDWORD_PTR;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -107,6 +108,7 @@ typedef struct tagTPMPARAMS {
   UINT cbSize;
   RECT rcExclude;
 } TPMPARAMS, *LPTPMPARAMS;
+#endif /* RC_INVOKED */
 
 /* ---- Messages ---------------------------------------------------------- */
 
@@ -187,10 +189,12 @@ typedef struct tagTPMPARAMS {
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_DISABLED 0x08000000L
 #define WS_CLIPSIBLINGS 0x04000000L
 #define WS_CLIPCHILDREN 0x02000000L
+#define WS_MAXIMIZE 0x01000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
 #define WS_DLGFRAME 0x00400000L
@@ -200,17 +204,26 @@ typedef struct tagTPMPARAMS {
 #define WS_THICKFRAME 0x00040000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
 #define WS_CHILDWINDOW WS_CHILD
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 
 #define WS_EX_DLGMODALFRAME 0x00000001L
 #define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TRANSPARENT 0x00000020L
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_WINDOWEDGE 0x00000100L
 #define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_CONTEXTHELP 0x00000400L
+#define WS_EX_RIGHT 0x00001000L
 #define WS_EX_CONTROLPARENT 0x00010000L
+#define WS_EX_STATICEDGE 0x00020000L
+#define WS_EX_NOANIMATION 0x04000000L
 #define WS_EX_NOACTIVATE 0x08000000L
+/* An OK button in the window's caption (the device's shell). */
+#define WS_EX_CAPTIONOKBTN 0x80000000L
 
 /* Class styles. */
 #define CS_VREDRAW 0x0001
@@ -414,6 +427,11 @@ typedef struct tagTPMPARAMS {
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
+/* The id of controls nothing refers to (resource headers often define it
+ * too). */
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
 
 /* Resource types used with menus and dialogs. */
 #ifndef RT_MENU
@@ -425,6 +443,7 @@ typedef struct tagTPMPARAMS {
 
 /* ---- Dialog templates ------------------------------------------------------ */
 
+#ifndef RC_INVOKED
 /* The in-memory templates (as resources hold them): a DLGTEMPLATE, then the
  * menu, class and caption (each 0x0000 for none, 0xFFFF and an ordinal,
  * or a terminated UTF-16 name), with DS_SETFONT the point size and face,
@@ -456,6 +475,7 @@ typedef DLGTEMPLATE* LPDLGTEMPLATEW;
 typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 typedef LPDLGTEMPLATEW LPDLGTEMPLATE;
 typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
+#endif /* RC_INVOKED */
 
 /* Dialog styles. */
 #define DS_ABSALIGN 0x01L
@@ -472,6 +492,7 @@ typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
 #define DS_CENTER 0x0800L
 #define DS_CENTERMOUSE 0x1000L
 #define DS_CONTEXTHELP 0x2000L
+#define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
 
 /* The dialog class and the controls' classes, by atom. */
 #define WC_DIALOG ((LPCWSTR)(ULONG_PTR)0x8002)
@@ -501,12 +522,14 @@ typedef LPCDLGTEMPLATEW LPCDLGTEMPLATE;
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
+#ifndef RC_INVOKED
 /* WM_NOTIFY carries an NMHDR (or a record that starts with one). */
 typedef struct tagNMHDR {
   HWND hwndFrom;
   UINT_PTR idFrom;
   UINT code;
 } NMHDR, *LPNMHDR;
+#endif /* RC_INVOKED */
 
 /* ---- Static controls ------------------------------------------------------- */
 
@@ -520,6 +543,7 @@ typedef struct tagNMHDR {
 #define SS_NOPREFIX 0x00000080L
 #define SS_NOTIFY 0x00000100L
 #define SS_CENTERIMAGE 0x00000200L
+#define SS_SUNKEN 0x00001000L
 #define STN_CLICKED 0
 #define STN_DBLCLK 1
 #define STN_ENABLE 2
@@ -561,6 +585,7 @@ typedef struct tagNMHDR {
 /* ---- Buttons --------------------------------------------------------------- */
 
 #define BS_PUSHBUTTON 0x00000000L
+#define BS_TEXT 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
 #define BS_CHECKBOX 0x00000002L
 #define BS_AUTOCHECKBOX 0x00000003L
@@ -619,6 +644,9 @@ typedef struct tagNMHDR {
 #define CBS_DISABLENOSCROLL 0x0800L
 #define CBS_UPPERCASE 0x2000L
 #define CBS_LOWERCASE 0x4000L
+/* The extended style of CB_SETEXTENDEDSTYLE: the strings added stay the
+ * caller's. */
+#define CBS_EX_CONSTSTRINGDATA 0x00000002L
 
 #define CB_GETEDITSEL 0x0140
 #define CB_LIMITTEXT 0x0141
@@ -658,6 +686,23 @@ typedef struct tagNMHDR {
 #define CBN_SELENDOK 9
 #define CBN_SELENDCANCEL 10
 
+/* ---- List boxes and scroll bars ------------------------------------------- */
+
+#define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_NOREDRAW 0x0004L
+#define LBS_MULTIPLESEL 0x0008L
+#define LBS_HASSTRINGS 0x0040L
+#define LBS_USETABSTOPS 0x0080L
+#define LBS_NOINTEGRALHEIGHT 0x0100L
+#define LBS_WANTKEYBOARDINPUT 0x0400L
+#define LBS_EXTENDEDSEL 0x0800L
+#define LBS_DISABLENOSCROLL 0x1000L
+#define LBS_STANDARD (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
+
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+
 /* ---- System colours -------------------------------------------------------- */
 
 /* The device's colour indexes carry SYS_COLOR_INDEX_FLAG; GetSysColor and
@@ -696,6 +741,7 @@ typedef struct tagNMHDR {
 #define COLOR_3DSHADOW COLOR_BTNSHADOW
 #define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
 
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /* ---- Classes and windows ---------------------------------------------- */
@@ -1047,5 +1093,6 @@ SELENODIA_END_DECLS
 #define SetDlgItemText SetDlgItemTextW
 #define GetDlgItemText GetDlgItemTextW
 #define SendDlgItemMessage SendDlgItemMessageW
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINUSER_H */

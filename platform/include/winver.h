@@ -12,6 +12,7 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
 typedef struct tagVS_FIXEDFILEINFO {
   DWORD dwSignature; /* 0xFEEF04BD */
   DWORD dwStrucVersion;
@@ -27,6 +28,7 @@ typedef struct tagVS_FIXEDFILEINFO {
   DWORD dwFileDateMS;
   DWORD dwFileDateLS;
 } VS_FIXEDFILEINFO;
+#endif /* RC_INVOKED */
 
 #define VS_FFI_SIGNATURE 0xFEEF04BDL
 #define VS_FFI_STRUCVERSION 0x00010000L
@@ -39,11 +41,21 @@ typedef struct tagVS_FIXEDFILEINFO {
 #define VS_FF_SPECIALBUILD 0x00000020L
 #define VOS_UNKNOWN 0x00000000L
 #define VOS_WINCE 0x00050000L
+#define VOS_NT 0x00040000L
 #define VOS__WINDOWS32 0x00000004L
+#define VOS_NT_WINDOWS32 0x00040004L
 #define VFT_UNKNOWN 0x00000000L
 #define VFT_APP 0x00000001L
 #define VFT_DLL 0x00000002L
+#define VFT_DRV 0x00000003L
+#define VFT_FONT 0x00000004L
+#define VFT_STATIC_LIB 0x00000007L
+#define VFT2_UNKNOWN 0x00000000L
 
+/* The id of a library's version resource. */
+#define VS_VERSION_INFO 1
+
+#ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
 /* The size of the file's version block (read without loading the
@@ -72,5 +84,6 @@ SELENODIA_END_DECLS
 #define GetFileVersionInfoSize GetFileVersionInfoSizeW
 #define GetFileVersionInfo GetFileVersionInfoW
 #define VerQueryValue VerQueryValueW
+#endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINVER_H */

@@ -354,7 +354,7 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& t, HWND parent
   state->base = BaseUnitsOf(font);
   state->modal = modal;
   if (Framed(t.style, t.exStyle)) state->frame = Scale(1);
-  if (!child && (t.style & WS_CAPTION) == WS_CAPTION) state->captionHeight = SystemTextHeight() + Scale(8);
+  if (!child && (t.style & WS_CAPTION) == WS_CAPTION) state->captionHeight = CaptionHeight();
   state->inset = POINT{state->frame, state->frame + state->captionHeight};
 
   RECT r = DluToPixels(state->base, t.x, t.y, t.cx, t.cy);
@@ -586,9 +586,12 @@ INT_PTR RunDialog(HWND dialog, HWND owner, const ModalQuestion& question, ModalW
   return result;
 }
 
+int CaptionHeight() { return SystemTextHeight() + Scale(8); }
+
 void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight) {
   int pad = Scale(2), right = width - pad;
   for (HWND b : {ok, cancel}) {
+    SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FONT)), FALSE);
     WCHAR text[64];
     int n = GetWindowTextW(b, text, 64);
     int bw = static_cast<int>(MeasureText(std::u16string_view(text, static_cast<size_t>(n))).cx) + Scale(12);

@@ -328,7 +328,7 @@ void Layout(Chooser& c) {
   RECT client;
   GetClientRect(c.dialog, &client);
   int w = static_cast<int>(client.right), h = static_cast<int>(client.bottom);
-  int textH = SystemTextHeight(), captionH = textH + Scale(8), margin = Scale(4), rowH = textH + Scale(6);
+  int textH = SystemTextHeight(), captionH = CaptionHeight(), margin = Scale(4), rowH = textH + Scale(6);
   const char16_t* typeLabel = TypeLabel();
   const char16_t* nameLabel = NameLabel();
   int labelW = static_cast<int>(std::max(MeasureText(typeLabel).cx, MeasureText(nameLabel).cx)) + Scale(4);

@@ -299,9 +299,6 @@ INT_PTR RunDialog(HWND dialog, HWND owner);
 /* The same for a dialog that asks its own question under its own watch
  * (the file chooser); the caller tells the watch how it ended. */
 INT_PTR RunDialog(HWND dialog, HWND owner, const ModalQuestion& question, ModalWatch& watch);
-/* Places OK and then Cancel from the right of a caption bar `captionHeight`
- * high across a window `width` wide, each as wide as its text and a margin. */
-void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight);
 /* The dialog's base units (pixels per 4 horizontal, 8 vertical units). */
 SIZE DialogBaseUnits(HWND dialog);
 /* Forgets the dialog state of a window that is being destroyed. */

@@ -381,7 +381,7 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
  * the screen (down to its menu bar) when full-screen, else it is just
  * large enough and centred. */
 void Layout(Sheet& s, bool full) {
-  int captionH = SystemTextHeight() + Scale(8);
+  int captionH = CaptionHeight();
   int tabH = TabHeight();
   int pageW = 0, pageH = 0;
   for (HWND w : s.windows) {

@@ -2,7 +2,10 @@
  * user/user.h: what the other platform folders need from the window
  * manager besides the calls of winuser.h: the shell's menu bar, input panel,
  * gestures and built-in programs draw and read input with these, and
- * automation drives dialogs, sheets and the input queue through them.
+ * automation drives dialogs, sheets and the input queue through them. The
+ * programs beside the platform that make a full-screen dialog of their own
+ * (the Today settings screen) place its caption buttons with the layout
+ * the platform's sheets and file chooser use.
  *
  * Every modal window (a popup menu, a message box, a drop-down list, a
  * dialog, the file chooser) describes itself as a ModalQuestion: what it
@@ -130,6 +133,16 @@ void SetWaker(std::function<void()> waker);
 /* Within a sleeper: waits on the calling thread's queue until it has had
  * activity since its loop last looked, or `ms` pass; true for the former. */
 bool WaitInSleeper(long long ms);
+
+/* ---- Full-screen dialogs ------------------------------------------------ */
+
+/* The height of a top-level dialog's caption bar (WS_CAPTION): the system
+ * font's line and a margin. */
+int CaptionHeight();
+/* Places OK and then Cancel from the right of a caption bar `captionHeight`
+ * high across a window `width` wide, each in the system font and as wide
+ * as its text and a margin. */
+void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight);
 
 /* ---- Dialogs and property sheets, for automation ------------------------ */
 

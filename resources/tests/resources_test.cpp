@@ -183,9 +183,12 @@ struct Script {
 };
 
 Script Compiled(const char* script) {
+  selenodia::rc::RcOptions options;
+  options.includes = {SELENODIA_PLATFORM_HEADERS};
   selenodia::rc::RcOutput out;
   std::string error;
-  EXPECT_TRUE(selenodia::rc::Compile(std::string(SELENODIA_RESOURCES) + "/" + script, {}, &out, &error)) << error;
+  EXPECT_TRUE(selenodia::rc::Compile(std::string(SELENODIA_RESOURCES) + "/" + script, options, &out, &error))
+      << error;
   Script compiled{out.block, {}};
   Reader header{out.block, 8, out.block.size()};
   const uint32_t count = header.Dword();

@@ -2,9 +2,16 @@
 // around in 64 bits instead of overflowing, and scripts that would take
 // the compiler out of its depth (shift counts past the word, nesting that
 // would exhaust the stack, popups deeper than the menu reader takes) are
-// refused with a message at their line.
+// refused with a message at their line. Constants come from the headers a
+// script includes, the platform's among them, read as the device's
+// resource compiler reads them.
 #include <gtest/gtest.h>
 
+#include <aygshell.h>
+#include <commctrl.h>
+#include <windows.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -12,25 +19,37 @@
 
 namespace {
 
+// Files in memory by path; any other path is read from the host (the
+// platform's headers, the test data).
 class Memory : public selenodia::rc::RcFiles {
  public:
-  explicit Memory(std::string text) : text_(std::move(text)) {}
-  bool Exists(const std::filesystem::path& path) const override { return path == "/t/x.rc"; }
+  explicit Memory(std::map<std::filesystem::path, std::string> files) : files_(std::move(files)) {}
+  bool Exists(const std::filesystem::path& path) const override {
+    return files_.count(path) > 0 || RcFiles::Exists(path);
+  }
   bool Read(const std::filesystem::path& path, std::string* bytes) const override {
-    if (path != "/t/x.rc") return false;
-    *bytes = text_;
+    auto it = files_.find(path);
+    if (it == files_.end()) return RcFiles::Read(path, bytes);
+    *bytes = it->second;
     return true;
   }
 
  private:
-  std::string text_;
+  std::map<std::filesystem::path, std::string> files_;
 };
 
-bool Compile(const std::string& text, selenodia::rc::RcOutput* out, std::string* error) {
-  Memory files(text);
+bool Compile(const std::map<std::filesystem::path, std::string>& files,
+             const std::vector<std::filesystem::path>& includes, selenodia::rc::RcOutput* out, std::string* error,
+             const std::filesystem::path& input = "/t/x.rc") {
+  Memory memory(files);
   selenodia::rc::RcOptions options;
-  options.files = &files;
-  return selenodia::rc::Compile("/t/x.rc", options, out, error);
+  options.includes = includes;
+  options.files = &memory;
+  return selenodia::rc::Compile(input, options, out, error);
+}
+
+bool Compile(const std::string& text, selenodia::rc::RcOutput* out, std::string* error) {
+  return Compile({{"/t/x.rc", text}}, {}, out, error);
 }
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
@@ -123,6 +142,94 @@ TEST(RcErrors, QuoteScriptTextOnOneLine) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+// ---- Constants from the headers ------------------------------------------
+
+const std::filesystem::path kPlatformHeaders = SELENODIA_PLATFORM_HEADERS;
+
+// Names of each platform header and form of #define (a suffix, a sign in
+// parentheses, an expression of other names, a name guarded by #ifndef,
+// another name) with the value C++ gives them from the same headers.
+TEST(RcHeaders, ConstantsAreThoseOfThePlatformsHeaders) {
+#define NAMED(name) {#name, static_cast<long long>(name)}
+  const struct {
+    const char* name;
+    long long value;
+  } names[] = {
+      NAMED(WS_POPUP),          NAMED(WS_OVERLAPPEDWINDOW), NAMED(WS_EX_CAPTIONOKBTN), NAMED(DS_SHELLFONT),
+      NAMED(IDC_STATIC),        NAMED(IDCANCEL),            NAMED(SS_NOTIFY),          NAMED(ES_AUTOHSCROLL),
+      NAMED(BS_AUTOCHECKBOX),   NAMED(CBS_DROPDOWNLIST),    NAMED(LBS_STANDARD),       NAMED(LANG_JAPANESE),
+      NAMED(SUBLANG_ENGLISH_US), NAMED(VS_VERSION_INFO),    NAMED(VOS_WINCE),          NAMED(VS_FF_PRERELEASE),
+      NAMED(TBS_AUTOTICKS),     NAMED(WS_NONAVDONEBUTTON),
+  };
+#undef NAMED
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    const std::string script = std::string("#include <windows.h>\n#include <commctrl.h>\n#include <aygshell.h>\n") +
+                               "#if " + n.name + " != " + std::to_string(n.value) + "\n#error differs\n#endif\n";
+    selenodia::rc::RcOutput out;
+    std::string error;
+    EXPECT_TRUE(Compile({{"/t/x.rc", script}}, {kPlatformHeaders}, &out, &error)) << error;
+  }
+}
+
+// Each header on its own: its C part is kept from a resource compiler.
+TEST(RcHeaders, EveryPlatformHeaderIncludesAlone) {
+  int headers = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kPlatformHeaders)) {
+    if (entry.path().extension() != ".h") continue;
+    ++headers;
+    SCOPED_TRACE(entry.path().filename().string());
+    selenodia::rc::RcOutput out;
+    std::string error;
+    EXPECT_TRUE(Compile({{"/t/x.rc", "#include <" + entry.path().filename().string() + ">\n"}}, {kPlatformHeaders},
+                        &out, &error))
+        << error;
+  }
+  EXPECT_GT(headers, 10);
+}
+
+TEST(RcHeaders, IncludesAreFoundAsTheDevicesCompilerFindsThem) {
+  struct {
+    const char* what;
+    std::map<std::filesystem::path, std::string> files;
+    const char* message;  // empty: compiles
+  } const cases[] = {
+      {"a name a header of the include folder adds is known",
+       {{"/t/x.rc", "#include <new.h>\nSTRINGTABLE\nBEGIN\n  IDS_NEW \"x\"\nEND\n"},
+        {"/inc/new.h", "#define IDS_NEW 7\nint ignored(void);\n"}},
+       ""},
+      {"<file> is not looked for beside the script",
+       {{"/t/x.rc", "// x\n#include <new.h>\n"}, {"/t/new.h", "#define IDS_NEW 7\n"}},
+       "/t/x.rc:2: cannot find include file <new.h>"},
+      {"\"file\" beside the script comes first",
+       {{"/t/x.rc", "#include \"ids.h\"\n#if IDS_NEW != 1\n#error include folder\n#endif\n"},
+        {"/t/ids.h", "#define IDS_NEW 1\n"},
+        {"/inc/ids.h", "#define IDS_NEW 2\n"}},
+       ""},
+      {"headers see RC_INVOKED",
+       {{"/t/x.rc", "#include <new.h>\n"}, {"/inc/new.h", "#ifndef RC_INVOKED\n#include <stdio.h>\n#endif\n"}},
+       ""},
+      {"a name no header defines",
+       {{"/t/x.rc", "#include <new.h>\n1 DIALOG 0, 0, 10, 10\nSTYLE WS_NOSUCH\nBEGIN\nEND\n"}, {"/inc/new.h", ""}},
+       "/t/x.rc:3: unknown name 'WS_NOSUCH'"},
+      {"an unterminated name", {{"/t/x.rc", "#include <new.h\n"}}, "/t/x.rc:1: bad #include"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    selenodia::rc::RcOutput out;
+    std::string error;
+    EXPECT_EQ(Compile(c.files, {"/inc"}, &out, &error), *c.message == 0);
+    EXPECT_EQ(error, c.message);
+  }
+  // A script named without a folder finds "file" beside it too.
+  selenodia::rc::RcOutput out;
+  std::string error;
+  EXPECT_TRUE(Compile({{"x.rc", "#include \"ids.h\"\n#if IDS_NEW != 1\n#error\n#endif\n"},
+                       {"ids.h", "#define IDS_NEW 1\n"}},
+                      {}, &out, &error, "x.rc"))
+      << error;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // with their Enabled check boxes, OK writing Enabled and reloading the
 // host, Cancel writing nothing, an item's options (dialog 500, procedure
 // 241, in its library) with a property sheet and the file chooser behind
-// it, and the errors of the dialog commands.
+// it, OK and Cancel in the caption where that full-screen sheet has them,
+// and the errors of the dialog commands.
 #include "settings.h"
 
 #include "script.h"
@@ -186,6 +187,41 @@ TEST_F(SettingsTest, OptionsRunTheItemsDialogWithItsProcedureAndTheSheetBehindIt
   r = Run("settings\nclick 2101\ncancel\n");
   ASSERT_EQ(r.status, 0) << r.message;
   EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, options, u"Runs"), 1u);
+}
+
+TEST_F(SettingsTest, OkAndCancelSitInTheCaptionWhereAFullScreenSheetHasThem) {
+  // The rectangles of OK and Cancel on the screen: of the settings screen,
+  // then of the item's full-screen sheet opened from it.
+  std::vector<std::pair<RECT, RECT>> buttons;
+  auto record = [&] {
+    HWND dialog = automation::ActiveDialog();
+    RECT ok{}, cancel{};
+    GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+    GetWindowRect(GetDlgItem(dialog, IDCANCEL), &cancel);
+    buttons.emplace_back(ok, cancel);
+  };
+  automation::QueueModalStep([&] {
+    record();
+    automation::ClickControl(2100);
+  });
+  automation::QueueModalStep([&] {
+    record();
+    automation::PressCancel();
+  });
+  selenodia::today::RunSettings(host.TodayWindow());
+  ASSERT_EQ(buttons.size(), 2u);
+  const auto& [ok, cancel] = buttons[0];
+  EXPECT_EQ(ok.top, cancel.top);
+  EXPECT_GT(ok.bottom, ok.top);
+  EXPECT_LE(cancel.right, ok.left) << "Cancel left of OK";
+  EXPECT_EQ(ok.right, GetSystemMetrics(SM_CXSCREEN) - ok.top) << "OK at the right, as far from it as from the top";
+  for (auto [a, b] : {std::pair{ok, buttons[1].first}, std::pair{cancel, buttons[1].second}}) {
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.top, b.top);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(a.bottom, b.bottom);
+  }
+  EXPECT_FALSE(automation::ActiveDialog()) << "every dialog closed";
 }
 
 TEST_F(SettingsTest, DialogCommandsFailClearly) {
