@@ -21,12 +21,6 @@ inline constexpr int kNameChars = 17;
 inline constexpr WCHAR kClockFile[] = TEXT("\\Windows\\clock.exe");
 inline constexpr UINT kClockNameString = 310;
 
-// Action ids of the areas: none, the page switch, then slot 1 to 4.
-inline constexpr int kActionNone = 0;
-inline constexpr int kActionSwitchPage = 1;
-inline constexpr int kActionFirstSlot = 2;
-inline constexpr int kActionIdCount = 6;
-
 inline constexpr int kSlotCount = 4;
 inline constexpr int kAreaCount = 4;  // date, moon, time, rise/set
 

@@ -53,7 +53,7 @@ ConfigSettings* registrationRecord = NULL;
 ConfigSettings* assignmentRecord = NULL;
 ConfigSettings* locationRecord = NULL;
 int currentSlot = 0;
-int assignmentValues[kActionIdCount];
+DWORD assignmentValues[kLastSlotAction + 1];  // the action id of each list entry
 HFONT linkFont = NULL;
 
 // The record a page was created with (its creation parameter), and the
@@ -188,8 +188,9 @@ void StoreSlot(HWND page) {
   SetActionName(record, text, slot, true);
   SetActionConfirm(record, Checked(page, kSlotConfirm), slot);
   for (LONG& id : record->areaActions) {
-    if (id < kActionFirstSlot || id >= kActionIdCount) continue;
-    if (!record->actions[id - kActionFirstSlot].file[0]) id = kActionNone;
+    const DWORD action = static_cast<DWORD>(id);
+    if (action < kFirstSlotAction || action > kLastSlotAction) continue;
+    if (!record->actions[action - kFirstSlotAction].file[0]) id = kNoAction;
   }
 }
 
@@ -259,8 +260,8 @@ void ShowAssignments(HWND page) {
   LoadStringW(ConfigModule(), kNoneString, none, kNameChars);
   LoadStringW(ConfigModule(), kSwitchString, switchPage, kNameChars);
   int count = 0;
-  assignmentValues[count++] = kActionNone;
-  assignmentValues[count++] = kActionSwitchPage;
+  assignmentValues[count++] = kNoAction;
+  assignmentValues[count++] = kSwitchPageAction;
   for (int area = 0; area < kAreaCount; ++area) {
     HWND list = GetDlgItem(page, kDateList + area);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
@@ -271,13 +272,13 @@ void ShowAssignments(HWND page) {
     if (!record->actions[k].file[0]) continue;
     for (int area = 0; area < kAreaCount; ++area)
       SendDlgItemMessageW(page, kDateList + area, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record->actions[k].name));
-    assignmentValues[count++] = kActionFirstSlot + k;
+    assignmentValues[count++] = kFirstSlotAction + k;
   }
-  for (int i = count; i < kActionIdCount; ++i) assignmentValues[i] = kActionNone;
+  for (DWORD i = count; i <= kLastSlotAction; ++i) assignmentValues[i] = kNoAction;
   for (int area = 0; area < kAreaCount; ++area) {
     int entry = 0;
     for (int i = 0; i < count; ++i)
-      if (assignmentValues[i] == record->areaActions[area]) {
+      if (assignmentValues[i] == static_cast<DWORD>(record->areaActions[area])) {
         entry = i;
         break;
       }
@@ -288,7 +289,7 @@ void ShowAssignments(HWND page) {
 void StoreAssignments(HWND page) {
   for (int area = 0; area < kAreaCount; ++area) {
     LRESULT entry = SendDlgItemMessageW(page, kDateList + area, CB_GETCURSEL, 0, 0);
-    if (entry < 0 || entry >= kActionIdCount) continue;
+    if (entry < 0 || entry > static_cast<LRESULT>(kLastSlotAction)) continue;
     SetAreaAction(assignmentRecord, static_cast<UINT>(area), static_cast<UINT>(assignmentValues[entry]));
   }
 }

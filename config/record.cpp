@@ -165,7 +165,7 @@ void SetActionConfirm(ConfigSettings* record, bool confirm, UINT slot) {
 }
 
 void SetAreaAction(ConfigSettings* record, UINT area, UINT id) {
-  if (area < kAreaCount && id < kActionIdCount) record->areaActions[area] = static_cast<LONG>(id);
+  if (area < kAreaCount && id <= kLastSlotAction) record->areaActions[area] = static_cast<LONG>(id);
 }
 
 void DisplayNameForFile(const ConfigSettings* record, LPWSTR buffer, DWORD size, LPCWSTR file) {

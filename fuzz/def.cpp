@@ -4,44 +4,12 @@
 #include <set>
 #include <sstream>
 
+#include "c_literal.h"
 #include "def_file.h"
 #include "fuzz_support.h"
 
 using selenodia::fuzz::FuzzCheck;
-
-namespace {
-
-// The C string literal that starts at `at` in `source`, decoded (simple
-// and octal escapes); false when it does not end on its line.
-bool ReadLiteral(const std::string& source, size_t at, std::string* text) {
-  if (at >= source.size() || source[at] != '"') return false;
-  text->clear();
-  for (size_t i = at + 1; i < source.size(); ++i) {
-    char c = source[i];
-    if (c == '\n') return false;
-    if (c == '"') return true;
-    if (c == '\\' && i + 1 < source.size()) {
-      c = source[++i];
-      if (c >= '0' && c <= '7') {
-        int v = 0;
-        for (int k = 0; k < 3 && i < source.size() && source[i] >= '0' && source[i] <= '7'; ++k, ++i)
-          v = v * 8 + (source[i] - '0');
-        --i;
-        c = static_cast<char>(v);
-      } else if (c == 'n') {
-        c = '\n';
-      } else if (c == 't') {
-        c = '\t';
-      } else if (c == 'r') {
-        c = '\r';
-      }
-    }
-    *text += c;
-  }
-  return false;
-}
-
-}  // namespace
+using selenodia::test::ReadLiteral;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -32,7 +32,7 @@
 #include "fuzz_support.h"
 #include "gdi/gdi.h"
 #include "selenodia/automation.h"
-#include "user/internal.h"
+#include "user/user.h"
 
 using selenodia::fuzz::FuzzCheck;
 using selenodia::fuzz::FuzzDevice;
@@ -166,12 +166,6 @@ bool ClassExists(HINSTANCE instance, const std::u16string& name) {
 
 // ---- What the dialog holds -----------------------------------------------------
 
-std::vector<HWND> ChildrenOf(HWND hwnd) {
-  selenodia::user::Lock lock(selenodia::user::Mutex());
-  selenodia::user::Window* w = selenodia::user::Find(hwnd);
-  return w ? w->children : std::vector<HWND>();
-}
-
 // The window's text read with GetWindowTextW into buffers of every kind,
 // each answer terminated and as long as fits.
 std::u16string CheckedText(HWND hwnd) {
@@ -196,7 +190,7 @@ void Walk(HWND dialog, HINSTANCE instance, const Declaration& d) {
   std::vector<const Declared*> expected;
   for (const Declared& item : d.items)
     if (!(d.style & DS_NOFAILCREATE) || ClassExists(instance, item.className)) expected.push_back(&item);
-  const std::vector<HWND> controls = ChildrenOf(dialog);
+  const std::vector<HWND> controls = selenodia::user::Children(dialog);
   FuzzCheck(controls.size() == expected.size(), "the dialog holds every control its template declares");
   for (size_t i = 0; i < controls.size(); ++i) {
     const HWND c = controls[i];

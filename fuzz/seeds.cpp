@@ -12,8 +12,9 @@
  * project's own .rc files (SOURCE_DIR), which are seeds themselves with
  * its .def files, and the dialog templates and version blocks of those
  * blocks and of the platform's test libraries; the installer's Cabinets
- * written by its Cabinet writer, the package's own _setup.xml and variants
- * of it, and journals written by the installer's journal; scripts, PNG and
+ * written by its Cabinet writer, the package's own _setup.xml, the probe
+ * package's of the installer tests (SOURCE_DIR) and variants of it, and
+ * journals written by the installer's journal; scripts, PNG and
  * BMP pictures and settings keys for the Today screen's targets. Run by
  * tools/fuzz.sh --seeds; the output is committed under fuzz/.
  */
@@ -516,72 +517,52 @@ void Resources(const fs::path& source) {
 
 // ---- The installer: Cabinets, _setup.xml, journals -------------------
 
-// A small package's _setup.xml: every element and parm the reader knows.
-const char kProbeXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
-<wap-provisioningdoc>
-  <characteristic type="Install">
-    <parm name="InstallPhase" value="install"/>
-    <parm name="AppName" value="Probe"/>
-    <parm name="InstallDir" value="%CE1%\Probe" translation="install"/>
-    <parm name="SetupDLL" value="SelenodiaSetup.dll"/>
-    <parm name="NumDirs" value="2"/>
-    <parm name="NumFiles" value="3"/>
-    <parm name="NumRegKeys" value="2"/>
-    <parm name="NumRegVals" value="3"/>
-    <parm name="NumShortcuts" value="0"/>
-  </characteristic>
-  <characteristic type="FileOperation">
-    <characteristic type="%CE1%\Probe" translation="install">
-      <characteristic type="MakeDir"/>
-      <characteristic type="Notes.txt" translation="install">
-        <characteristic type="Extract"><parm name="Source" value="notes.txt"/></characteristic>
-      </characteristic>
-    </characteristic>
-    <characteristic type="%InstallDir%\img" translation="install">
-      <characteristic type="MakeDir"/>
-      <characteristic type="Moon.bmp" translation="install">
-        <characteristic type="Extract"><parm name="Source" value="DefMoon.bmp"/></characteristic>
-      </characteristic>
-    </characteristic>
-    <characteristic type="%CE2%" translation="install">
-      <characteristic type="Probe.skn" translation="install">
-        <characteristic type="Extract"><parm name="Source" value="Default.skn"/></characteristic>
-      </characteristic>
-    </characteristic>
-  </characteristic>
-  <characteristic type="Registry">
-    <characteristic type="HKLM\Software\Probe">
-      <parm name="File" value="%InstallDir%\Notes.txt" datatype="string" translation="install"/>
-      <parm name="Count" value="7" datatype="integer"/>
-    </characteristic>
-    <characteristic type="HKEY_CURRENT_USER\Software\Probe\Settings">
-      <parm name="Name" value="&quot;quoted&quot; &amp; \back\slashed"/>
-    </characteristic>
-  </characteristic>
-</wap-provisioningdoc>
-)";
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
+// The probe package's _setup.xml, the installer tests' fixture: every
+// element and parm the reader knows.
+std::string ProbeXml(const fs::path& source) {
+  const fs::path file = source / "apps/install/tests/data/probe_setup.xml";
+  const std::string text = ReadFile(file);
+  if (text.empty()) {
+    std::fprintf(stderr, "seeds: no %s\n", file.c_str());
+    std::exit(1);
+  }
   return text;
 }
 
-void SetupDocuments() {
+// `text` with its first `from` replaced by `to`; the run stops when
+// there is none, so that a changed fixture cannot turn a variant into a
+// copy.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) {
+    std::fprintf(stderr, "seeds: no %s in the probe's _setup.xml\n", from.c_str());
+    std::exit(1);
+  }
+  return text.replace(at, from.size(), to);
+}
+
+void SetupDocuments(const std::string& probe) {
   const std::string package = ReadFile(SELENODIA_SETUP_XML);
   if (package.empty()) {
     std::fprintf(stderr, "seeds: no %s\n", SELENODIA_SETUP_XML);
     std::exit(1);
   }
   Write("setupxml", "package.xml", package);
-  Write("setupxml", "probe.xml", kProbeXml);
+  Write("setupxml", "probe.xml", probe);
+  // The same plan in other spellings: a macro as a folder, the long name
+  // of a root, character references in a value.
+  Write("setupxml", "spellings.xml",
+        Replaced(Replaced(Replaced(probe, R"(<characteristic type="%CE1%\Probe" translation="install">)",
+                                   R"(<characteristic type="%InstallDir%" translation="install">)"),
+                          R"(type="HKLM\Software\Probe")", R"(type="HKEY_LOCAL_MACHINE\Software\Probe")"),
+                 R"(value="%InstallDir%\Probe.txt")", R"(value="&quot;%InstallDir%&quot; &amp; \Probe.txt")"));
   // A few that are refused, each at another check.
-  Write("setupxml", "climbing.xml", Replaced(kProbeXml, "type=\"Notes.txt\"", "type=\"..\\..\\Notes.txt\""));
-  Write("setupxml", "counts.xml", Replaced(kProbeXml, "\"NumFiles\" value=\"3\"", "\"NumFiles\" value=\"4\""));
-  Write("setupxml", "unknown.xml", Replaced(kProbeXml, "type=\"Registry\"", "type=\"Shortcuts\""));
+  Write("setupxml", "climbing.xml", Replaced(probe, "type=\"Notes.txt\"", "type=\"..\\..\\Notes.txt\""));
+  Write("setupxml", "counts.xml", Replaced(probe, "\"NumFiles\" value=\"2\"", "\"NumFiles\" value=\"3\""));
+  Write("setupxml", "unknown.xml", Replaced(probe, "type=\"Registry\"", "type=\"Shortcuts\""));
 }
 
-void Cabinets() {
+void Cabinets(const std::string& probe) {
   selenodia::test::TempDevice device;
   const fs::path folder = device.folder() / "package";
   fs::create_directories(folder);
@@ -595,7 +576,7 @@ void Cabinets() {
   std::string big;  // more than one block of 32 KB
   for (int i = 0; big.size() < 70000; ++i) big += "line " + std::to_string(i * 7919 % 10007) + "\n";
   const std::vector<std::vector<std::pair<std::string, fs::path>>> cabs = {
-      {file("_setup.xml", kProbeXml), file("notes.txt", "notes\n"), file("Default.skn", "[Panel]\nColor=0x10AEFF\n")},
+      {file("_setup.xml", probe), file("notes.txt", "notes\n"), file("Default.skn", "[Panel]\nColor=0x10AEFF\n")},
       {file("one.txt", "x")},
       {file("empty.txt", ""), file("Second File.bin", std::string("\0\1\2\3\xff", 5))},
       {file("big.txt", big), file("tail.txt", "after the big one\n")},
@@ -848,8 +829,9 @@ int main(int argc, char** argv) {
   DatePictures();
   CodePageTexts();
   Resources(source);
-  SetupDocuments();
-  Cabinets();
+  const std::string probe = ProbeXml(source);
+  SetupDocuments(probe);
+  Cabinets(probe);
   Journals();
   Scripts(source);
   selenodia::test::TempDevice device;  // the PNG writer's scratch file

@@ -23,8 +23,11 @@ namespace install = selenodia::install;
 
 namespace {
 
-const std::set<std::string> kContents = {"Selenodia.dll", "SelenodiaConfig.dll", "SelenodiaSetup.dll",
-                                         "Default.skn",   "DefMoon.bmp",         "notes.txt"};
+// The files the package holds: those of the real package and of the
+// installer tests' probe package.
+const std::set<std::string> kContents = {
+    "Selenodia.dll", "SelenodiaConfig.dll", "SelenodiaSetup.dll", "Default.skn",    "DefMoon.bmp", "DefMoon.mask",
+    "DefDigit.bmp",  "DefMarker.bmp",       "DefAstroIcon.bmp",   "ProbeSetup.dll", "probe1.txt",  "notes.txt"};
 
 bool Control(const std::u16string& s) {
   for (char16_t c : s)

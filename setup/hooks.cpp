@@ -2,6 +2,9 @@
 
 #include "setup.h"
 
+#include "settings.h"
+#include "todayitems.h"
+
 namespace {
 
 HINSTANCE setupModule = NULL;
@@ -36,16 +39,15 @@ HINSTANCE SetupModule() { return setupModule; }
 
 BOOL IsTodayItemEnabled() {
   HKEY key = NULL;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSetupItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
-  DWORD type = 0, value = 0, size = sizeof value;
-  LONG rc = RegQueryValueExW(key, TEXT("Enabled"), NULL, &type, reinterpret_cast<BYTE*>(&value), &size);
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
+  const bool enabled = IsTodayItemKeyEnabled(key);
   RegCloseKey(key);
-  return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value && value != 0;
+  return enabled ? TRUE : FALSE;
 }
 
 BOOL DisableTodayItem() {
   HKEY key = NULL;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSetupItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
   DWORD off = 0;
   LONG rc = RegSetValueExW(key, TEXT("Enabled"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
   RegCloseKey(key);
@@ -57,24 +59,24 @@ BOOL DisableTodayItem() {
 
 void AskDeleteSettings(HWND parent) {
   HKEY key = NULL;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSetupSettingsKeyPath, 0, 0, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, 0, &key) != ERROR_SUCCESS) return;
   RegCloseKey(key);
   if (ShowString(parent, kAskDeleteSettingsString, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
 
   HKEY vendor = NULL;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSetupVendorKeyPath, 0, 0, &vendor) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kVendorKeyPath, 0, 0, &vendor) != ERROR_SUCCESS) return;
   DWORD subKeys = 0, values = 0;
   LONG rc = RegQueryInfoKeyW(vendor, NULL, NULL, NULL, &subKeys, NULL, NULL, &values, NULL, NULL, NULL, NULL);
   if (rc == ERROR_SUCCESS && subKeys <= 1 && values == 0) {
-    // Nothing but "Selenodia" in it: the vendor key goes as a whole.
+    // Nothing but the settings key in it: the vendor key goes as a whole.
     RegCloseKey(vendor);
     HKEY software = NULL;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software"), 0, 0, &software) != ERROR_SUCCESS) return;
-    RegDeleteKeyW(software, TEXT("Kestu"));
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSoftwareKeyPath, 0, 0, &software) != ERROR_SUCCESS) return;
+    RegDeleteKeyW(software, kVendorKeyName);
     RegCloseKey(software);
     return;
   }
-  RegDeleteKeyW(vendor, TEXT("Selenodia"));
+  RegDeleteKeyW(vendor, kSettingsKeyName);
   RegCloseKey(vendor);
 }
 
@@ -88,7 +90,7 @@ BOOL BuildConfigLibraryPath(LPCWSTR installDir, LPWSTR path) {
     return TRUE;
   }
   HKEY key = NULL;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSetupItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
   // At most 552 bytes: the whole buffer.
   DWORD type = 0, size = kConfigPathChars * sizeof(WCHAR);
   LONG rc = RegQueryValueExW(key, TEXT("DLL"), NULL, &type, reinterpret_cast<BYTE*>(path), &size);

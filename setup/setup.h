@@ -9,19 +9,15 @@
 // stored settings up to date (UpdateRegistry) and the Today screen is told
 // to reload. At removal the user is offered to delete the settings.
 //
-// The library keeps one global: its module handle, for the two strings.
+// The registry places are the item's (settings.h): the Today item key, and
+// the settings key with its vendor's key above it. The library keeps one
+// global: its module handle, for the two strings.
 #ifndef SELENODIA_SETUP_H
 #define SELENODIA_SETUP_H
 
 #include <windows.h>
 
 #include <ce_setup.h>
-
-// HKEY_LOCAL_MACHINE: the Today item key. HKEY_CURRENT_USER: the settings
-// key, its parent and the parent's parent.
-inline constexpr WCHAR kSetupItemKeyPath[] = TEXT("Software\\Microsoft\\Today\\Items\\Selenodia");
-inline constexpr WCHAR kSetupSettingsKeyPath[] = TEXT("Software\\Kestu\\Selenodia");
-inline constexpr WCHAR kSetupVendorKeyPath[] = TEXT("Software\\Kestu");
 
 // The strings of the library: the question before deleting the settings and
 // the message when the item cannot be switched off.
@@ -42,8 +38,9 @@ inline constexpr DWORD kAfterDisableMs = 1000;
 void AttachSetupLibrary(HINSTANCE module);
 HINSTANCE SetupModule();
 
-// True only when the Today item key opens and "Enabled" is a 4-byte
-// REG_DWORD other than 0.
+// True only when the Today item key opens and counts as enabled, as the
+// Today screen reads it (todayitems.h): "Enabled" a 4-byte REG_DWORD other
+// than 0.
 BOOL IsTodayItemEnabled();
 
 // Writes "Enabled" = 0 and has the Today screen reload its items, waiting

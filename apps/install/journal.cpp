@@ -11,6 +11,7 @@
 
 #include "kernel/kernel.h"
 #include "selenodia/device.h"
+#include "selenodia/registry.h"
 #include "selenodia/text.h"
 
 namespace selenodia::install {
@@ -22,6 +23,9 @@ using text::Utf8;
 namespace {
 
 const char16_t kAppsKey[] = u"Software\\Apps";
+
+/* The record's key as a batch names it. */
+std::u16string RecordKey(const std::u16string& app) { return u"HKLM\\" + std::u16string(kAppsKey) + u"\\" + app; }
 
 /* A journal larger than this is no journal of ours. */
 constexpr std::uintmax_t kMaxJournal = 16u << 20;
@@ -120,6 +124,20 @@ Record ReadRecord(const std::u16string& app) {
   RegCloseKey(key);
   return r;
 }
+
+void WriteRecord(const std::u16string& app, const Record& record, registry::Batch* batch) {
+  const std::u16string key = RecordKey(app);
+  batch->DeleteKey(key);
+  batch->SetDword(key, u"Instl", 1);
+  batch->SetString(key, u"InstlDir", record.installDir);
+  batch->SetMultiString(key, u"Files", record.files);
+  batch->SetMultiString(key, u"Dirs", record.folders);
+  batch->SetMultiString(key, u"RegKeys", record.keys);
+  if (!record.setupDll.empty()) batch->SetString(key, u"SetupDLL", record.setupDll);
+  batch->SetString(key, u"Txn", record.txn);
+}
+
+void DeleteRecord(const std::u16string& app, registry::Batch* batch) { batch->DeleteKey(RecordKey(app)); }
 
 fs::path Beside(const fs::path& target, const char* suffix) {
   return target.parent_path() / ("." + target.filename().string() + suffix);
@@ -248,7 +266,7 @@ void Journal::Close() {
   written_ = false;
 }
 
-std::string Journal::TokenValue() const { return "\"Txn\"=\"" + text_.token + "\"\n"; }
+std::u16string Journal::Token() const { return Utf16(text_.token); }
 
 fs::path Journal::PathOf(const std::u16string& app) {
   fs::path host;

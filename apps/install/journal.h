@@ -40,6 +40,10 @@
 #include <string>
 #include <vector>
 
+namespace selenodia::registry {
+class Batch;
+}
+
 namespace selenodia::install {
 
 /* ---- The record of installed applications ------------------------------ */
@@ -54,6 +58,13 @@ struct Record {
 
 /* HKLM\Software\Apps\`app`; `installed` false when there is none. */
 Record ReadRecord(const std::u16string& app);
+
+/* Adds to `batch` the steps that make `record` the record of `app`: the
+ * earlier record goes whole, so none of its values stays. */
+void WriteRecord(const std::u16string& app, const Record& record, registry::Batch* batch);
+
+/* Adds to `batch` the removal of the record of `app`. */
+void DeleteRecord(const std::u16string& app, registry::Batch* batch);
 
 /* Where a file is staged (".new") or moved aside (".old") beside its place. */
 std::filesystem::path Beside(const std::filesystem::path& target, const char* suffix);
@@ -103,8 +114,9 @@ class Journal {
   /* The run is done, or undone by itself: the journal goes. */
   void Close();
 
-  /* The registry text that marks the run as committed. */
-  std::string TokenValue() const;
+  /* The run's token: the record that the run commits holds it as its txn,
+   * which marks the run as committed. */
+  std::u16string Token() const;
 
   enum class Recovery { kNone, kCompleted, kUndone, kSetAside };
 

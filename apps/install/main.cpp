@@ -22,12 +22,13 @@
 // files, folders and keys the package installed, then calls
 // Uninstall_Exit. A hook that cancels stops before anything is copied or
 // deleted. Files are staged beside their places and swapped in, and the
-// registry written in one transaction, so a failure leaves the earlier
-// state; a run that is killed leaves a journal, and the next installation
-// or removal of the application completes or undoes what it began. A
-// library some process of the device has loaded is in use and is never
-// replaced or deleted. Errors: one line on stderr, exit 2 for bad
-// arguments, 1 for a refused package or a failure.
+// registry's changes (the package's values and the record) committed as
+// one batch, so a failure leaves the earlier state; a run that is killed
+// leaves a journal, and the next installation or removal of the
+// application completes or undoes what it began. A library some process
+// of the device has loaded is in use and is never replaced or deleted.
+// Errors: one line on stderr, exit 2 for bad arguments, 1 for a refused
+// package or a failure.
 
 #include <windows.h>
 
@@ -173,40 +174,10 @@ class Package {
   install::Plan plan_;
 };
 
-/* ---- Registry text ------------------------------------------------------- */
-
-std::string RegString(const std::u16string& s) {
-  std::string out = "\"";
-  for (char c : Utf8(s)) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string RegMultiString(const std::vector<std::u16string>& parts) {
-  std::u16string data;
-  for (const std::u16string& p : parts) data += p + u'\0';
-  data += u'\0';
-  std::string out = "hex(7):";
-  char buf[8];
-  for (size_t i = 0; i < data.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "%s%02x,%02x", i ? "," : "", data[i] & 0xFF, data[i] >> 8);
-    out += buf;
-  }
-  return out;
-}
-
-std::string RegDword(DWORD v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "dword:%08x", v);
-  return buf;
-}
-
-void ApplyRegistry(const std::string& body) {
-  std::string error;
-  if (!selenodia::registry::ImportRegFile("Windows Registry Editor Version 5.00\n\n" + body, &error))
-    Fail(kFailure, "cannot write the registry: " + error);
+/* Commits the registry's part of a run, all or nothing. */
+void CommitRegistry(const selenodia::registry::Batch& batch) {
+  LONG rc = batch.Commit();
+  if (rc != ERROR_SUCCESS) Fail(kFailure, "cannot write the registry: " + selenodia::registry::DescribeError(rc));
 }
 
 /* ---- Files ----------------------------------------------------------------- */
@@ -495,23 +466,17 @@ int Install(const std::vector<std::string>& args) {
   if (!keptSetupHost.empty()) swap.Stage(package.File(plan.setupDll), keptSetupHost);
   swap.Swap();
 
-  std::string reg;
-  std::map<std::u16string, std::vector<const install::RegistryValue*>> byKey;
-  for (const std::u16string& k : plan.keys) byKey[k];
-  for (const install::RegistryValue& v : plan.values) byKey[v.key].push_back(&v);
-  for (const auto& [key, values] : byKey) {
-    reg += "[" + Utf8(key) + "]\n";
-    for (const install::RegistryValue* v : values)
-      reg += RegString(v->name) + "=" + (v->type == REG_DWORD ? RegDword(v->number) : RegString(v->text)) + "\n";
-    reg += "\n";
+  selenodia::registry::Batch registry;
+  for (const std::u16string& k : plan.keys) registry.CreateKey(k);
+  for (const install::RegistryValue& v : plan.values) {
+    if (v.type == REG_DWORD) registry.SetDword(v.key, v.name, v.number);
+    else registry.SetString(v.key, v.name, v.text);
   }
-  std::string app = "HKLM\\" + Utf8(kAppsKey) + "\\" + Utf8(plan.appName);
-  reg += "[-" + app + "]\n\n[" + app + "]\n\"Instl\"=dword:00000001\n\"InstlDir\"=" + RegString(plan.installDir) +
-         "\n\"Files\"=" + RegMultiString(files) + "\n\"Dirs\"=" + RegMultiString(madeFolders) +
-         "\n\"RegKeys\"=" + RegMultiString(plan.keys) + "\n";
-  if (!keptSetup.empty()) reg += "\"SetupDLL\"=" + RegString(keptSetup) + "\n";
-  reg += journal.TokenValue();
-  ApplyRegistry(reg);
+  install::WriteRecord(plan.appName,
+                       {.installed = true, .txn = journal.Token(), .installDir = plan.installDir, .setupDll = keptSetup,
+                        .files = files, .folders = madeFolders, .keys = plan.keys},
+                       &registry);
+  CommitRegistry(registry);
   swap.Commit();
   made.Keep();
   for (const fs::path& o : obsolete)
@@ -572,10 +537,10 @@ int Remove(const std::vector<std::string>& args) {
   std::string journalError;
   if (!journal.Write(&journalError)) Fail(kFailure, journalError);
   swap.Swap();
-  std::string reg;
-  for (const std::u16string& k : keys) reg += "[-" + Utf8(k) + "]\n\n";
-  reg += "[-HKLM\\" + Utf8(kAppsKey) + "\\" + Utf8(app) + "]\n";
-  ApplyRegistry(reg);
+  selenodia::registry::Batch registry;
+  for (const std::u16string& k : keys) registry.DeleteKey(k);
+  install::DeleteRecord(app, &registry);
+  CommitRegistry(registry);
   swap.Commit();
   for (auto it = folders.rbegin(); it != folders.rend(); ++it)
     if (fs::is_directory(*it, ec) && fs::is_empty(*it, ec)) fs::remove(*it, ec);

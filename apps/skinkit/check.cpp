@@ -22,6 +22,7 @@
 #include "selenodia/text.h"
 #include "settings.h"
 #include "skin.h"
+#include "todayitems.h"
 
 namespace {
 
@@ -34,17 +35,14 @@ WideString PluginFolder() {
   HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return kDefaultFolder;
-  WCHAR path[MAX_PATH + 1] = {};
-  DWORD type = 0;
-  DWORD size = sizeof(path) - sizeof(WCHAR);
-  const LONG result = RegQueryValueExW(key, TEXT("DLL"), NULL, &type, reinterpret_cast<LPBYTE>(path), &size);
+  WCHAR path[kTodayItemDllChars];
+  const bool named = ReadTodayItemDll(key, path);
   RegCloseKey(key);
-  if (result != ERROR_SUCCESS || type != REG_SZ) return kDefaultFolder;
+  if (!named) return kDefaultFolder;
   // The Today host hands the value to LoadLibraryW, so the plug-in's file
   // name is the path the loader makes of it: '/' read as a backslash, a bare
   // name found in \Windows, a relative path taken from the root.
   WideString dll(path);
-  if (dll.empty()) return kDefaultFolder;
   for (WCHAR& c : dll)
     if (c == TEXT('/')) c = TEXT('\\');
   const size_t slash = dll.rfind(TEXT('\\'));

@@ -18,6 +18,7 @@
 
 #include "background.h"
 #include "settings.h"
+#include "todayitems.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
 #include "selenodia/desktop.h"
@@ -31,7 +32,6 @@ namespace {
 
 const WCHAR kTodayClass[] = TEXT("SelenodiaToday");
 const WCHAR kTitleClass[] = TEXT("SelenodiaTodayTitle");
-const WCHAR kItemsKey[] = TEXT("Software\\Microsoft\\Today\\Items");
 const WCHAR kReadyEvent[] = TEXT("SYSTEM/ShellAPIReady");
 
 /* Messages the title bar gets from its registry notifications. */
@@ -45,11 +45,17 @@ constexpr long long kQueryIntervalMs = 2000;
 
 int Scale(int n) { return (n * screen::Dpi() + 48) / 96; }
 
-bool ParseColor(const std::string& text, COLORREF* color) {
+struct LoadedItem {
+  std::unique_ptr<TODAYLISTITEM> record;
+  DWORD height = 0;  // given to the window
+};
+
+}  // namespace
+
+bool ParseColor(std::string_view text, COLORREF* color) {
   if (text.size() != 7 || text[0] != '#') return false;
   unsigned v = 0;
-  for (size_t i = 1; i < 7; ++i) {
-    char c = text[i];
+  for (char c : text.substr(1)) {
     int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     if (d < 0) return false;
     v = v << 4 | static_cast<unsigned>(d);
@@ -57,82 +63,6 @@ bool ParseColor(const std::string& text, COLORREF* color) {
   *color = RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
   return true;
 }
-
-/* One entry under the items key, as read. */
-struct Entry {
-  std::u16string name;
-  std::u16string dll;
-  bool hasOrder = false;
-  DWORD order = 0;
-  DWORD flags = 0;
-  DWORD options = 0;
-};
-
-bool ReadDword(HKEY key, const WCHAR* name, DWORD* value) {
-  DWORD type = 0, size = sizeof(DWORD), v = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) != ERROR_SUCCESS ||
-      type != REG_DWORD || size != sizeof(DWORD))
-    return false;
-  *value = v;
-  return true;
-}
-
-bool ReadString(HKEY key, const WCHAR* name, std::u16string* value) {
-  WCHAR buffer[MAX_PATH] = {};
-  DWORD type = 0, size = sizeof(buffer) - sizeof(WCHAR);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ))
-    return false;
-  buffer[size / sizeof(WCHAR)] = 0;
-  *value = buffer;
-  return true;
-}
-
-/* The enabled entries with a library, in stacking order: those with an
- * `Order` by it, then the others; names break ties (ignoring case). */
-std::vector<Entry> ReadEntries() {
-  std::vector<Entry> entries;
-  HKEY items = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kItemsKey, 0, 0, &items) != ERROR_SUCCESS) return entries;
-  for (DWORD index = 0;; ++index) {
-    WCHAR name[256];
-    DWORD length = 256;
-    LONG rc = RegEnumKeyExW(items, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(items, name, 0, 0, &key) != ERROR_SUCCESS) continue;
-    Entry e;
-    e.name = name;
-    DWORD enabled = 1;
-    ReadDword(key, TEXT("Enabled"), &enabled);
-    e.hasOrder = ReadDword(key, TEXT("Order"), &e.order);
-    ReadDword(key, TEXT("Flags"), &e.flags);
-    ReadDword(key, TEXT("Options"), &e.options);
-    bool hasDll = ReadString(key, TEXT("DLL"), &e.dll) && !e.dll.empty();
-    RegCloseKey(key);
-    if (enabled != 0 && hasDll) entries.push_back(std::move(e));
-  }
-  RegCloseKey(items);
-  auto folded = [](const std::u16string& s) {
-    std::u16string f = s;
-    for (char16_t& c : f) c = static_cast<char16_t>(towupper(c));
-    return f;
-  };
-  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.hasOrder != b.hasOrder) return a.hasOrder;
-    if (a.hasOrder && a.order != b.order) return a.order < b.order;
-    return folded(a.name) < folded(b.name);
-  });
-  return entries;
-}
-
-struct LoadedItem {
-  std::unique_ptr<TODAYLISTITEM> record;
-  DWORD height = 0;  // given to the window
-};
-
-}  // namespace
 
 Theme ThemeFromSettings() {
   Theme t;
@@ -271,20 +201,20 @@ bool RegisterClasses() {
 
 void Host::State::LoadItems() {
   ++itemsGeneration;
-  for (const Entry& e : ReadEntries()) {
+  for (const TodayItemEntry& e : ReadTodayItems()) {
+    if (!e.enabled) continue;
     auto record = std::make_unique<TODAYLISTITEM>();
     std::memset(record.get(), 0, sizeof(TODAYLISTITEM));
-    size_t n = std::min(e.name.size(), static_cast<size_t>(MAX_ITEMNAME - 1));
-    std::copy_n(e.name.c_str(), n, record->szName);
+    lstrcpynW(record->szName, e.name, MAX_ITEMNAME);
     record->tlit = tlitCustom;
     record->dwOrderNumber = e.hasOrder ? e.order : static_cast<DWORD>(items.size());
     record->fEnabled = TRUE;
-    record->fOptions = e.options != 0;
+    record->fOptions = e.options;
     record->grfFlags = e.flags;
-    n = std::min(e.dll.size(), static_cast<size_t>(MAX_PATH - 1));
-    std::copy_n(e.dll.c_str(), n, record->szDLLPath);
+    // The record holds what fits of the path; the library is the whole one.
+    lstrcpynW(record->szDLLPath, e.dll, MAX_PATH);
 
-    HMODULE library = LoadLibraryW(record->szDLLPath);
+    HMODULE library = LoadLibraryW(e.dll);
     if (!library) continue;
     auto init = reinterpret_cast<PFNCUSTOMINITIALIZEITEM>(
         GetProcAddressW(library, MAKEINTRESOURCE(ORDINAL_INITIALIZEITEM)));

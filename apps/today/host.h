@@ -4,9 +4,9 @@
  * The host owns two top-level windows on the device screen: the title bar
  * (the device's height for it, scaled by dpi, with the date and time) and
  * the Today window below it, the parent of the item windows. It loads the
- * items listed under HKLM\Software\Microsoft\Today\Items (in `Order`, else
- * by name; `Enabled` 0 leaves one out) by calling each library's export
- * 240, stacks their windows top to bottom as tall as the `cyp` each
+ * enabled items listed under HKLM\Software\Microsoft\Today\Items, as
+ * todayitems.h reads them (in `Order`, else by name; `Enabled` a 4-byte
+ * REG_DWORD other than 0), by calling each library's export 240, stacks their windows top to bottom as tall as the `cyp` each
  * reports to WM_TODAYCUSTOM_QUERYREFRESHCACHE, answers TODAYM_GETCOLOR and
  * TODAYM_DRAWWATERMARK and takes TODAYM_TOOKSELECTION, moves the selection
  * with the up and down keys and sends WM_TODAYCUSTOM_ACTION on Enter, opens
@@ -35,13 +35,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace selenodia::today {
 
+/* "#RRGGBB", six hexadecimal digits of either case, as a COLORREF
+ * (0x00BBGGRR); false, with `*color` left alone, for any other text. */
+bool ParseColor(std::string_view text, COLORREF* color);
+
 /* The Today theme as TODAYM_GETCOLOR answers it (0x00BBGGRR). Device
  * settings "theme.text", "theme.highlight" and "theme.highlightedtext"
- * ("#RRGGBB") replace the defaults. */
+ * ("#RRGGBB", ParseColor) replace the defaults. */
 struct Theme {
   COLORREF text = RGB(0xFF, 0xFF, 0xFF);
   COLORREF highlight = RGB(0x2F, 0x5F, 0xB8);

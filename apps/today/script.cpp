@@ -230,21 +230,13 @@ Outcome RunExpectPixel(Step& step) {
   Outcome o = ParsePoint(step, &p);
   if (o.kind != Outcome::Ok) return o;
   const std::string& c = step.words[2];
-  unsigned rgb = 0;
-  bool ok = c.size() == 7 && c[0] == '#';
-  for (size_t i = 1; ok && i < 7; ++i) {
-    char h = c[i];
-    int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
-    ok = d >= 0;
-    rgb = rgb << 4 | static_cast<unsigned>(d);
-  }
-  if (!ok) return Bad("a colour is #RRGGBB");
+  COLORREF wanted = 0;
+  if (!ParseColor(c, &wanted)) return Bad("a colour is #RRGGBB");
   if (step.checking) return Ok();
-  uint32_t bgr = screen::PixelAt(p.x, p.y);
-  unsigned got = (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-  if (got != rgb) {
+  uint32_t bgr = screen::PixelAt(p.x, p.y) & 0xFFFFFF;
+  if (bgr != wanted) {
     char text[8];
-    std::snprintf(text, sizeof text, "#%06X", got);
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16);
     return Failed("the pixel at " + step.words[0] + "," + step.words[1] + " is " + text + ", not " + c);
   }
   return Ok();

@@ -14,82 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "todayitems.h"
+
 namespace selenodia::today {
 
 namespace {
 
-const WCHAR kItemsKey[] = TEXT("Software\\Microsoft\\Today\\Items");
-
-struct Item {
-  std::u16string name;
-  std::u16string dll;
-  bool enabled = true;
-  bool options = false;
-  bool hasOrder = false;
-  DWORD order = 0;
-};
-
-bool ReadDword(HKEY key, const WCHAR* name, DWORD* out) {
-  DWORD type = 0, value = 0, size = sizeof value;
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-      type != REG_DWORD || size != sizeof value)
-    return false;
-  *out = value;
-  return true;
-}
-
-bool ReadString(HKEY key, const WCHAR* name, std::u16string* out) {
-  WCHAR buffer[MAX_PATH + 1];
-  DWORD type = 0, size = sizeof buffer - sizeof(WCHAR);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-      type != REG_SZ)
-    return false;
-  buffer[size / sizeof(WCHAR)] = 0;
-  *out = buffer;
-  return true;
-}
-
-/* The registered items with a library, as the host stacks them: those
- * with an `Order` by it, then the others, names breaking ties. */
-std::vector<Item> ReadItems() {
-  std::vector<Item> items;
-  HKEY root = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kItemsKey, 0, 0, &root) != ERROR_SUCCESS) return items;
-  for (DWORD index = 0;; ++index) {
-    WCHAR name[256];
-    DWORD length = 256;
-    LONG rc = RegEnumKeyExW(root, index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, name, 0, 0, &key) != ERROR_SUCCESS) continue;
-    Item item;
-    item.name = name;
-    DWORD enabled = 1, options = 0;
-    ReadDword(key, TEXT("Enabled"), &enabled);
-    ReadDword(key, TEXT("Options"), &options);
-    item.enabled = enabled != 0;
-    item.options = options != 0;
-    item.hasOrder = ReadDword(key, TEXT("Order"), &item.order);
-    bool hasDll = ReadString(key, TEXT("DLL"), &item.dll) && !item.dll.empty();
-    RegCloseKey(key);
-    if (hasDll) items.push_back(std::move(item));
-  }
-  RegCloseKey(root);
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.hasOrder != b.hasOrder) return a.hasOrder;
-    if (a.hasOrder && a.order != b.order) return a.order < b.order;
-    return lstrcmpiW(a.name.c_str(), b.name.c_str()) < 0;
-  });
-  return items;
-}
-
-void WriteEnabled(const Item& item, bool enabled) {
+void WriteEnabled(const TodayItemEntry& item, bool enabled) {
   HKEY key = nullptr;
-  std::u16string path = std::u16string(kItemsKey) + TEXT("\\") + item.name;
+  std::u16string path = std::u16string(kTodayItemsKeyPath) + TEXT("\\") + item.name;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return;
-  DWORD value = enabled ? 1 : 0;
-  RegSetValueExW(key, TEXT("Enabled"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  WriteDword(key, TEXT("Enabled"), enabled ? 1 : 0);
   RegCloseKey(key);
 }
 
@@ -138,15 +73,15 @@ class Template {
 
 constexpr WORD kButton = 0x80, kStatic = 0x82;
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
+bool Japanese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
 
 struct Screen {
-  std::vector<Item> items;
+  std::vector<TodayItemEntry> items;
 };
 
 /* Runs an item's options: its dialog 500 with its export 241. */
-void RunOptions(HWND owner, const Item& item) {
-  HMODULE library = LoadLibraryW(item.dll.c_str());
+void RunOptions(HWND owner, const TodayItemEntry& item) {
+  HMODULE library = LoadLibraryW(item.dll);
   if (!library) return;
   auto proc = reinterpret_cast<DLGPROC>(GetProcAddressW(library, MAKEINTRESOURCEW(ORDINAL_OPTIONSDIALOGPROC)));
   if (proc) DialogBoxParamW(library, MAKEINTRESOURCEW(500), owner, proc, 0);
@@ -220,7 +155,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 
 INT_PTR RunSettings(HWND owner) {
   Screen screen;
-  screen.items = ReadItems();
+  screen.items = ReadTodayItems();
   bool ja = Japanese();
   int rows = static_cast<int>(screen.items.size());
   Template t(WS_POPUP | WS_CAPTION, TEXT("Today"), 138, 20 + 14 * std::max(rows, 1));

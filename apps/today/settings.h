@@ -2,9 +2,10 @@
  * settings.h: the Today settings screen of the emulator.
  *
  * A full-screen dialog listing every Today item registered under
- * HKLM\Software\Microsoft\Today\Items that names a library (DLL), in the
- * host's order: a check box with the item's name, ticked when its
- * `Enabled` is not 0, and an Options button, usable when the item's
+ * HKLM\Software\Microsoft\Today\Items that names a library (DLL), read
+ * and ordered as the host reads them (todayitems.h): a check box with the
+ * item's name, ticked when the item is enabled (its `Enabled` a 4-byte
+ * REG_DWORD other than 0), and an Options button, usable when the item's
  * `Options` is not 0. Options loads the item's library and runs its
  * dialog 500 with its export 241 as the dialog procedure
  * (DialogBoxParamW with that module), over the settings screen, then

@@ -41,21 +41,24 @@ bool QueryTypedValue(HKEY key, LPCWSTR valueName, DWORD type, void* buffer, DWOR
   return true;
 }
 
-LPWSTR ReadString(HKEY key, LPCWSTR valueName, LPWSTR buffer, DWORD size, LPCWSTR defaultText) {
-  if (!buffer) return buffer;
+bool QueryString(HKEY key, LPCWSTR valueName, DWORD type, LPWSTR buffer, DWORD size) {
   DWORD capacity = size / 2;  // characters, terminator included
   DWORD read = 0;
-  if (capacity > 0 && QueryTypedValue(key, valueName, REG_SZ, buffer, size, &read)) {
-    // The value is stored with the bytes its writer gave, terminated or not:
-    // it counts as fitting only when its text and a terminator fit.
-    DWORD chars = read / 2;
-    DWORD end = 0;
-    while (end < chars && buffer[end]) ++end;
-    if (end < capacity) {
-      buffer[end] = 0;
-      return buffer;
-    }
-  }
+  if (!buffer || capacity == 0 || !QueryTypedValue(key, valueName, type, buffer, size, &read)) return false;
+  // The value is stored with the bytes its writer gave, terminated or not:
+  // it counts as fitting only when its text and a terminator fit.
+  DWORD chars = read / 2;
+  DWORD end = 0;
+  while (end < chars && buffer[end]) ++end;
+  if (end >= capacity) return false;
+  buffer[end] = 0;
+  return true;
+}
+
+LPWSTR ReadString(HKEY key, LPCWSTR valueName, LPWSTR buffer, DWORD size, LPCWSTR defaultText) {
+  if (!buffer) return buffer;
+  if (QueryString(key, valueName, REG_SZ, buffer, size)) return buffer;
+  DWORD capacity = size / 2;
   if (capacity == 0) return buffer;
   DWORD n = 0;
   if (defaultText)

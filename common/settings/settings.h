@@ -1,5 +1,7 @@
 // settings.h: the registry and string operations that the item and its
-// configuration library share, and the layout of their settings.
+// configuration library share, and the registry layout that every library
+// and program of the item meets: the keys, the stored defaults, the action
+// ids.
 //
 // Every reader opens the settings key with create semantics, reads single
 // values with a default for anything missing, mistyped or too long for its
@@ -10,10 +12,27 @@
 
 #include <windows.h>
 
-// The user settings key under HKEY_CURRENT_USER and the Today item key
-// under HKEY_LOCAL_MACHINE.
-inline constexpr WCHAR kSettingsKeyPath[] = TEXT("Software\\Kestu\\Selenodia");
-inline constexpr WCHAR kTodayItemKeyPath[] = TEXT("Software\\Microsoft\\Today\\Items\\Selenodia");
+// The registry keys. Under HKEY_CURRENT_USER the user settings key,
+// "Software\Kestu\Selenodia", named after the item below its vendor's
+// key; under HKEY_LOCAL_MACHINE the Today items key and the item's own key
+// in it. The vendor's and the item's names are written once, here.
+#define SELENODIA_VENDOR_NAME TEXT("Kestu")
+#define SELENODIA_ITEM_NAME TEXT("Selenodia")
+inline constexpr WCHAR kSoftwareKeyPath[] = TEXT("Software");
+inline constexpr WCHAR kVendorKeyName[] = SELENODIA_VENDOR_NAME;
+inline constexpr WCHAR kSettingsKeyName[] = SELENODIA_ITEM_NAME;
+inline constexpr WCHAR kVendorKeyPath[] = TEXT("Software\\") SELENODIA_VENDOR_NAME;
+inline constexpr WCHAR kSettingsKeyPath[] = TEXT("Software\\") SELENODIA_VENDOR_NAME TEXT("\\") SELENODIA_ITEM_NAME;
+inline constexpr WCHAR kTodayItemsKeyPath[] = TEXT("Software\\Microsoft\\Today\\Items");
+inline constexpr WCHAR kTodayItemKeyPath[] = TEXT("Software\\Microsoft\\Today\\Items\\") SELENODIA_ITEM_NAME;
+
+// Action ids, as the area values (DateActionID, MoonActionID, TimeActionID,
+// RiseSetActionID) store them: none, the page switch, then action slots 1
+// to 4. Any other id, a missing value among them, does nothing.
+inline constexpr DWORD kNoAction = 0;
+inline constexpr DWORD kSwitchPageAction = 1;
+inline constexpr DWORD kFirstSlotAction = 2;  // slot 1
+inline constexpr DWORD kLastSlotAction = 5;   // slot 4
 
 // Stored defaults of the observer's location (degrees x 2^22).
 inline constexpr LONG kDefaultLatitude = 149560907;
@@ -35,6 +54,12 @@ void CloseKey(HKEY key);
 // has type `type`. `*bytesRead`, when asked, gets the value's size.
 bool QueryTypedValue(HKEY key, LPCWSTR valueName, DWORD type, void* buffer, DWORD size,
                      DWORD* bytesRead = NULL);
+
+// Fills `buffer` (`size` bytes) with a string value of type `type`
+// (REG_SZ, REG_EXPAND_SZ) and terminates it. True only when the value has
+// that type and its text (up to a terminator, when it holds one) and a
+// terminator fit the buffer; otherwise the buffer's contents are undefined.
+bool QueryString(HKEY key, LPCWSTR valueName, DWORD type, LPWSTR buffer, DWORD size);
 
 // Fills `buffer` (`size` bytes) with a REG_SZ value. When the value is
 // missing, of another type, or does not fit with its terminator, the

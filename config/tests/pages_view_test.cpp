@@ -1,11 +1,13 @@
 // The version page with item library files of chosen version blocks, the
 // link's look, and the five pages as a person sees them on a Japanese
-// 240x320 device at 96 dpi, compared pixel for pixel with the committed
-// pictures (SELENODIA_UPDATE_REFERENCE=1 writes them anew).
+// 240x320 device at 96 dpi and on a US English one at 96 and 192 dpi,
+// compared pixel for pixel with the committed pictures
+// (SELENODIA_UPDATE_REFERENCE=1 writes them anew).
 
 #include "sheet_support.h"
 
 #include <cstdlib>
+#include <ostream>
 
 #include "selenodia/png.h"
 #include "selenodia/programs.h"
@@ -121,16 +123,36 @@ TEST_F(VersionPage, TheLinkOpensTheWebPageThroughTheShell) {
 
 // ---- Screenshots ------------------------------------------------------------------
 
-class PageShots : public SheetDevice {};
+// One device the five pages are drawn on, and the prefix of their pictures'
+// names.
+struct PageSet {
+  const char* locale;
+  const char* screen;
+  const char* dpi;
+  const char* prefix;
+};
 
-TEST_F(PageShots, TheFivePagesMatchTheirPictures) {
+void PrintTo(const PageSet& set, std::ostream* out) { *out << set.locale << " " << set.dpi << " dpi"; }
+
+class PageShots : public SheetDevice, public ::testing::WithParamInterface<PageSet> {
+ protected:
+  PageShots() : SheetDevice(GetParam().locale) {}
+};
+
+TEST_P(PageShots, TheFivePagesMatchTheirPictures) {
+  const PageSet& set = GetParam();
+  selenodia::device::SetSetting("screen", set.screen);
+  selenodia::device::SetSetting("dpi", set.dpi);
+  selenodia::screen::Reload();
   Install(SELENODIA_ITEM_LIBRARY, "Selenodia.dll");
   SetSetting(TEXT("ActionFile2"), Sz(TEXT("\\Program Files\\Timer.exe")));
   SetSetting(TEXT("TimeActionID"), Dword(3));
   const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
   const bool updating = update && std::string(update) == "1";
-  const char* names[] = {"page1-general.png", "page2-registration.png", "page3-assignment.png",
-                         "page4-location.png", "page5-version.png"};
+  std::vector<std::string> names;
+  for (const char* page : {"page1-general.png", "page2-registration.png", "page3-assignment.png",
+                           "page4-location.png", "page5-version.png"})
+    names.push_back(std::string(set.prefix) + page);
   std::vector<fs::path> shots;
   EXPECT_TRUE(RunSheet(0, [&] {
     for (int page = 0; page < 5; ++page) {
@@ -161,11 +183,22 @@ TEST_F(PageShots, TheFivePagesMatchTheirPictures) {
       differing += got.pixels[i] != want.pixels[i] || got.pixels[i + 1] != want.pixels[i + 1] ||
                    got.pixels[i + 2] != want.pixels[i + 2];
     if (differing) {
-      fs::path kept = fs::temp_directory_path() / (std::string("actual-") + names[page]);
+      fs::path kept = fs::temp_directory_path() / ("actual-" + names[page]);
       fs::copy_file(shots[page], kept, fs::copy_options::overwrite_existing);
       ADD_FAILURE() << differing << " pixels differ; the picture drawn is at " << kept;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, PageShots,
+                         ::testing::Values(PageSet{"ja-JP", "240x320", "96", ""},
+                                           PageSet{"en-US", "240x320", "96", "en-US-"},
+                                           PageSet{"en-US", "480x640", "192", "en-US-192dpi-"}),
+                         [](const ::testing::TestParamInfo<PageSet>& info) {
+                           std::string name = std::string(info.param.locale) + "_" + info.param.dpi + "dpi";
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -293,7 +293,8 @@ struct AngleCase {
 
 class Location : public SheetDevice {
  protected:
-  explicit Location(const char* locale = "ja-JP") : SheetDevice(locale) {}
+  explicit Location(const char* locale = "ja-JP", const char16_t* invalidAngle = TEXT("正しい角度を入力してください。"))
+      : SheetDevice(locale), invalidAngle(invalidAngle) {}
 
   void Check(const AngleCase& c) {
     SCOPED_TRACE(selenodia::text::Utf8(c.latitude) + " / " + selenodia::text::Utf8(c.longitude));
@@ -318,7 +319,7 @@ class Location : public SheetDevice {
     KeyContents key = ReadSettingsKey();
     if (c.failing) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].text, TEXT("正しい角度を入力してください。"));
+      EXPECT_EQ(boxes[0].text, invalidAngle);
       EXPECT_EQ(boxes[0].caption, TEXT("Selenodia"));
       EXPECT_EQ(boxes[0].type, static_cast<unsigned>(MB_ICONWARNING | MB_OK));
       EXPECT_EQ(focus, failingEdit);
@@ -330,6 +331,8 @@ class Location : public SheetDevice {
       EXPECT_EQ(key["Longitude"], Dword(static_cast<DWORD>(EncodeLocation(c.stored[1]))));
     }
   }
+
+  const char16_t* invalidAngle;  // message 501 in the device's language
 };
 
 TEST_F(Location, AcceptedAndRefusedAngles) {
@@ -408,9 +411,10 @@ TEST_F(Location, TheShownAngleKeepsTheStoredPrecision) {
   EXPECT_EQ(key.count("Longitude"), 0u);
 }
 
+// A German device: its numbers take a comma, its texts are the English ones.
 class CommaLocation : public Location {
  protected:
-  CommaLocation() : Location("de-DE") {}
+  CommaLocation() : Location("de-DE", TEXT("Please enter a valid angle.")) {}
 };
 
 TEST_F(CommaLocation, AnglesShowWithACommaAndReadWithEither) {

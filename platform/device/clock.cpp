@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "kernel/time_internal.h"
+#include "kernel/calendar.h"
 #include "selenodia/device.h"
 
 namespace selenodia::clock {

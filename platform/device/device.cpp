@@ -110,6 +110,7 @@ const char* OverrideVariable(std::string_view key) {
   if (key == "clock") return "SELENODIA_CLOCK";
   if (key == "tz") return "SELENODIA_TZ";
   if (key == "locale") return "SELENODIA_LOCALE";
+  if (key == "ui-language") return "SELENODIA_UI_LANGUAGE";
   return nullptr;
 }
 
@@ -238,6 +239,7 @@ bool ApplyCommonOptions(int& argc, char** argv, std::string* error) {
     else if (arg == "--at") key = "clock";
     else if (arg == "--tz") key = "tz";
     else if (arg == "--locale") key = "locale";
+    else if (arg == "--ui-language") key = "ui-language";
     if (!key) {
       argv[out++] = argv[i];
       continue;
@@ -266,7 +268,10 @@ const char* CommonOptionsHelp() {
          "                 SELENODIA_DEVICE overrides)\n"
          "  --at TIME      fix the device clock at an ISO 8601 instant (stored)\n"
          "  --tz ZONE      the device time zone: an IANA name or an offset (stored)\n"
-         "  --locale L     the device user locale: an LCID or a tag such as ja-JP (stored)\n";
+         "  --locale L     the device user locale: an LCID or a tag such as ja-JP (stored)\n"
+         "  --ui-language L\n"
+         "                 the language of the device's texts, an LCID or a tag (stored;\n"
+         "                 by default the locale's language)\n";
 }
 
 }  // namespace selenodia::device

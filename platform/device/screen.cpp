@@ -4,8 +4,8 @@
  *
  * The surface is made from the settings on first use and again after a
  * change of device (noticed through the device generation) or Reload();
- * a new surface is black. It shares the GDI lock, since device contexts
- * draw straight into it.
+ * a new surface is black. Its lock is the one the GDI takes for every
+ * call (device/device.h), since device contexts draw straight into it.
  */
 
 #include "selenodia/screen.h"
@@ -14,7 +14,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "gdi/internal.h"
+#include "device/device.h"
 #include "selenodia/device.h"
 #include "selenodia/png.h"
 
@@ -86,49 +86,54 @@ State& Current() {
 
 }  // namespace
 
+std::recursive_mutex& DrawingLock() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 int Width() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   return Current().width;
 }
 
 int Height() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   return Current().height;
 }
 
 int Depth() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   return Current().depth;
 }
 
 int Dpi() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   return Current().dpi;
 }
 
 int FontPoints() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   return Current().fontPoints;
 }
 
 bool Landscape() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   const State& s = Current();
   return s.height < s.width;
 }
 
 void Reload() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   Make(state());
 }
 
 unsigned long long Version() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   return Current().version;
 }
 
 void Touch(int left, int top, int right, int bottom) {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   State& s = state();
   ++s.version;
   left = std::max(left, 0);
@@ -150,7 +155,7 @@ void Touch(int left, int top, int right, int bottom) {
 }
 
 Area TakeChanged() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   State& s = Current();
   Area a;
   if (s.changedLeft < s.changedRight && s.changedTop < s.changedBottom)
@@ -160,7 +165,7 @@ Area TakeChanged() {
 }
 
 Surface Live() {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   State& s = Current();
   return Surface{s.pixels.data(), s.width, s.height, s.depth, s.stride};
 }
@@ -182,7 +187,7 @@ uint32_t PixelOf(const State& s, int x, int y) {
 }  // namespace
 
 uint32_t PixelAt(int x, int y) {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   const State& s = Current();
   if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0xFFFFFFFF;
   return PixelOf(s, x, y);
@@ -204,7 +209,7 @@ void CopyArea(const State& s, const Area& area, uint8_t* out, size_t stride) {
 }  // namespace
 
 bool CopyRgba(const Area& area, uint8_t* out, size_t stride) {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   const State& s = Current();
   if (area.Empty() || area.x < 0 || area.y < 0 || area.width > s.width - area.x || area.height > s.height - area.y)
     return false;
@@ -213,7 +218,7 @@ bool CopyRgba(const Area& area, uint8_t* out, size_t stride) {
 }
 
 std::vector<uint8_t> Rgba(int* width, int* height) {
-  std::lock_guard lock(gdi::internal::Lock());
+  std::lock_guard lock(DrawingLock());
   const State& s = Current();
   std::vector<uint8_t> out(static_cast<size_t>(s.width) * s.height * 4);
   CopyArea(s, Area{0, 0, s.width, s.height}, out.data(), static_cast<size_t>(s.width) * 4);

@@ -1,10 +1,12 @@
 /*
  * gdi/internal.h: the GDI stand-in's own object model, shared by its source
- * files (objects.cpp, raster.cpp, text.cpp) and by the screen.
+ * files (objects.cpp, raster.cpp, text.cpp, faces.cpp) and by nothing
+ * outside platform/gdi, which uses gdi/gdi.h.
  *
  * Every handle is a key into one table of objects; a handle that is not in
  * the table (never made, or deleted) is refused by every call. Handles are
- * never reused within a process. All of it is guarded by Lock().
+ * never reused within a process. All of it is guarded by Lock(), the
+ * screen's drawing lock.
  */
 #ifndef SELENODIA_GDI_INTERNAL_H
 #define SELENODIA_GDI_INTERNAL_H
@@ -18,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "device/device.h"
 #include "gdi/gdi.h"
 
 namespace selenodia::gdi::internal {
 
-/* The one lock of GDI state and of the screen surface. */
-std::recursive_mutex& Lock();
+/* The one lock of GDI state: the screen's (device/device.h), since device
+ * contexts draw straight into its surface. */
+inline std::recursive_mutex& Lock() { return screen::DrawingLock(); }
 
 enum class Kind { Dc, Bitmap, Pen, Brush, Font };
 

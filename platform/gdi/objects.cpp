@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "gdi/gdi.h"
+#include "device/device.h"
 #include "gdi/internal.h"
 #include "selenodia/screen.h"
 
@@ -144,11 +145,6 @@ bool ValidBitfields16(const DWORD* m, Format* format) {
 }
 
 }  // namespace
-
-std::recursive_mutex& Lock() {
-  static std::recursive_mutex m;
-  return m;
-}
 
 Object* Find(const void* handle) {
   if (!handle) return nullptr;

@@ -135,6 +135,13 @@ SELENODIA_API LCID WINAPI GetSystemDefaultLCID(void);
 SELENODIA_API LANGID WINAPI GetUserDefaultLangID(void);
 SELENODIA_API LANGID WINAPI GetSystemDefaultLangID(void);
 
+/* The device's user interface language (both are the device setting
+ * "ui-language", by default the language of the device locale): the
+ * language of the resources FindResourceW picks and of the platform's own
+ * texts. */
+SELENODIA_API LANGID WINAPI GetUserDefaultUILanguage(void);
+SELENODIA_API LANGID WINAPI GetSystemDefaultUILanguage(void);
+
 /* One value of a locale as text (numbers as decimal digits). */
 SELENODIA_API int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/calendar.h"
 #include "kernel/locale_internal.h"
-#include "kernel/time_internal.h"
 
 namespace selenodia::nls {
 namespace {

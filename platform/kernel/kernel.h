@@ -68,8 +68,9 @@ const SelenodiaModuleInfo* ModuleInfo(HMODULE module);
 
 /* The bytes of one resource of a module (NULL: the program). `type` and
  * `name` are MAKEINTRESOURCE values or strings (matched ignoring case).
- * When several languages hold it, the first in the .rc file wins. False
- * when there is no such resource. */
+ * When several languages hold it, the block of the device's user interface
+ * language is taken (see resources.cpp). False when there is no such
+ * resource. */
 bool FindResourceData(HMODULE module, const char16_t* type, const char16_t* name, const void** data,
                       size_t* size);
 

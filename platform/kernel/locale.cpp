@@ -8,6 +8,11 @@
 // LCID "0x0411" or a language tag "ja-JP" (ja-JP when unset or not known).
 // The device has one locale, so the user and system defaults agree.
 //
+// User interface language. The language the device's texts are in (the
+// language block FindResourceW picks, the platform's own captions and
+// buttons) is a setting of its own, "ui-language", in the same forms as
+// "locale"; unset or not known, it is the device locale's language.
+//
 // Overrides. For the device locale, however it is named, and unless the
 // call passes LOCALE_NOUSEROVERRIDE, these REG_SZ values under
 // HKEY_LOCAL_MACHINE "nls\overrides" win over ICU's data, read afresh on
@@ -490,6 +495,12 @@ LCID DeviceLcid() {
   return lcid;
 }
 
+LANGID DeviceUiLanguage() {
+  const std::string setting = device::Setting("ui-language");
+  const LCID lcid = setting.empty() ? 0 : LcidFromSetting(setting);
+  return LANGIDFROMLCID(lcid ? lcid : DeviceLcid());
+}
+
 bool ResolveLocale(LCID lcid, bool noUserOverride, LocaleRef* out) {
   const LCID device = DeviceLcid();
   if (lcid == LOCALE_USER_DEFAULT || lcid == LOCALE_SYSTEM_DEFAULT || lcid == LOCALE_NEUTRAL) lcid = device;
@@ -570,6 +581,8 @@ LCID GetUserDefaultLCID(void) { return nls::DeviceLcid(); }
 LCID GetSystemDefaultLCID(void) { return nls::DeviceLcid(); }
 LANGID GetUserDefaultLangID(void) { return LANGIDFROMLCID(nls::DeviceLcid()); }
 LANGID GetSystemDefaultLangID(void) { return LANGIDFROMLCID(nls::DeviceLcid()); }
+LANGID GetUserDefaultUILanguage(void) { return nls::DeviceUiLanguage(); }
+LANGID GetSystemDefaultUILanguage(void) { return nls::DeviceUiLanguage(); }
 
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData) {
   if (cchData < 0 || (cchData > 0 && !lpLCData)) {

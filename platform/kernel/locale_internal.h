@@ -26,6 +26,10 @@ bool ResolveLocale(LCID lcid, bool noUserOverride, LocaleRef* out);
 // The device locale from the "locale" setting (ja-JP when unset or bad).
 LCID DeviceLcid();
 
+// The device's user interface language from the "ui-language" setting
+// (the device locale's language when unset or bad).
+LANGID DeviceUiLanguage();
+
 // Values of one locale in one calendar, in the platform's conventions.
 struct CalendarData {
   int calendarId = 1;

@@ -1,6 +1,8 @@
-# Time, time zones and locale: the system time over the device clock, the
-# device time zone, and locale data and date formats from ICU.
+# Time, time zones and locale: the calendar arithmetic, the system time over
+# the device clock, the device time zone, and locale data and date formats
+# from ICU.
 target_sources(selenodia-platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/calendar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timezone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/locale.cpp

@@ -2,6 +2,12 @@
  * Resources: the tables that selenodia-rc compiled into a module, looked
  * up by type, name and language, and LoadStringW on the string tables.
  *
+ * A resource may come in several language blocks. Every lookup takes the
+ * block of the device's user interface language as the device does: the
+ * exact language, else one of the same primary language, else a neutral
+ * one, else US English (1033), else the first; among blocks that rank
+ * alike the first in the module wins.
+ *
  * String tables are RT_STRING blocks: block n holds strings 16(n-1) to
  * 16n-1, each a WORD length followed by that many UTF-16 units.
  */
@@ -17,14 +23,33 @@ bool Matches(uint32_t id, const char16_t* name, const char16_t* wanted) {
   return name && lstrcmpiW(name, wanted) == 0;
 }
 
+// How well a block of `language` serves a device whose user interface
+// language is `wanted`: 0 best, 4 for a block taken only when nothing
+// better exists.
+int Rank(uint32_t language, LANGID wanted) {
+  if (language == wanted) return 0;
+  if (PRIMARYLANGID(language) == PRIMARYLANGID(wanted)) return 1;
+  if (PRIMARYLANGID(language) == LANG_NEUTRAL) return 2;
+  if (language == MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) return 3;
+  return 4;
+}
+
 const SelenodiaResource* Find(HMODULE module, const char16_t* type, const char16_t* name) {
   const SelenodiaModuleInfo* info = selenodia::kernel::ModuleInfo(module);
   if (!info || !info->resources || !type || !name) return nullptr;
-  for (uint32_t i = 0; i < info->resources->count; ++i) {
+  const LANGID wanted = GetUserDefaultUILanguage();
+  const SelenodiaResource* best = nullptr;
+  int bestRank = 5;
+  for (uint32_t i = 0; i < info->resources->count && bestRank > 0; ++i) {
     const SelenodiaResource& r = info->resources->entries[i];
-    if (Matches(r.typeId, r.typeName, type) && Matches(r.nameId, r.nameName, name)) return &r;
+    if (!Matches(r.typeId, r.typeName, type) || !Matches(r.nameId, r.nameName, name)) continue;
+    const int rank = Rank(r.language, wanted);
+    if (rank < bestRank) {
+      best = &r;
+      bestRank = rank;
+    }
   }
-  return nullptr;
+  return best;
 }
 
 }  // namespace

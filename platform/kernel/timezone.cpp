@@ -37,6 +37,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/calendar.h"
 #include "kernel/time_internal.h"
 #include "selenodia/clock.h"
 #include "selenodia/device.h"

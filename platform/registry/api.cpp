@@ -1,5 +1,9 @@
 // The Reg* calls over the registry database. See winreg.h for the contracts.
 //
+// Each call checks its parameters and then its handle through one preamble,
+// Read or Write, so that an error has the same source and precedence in
+// every call; writes run in one transaction and notify what they changed.
+//
 // A handle names a key row. Rows are never reused, so a handle whose key was
 // deleted (here or in another process) keeps failing with ERROR_KEY_DELETED
 // even when a key of the same path is created again. Handles belong to the
@@ -50,27 +54,42 @@ HKEY NewHandle(KeyId id) {
 
 std::u16string_view Name(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
 
-// Runs `work` on the key in one write transaction and posts what the write
-// made due once the lock is released.
+// A parameter check of a Reg* call: ERROR_INVALID_PARAMETER when `bad`.
+LONG Refuse(bool bad) { return bad ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS; }
+
+// The preamble of every read, and of the look-up RegCreateKeyExW starts
+// with. A call's parameter error (`refused`, from the caller's checks) comes
+// before anything about the handle; then, with the lock held, the handle's
+// (ResolveHandle's); then `work(store, key)` answers. A key deleted since
+// its handle was opened is ERROR_KEY_DELETED from the store's look-ups.
 template <class Work>
-LONG Write(HKEY key, Work&& work) {
-  std::vector<Due> due;
-  {
-    std::lock_guard lock(Lock());
-    Store* store = nullptr;
-    KeyId id = 0;
-    LONG rc = ResolveHandle(key, &store, &id);
-    if (rc != ERROR_SUCCESS) return rc;
-    Store::Transaction t(store, true);
-    if (!t.ok()) return ERROR_REGISTRY_IO_FAILED;
-    rc = work(store, id);
-    if (rc != ERROR_SUCCESS) return rc;
-    rc = t.Commit();
-    if (rc != ERROR_SUCCESS) return rc;
-    due = CheckRegistrations(store);
-  }
-  Deliver(due);
-  return ERROR_SUCCESS;
+LONG Read(HKEY key, LONG refused, Work&& work) {
+  if (refused != ERROR_SUCCESS) return refused;
+  std::lock_guard lock(Lock());
+  Store* store = nullptr;
+  KeyId id = 0;
+  LONG rc = ResolveHandle(key, &store, &id);
+  if (rc != ERROR_SUCCESS) return rc;
+  return work(store, id);
+}
+
+// The key `parts` leads to below `base`. ERROR_FILE_NOT_FOUND only when
+// `base` exists and some part is missing; ERROR_KEY_DELETED for an empty
+// path to a deleted key.
+LONG FindKey(Store* store, KeyId base, const std::vector<std::u16string>& parts, KeyId* found) {
+  if (parts.empty() && !store->KeyExists(base)) return ERROR_KEY_DELETED;
+  return store->WalkPath(base, parts, found);
+}
+
+// The preamble of every write to a handle's key: the parameter error first,
+// then the handle's, then `work(store, key)` in one write transaction that
+// notifies what it changed (see WriteTransaction).
+template <class Work>
+LONG Write(HKEY key, LONG refused, Work&& work) {
+  if (refused != ERROR_SUCCESS) return refused;
+  KeyId id = 0;
+  return WriteTransaction([&](Store** store) { return ResolveHandle(key, store, &id); },
+                          [&](Store* store) { return work(store, id); });
 }
 
 // Copies a name into a caller's buffer of `*length` characters.
@@ -127,6 +146,14 @@ KeyId RootFromName(std::u16string_view name) {
   return 0;
 }
 
+LONG ParseFullPath(std::u16string_view path, KeyId* root, std::vector<std::u16string>* parts) {
+  size_t slash = path.find(u'\\');
+  *root = RootFromName(path.substr(0, slash));
+  if (!*root) return ERROR_BAD_PATHNAME;
+  parts->clear();
+  return slash == std::u16string_view::npos ? ERROR_SUCCESS : SplitPath(path.substr(slash + 1), parts);
+}
+
 const char16_t* RootName(KeyId root) {
   switch (root) {
     case kClassesRootId: return u"HKEY_CLASSES_ROOT";
@@ -158,64 +185,44 @@ bool KeyPath(Store* store, KeyId key, KeyId* root, std::vector<std::u16string>* 
 
 using namespace selenodia::registry;
 
-namespace {
-
-// Looks up the existing key `subKey` names below `key`, with Lock() held:
-// the store, the handle's own key (*base), the path's parts and the key
-// they lead to (*found). ERROR_FILE_NOT_FOUND only when the handle and the
-// path are sound and some part of it is missing; ERROR_KEY_DELETED for an
-// empty path to a deleted key.
-LONG FindKey(HKEY key, LPCWSTR subKey, Store** store, KeyId* base, std::vector<std::u16string>* parts,
-             KeyId* found) {
-  LONG rc = SplitPath(Name(subKey), parts);
-  if (rc != ERROR_SUCCESS) return rc;
-  rc = ResolveHandle(key, store, base);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (parts->empty() && !(*store)->KeyExists(*base)) return ERROR_KEY_DELETED;
-  return (*store)->WalkPath(*base, *parts, found);
-}
-
-}  // namespace
-
 SELENODIA_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                                    PHKEY result, LPDWORD disposition) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  std::lock_guard lock(Lock());
-  Store* store = nullptr;
-  KeyId id = 0, found = 0;
   std::vector<std::u16string> parts;
-  // Most opens find the key: look first without taking the write lock.
-  LONG rc = FindKey(key, subKey, &store, &id, &parts, &found);
-  if (rc == ERROR_SUCCESS) {
-    *result = NewHandle(found);
-    if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
-    return ERROR_SUCCESS;
-  }
-  if (rc != ERROR_FILE_NOT_FOUND) return rc;
-  Store::Transaction t(store, true);
-  if (!t.ok()) return ERROR_REGISTRY_IO_FAILED;
-  bool created = false;
-  for (const auto& part : parts) {
-    rc = store->CreateChild(id, part, &id, &created);
+  LONG refused = result ? SplitPath(Name(subKey), &parts) : ERROR_INVALID_PARAMETER;
+  return Read(key, refused, [&](Store* store, KeyId id) {
+    // Most opens find the key: look first without taking the write lock.
+    KeyId found = 0;
+    LONG rc = FindKey(store, id, parts, &found);
+    if (rc == ERROR_SUCCESS) {
+      *result = NewHandle(found);
+      if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+      return rc;
+    }
+    if (rc != ERROR_FILE_NOT_FOUND) return rc;
+    Store::Transaction t(store, true);
+    if (!t.ok()) return static_cast<LONG>(ERROR_REGISTRY_IO_FAILED);
+    bool created = false;
+    for (const auto& part : parts) {
+      rc = store->CreateChild(id, part, &id, &created);
+      if (rc != ERROR_SUCCESS) return rc;
+    }
+    rc = t.Commit();
     if (rc != ERROR_SUCCESS) return rc;
-  }
-  rc = t.Commit();
-  if (rc != ERROR_SUCCESS) return rc;
-  *result = NewHandle(id);
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return ERROR_SUCCESS;
+    *result = NewHandle(id);
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return rc;
+  });
 }
 
 SELENODIA_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  std::lock_guard lock(Lock());
-  Store* store = nullptr;
-  KeyId id = 0, found = 0;
   std::vector<std::u16string> parts;
-  LONG rc = FindKey(key, subKey, &store, &id, &parts, &found);
-  if (rc != ERROR_SUCCESS) return rc;
-  *result = NewHandle(found);
-  return ERROR_SUCCESS;
+  LONG refused = result ? SplitPath(Name(subKey), &parts) : ERROR_INVALID_PARAMETER;
+  return Read(key, refused, [&](Store* store, KeyId id) {
+    KeyId found = 0;
+    LONG rc = FindKey(store, id, parts, &found);
+    if (rc == ERROR_SUCCESS) *result = NewHandle(found);
+    return rc;
+  });
 }
 
 SELENODIA_API LONG RegCloseKey(HKEY key) {
@@ -226,37 +233,29 @@ SELENODIA_API LONG RegCloseKey(HKEY key) {
 
 SELENODIA_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                                     LPDWORD size) {
-  if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard lock(Lock());
-  Store* store = nullptr;
-  KeyId id = 0;
-  LONG rc = ResolveHandle(key, &store, &id);
-  if (rc != ERROR_SUCCESS) return rc;
-  ValueData value;
-  rc = store->GetValue(id, Name(valueName), &value);
-  if (rc != ERROR_SUCCESS) return rc;
-  return CopyData(value, type, data, size);
+  return Read(key, Refuse(reserved || (data && !size)), [&](Store* store, KeyId id) {
+    ValueData value;
+    LONG rc = store->GetValue(id, Name(valueName), &value);
+    return rc == ERROR_SUCCESS ? CopyData(value, type, data, size) : rc;
+  });
 }
 
 SELENODIA_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
-  if (!data && size) return ERROR_INVALID_PARAMETER;
   std::u16string_view name = Name(valueName);
-  if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   std::string_view bytes(reinterpret_cast<const char*>(data), data ? size : 0);
-  return Write(key, [&](Store* store, KeyId id) { return store->SetValue(id, name, type, bytes); });
+  return Write(key, Refuse((!data && size) || name.size() > kMaxValueNameLength),
+               [&](Store* store, KeyId id) { return store->SetValue(id, name, type, bytes); });
 }
 
 SELENODIA_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   std::u16string_view name = Name(valueName);
-  return Write(key, [&](Store* store, KeyId id) { return store->DeleteValue(id, name); });
+  return Write(key, ERROR_SUCCESS, [&](Store* store, KeyId id) { return store->DeleteValue(id, name); });
 }
 
 SELENODIA_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
-  if (!subKey) return ERROR_INVALID_PARAMETER;
   std::vector<std::u16string> parts;
-  LONG rc = SplitPath(subKey, &parts);
-  if (rc != ERROR_SUCCESS) return rc;
-  return Write(key, [&](Store* store, KeyId id) {
+  LONG refused = subKey ? SplitPath(subKey, &parts) : ERROR_INVALID_PARAMETER;
+  return Write(key, refused, [&](Store* store, KeyId id) {
     KeyId target = id;
     LONG found = store->WalkPath(id, parts, &target);
     if (found != ERROR_SUCCESS) return found;
@@ -271,84 +270,70 @@ SELENODIA_API LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classSize
                                     LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
                                     LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                                     LPDWORD securityDescriptorSize, PFILETIME lastWriteTime) {
-  std::lock_guard lock(Lock());
-  Store* store = nullptr;
-  KeyId id = 0;
-  LONG rc = ResolveHandle(key, &store, &id);
-  if (rc != ERROR_SUCCESS) return rc;
-  Store::Transaction t(store, false);
-  if (!t.ok()) return ERROR_REGISTRY_IO_FAILED;
-  std::vector<std::u16string> names;
-  std::vector<ValueData> list;
-  rc = store->ListSubkeys(id, &names);
-  if (rc == ERROR_SUCCESS) rc = store->ListValues(id, &list);
-  t.Commit();
-  if (rc != ERROR_SUCCESS) return rc;
-  if (keyClass && classSize && *classSize) keyClass[0] = 0;
-  if (classSize) *classSize = 0;
-  if (subKeys) *subKeys = static_cast<DWORD>(names.size());
-  if (maxSubKeyLength) {
-    size_t longest = 0;
-    for (const auto& n : names) longest = std::max(longest, n.size());
-    *maxSubKeyLength = static_cast<DWORD>(longest);
-  }
-  if (maxClassLength) *maxClassLength = 0;
-  if (values) *values = static_cast<DWORD>(list.size());
-  size_t longestName = 0, largest = 0;
-  for (const auto& v : list) {
-    longestName = std::max(longestName, v.name.size());
-    largest = std::max(largest, v.bytes.size());
-  }
-  if (maxValueNameLength) *maxValueNameLength = static_cast<DWORD>(longestName);
-  if (maxValueLength) *maxValueLength = static_cast<DWORD>(largest);
-  if (securityDescriptorSize) *securityDescriptorSize = 0;
-  if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
-  return ERROR_SUCCESS;
+  return Read(key, ERROR_SUCCESS, [&](Store* store, KeyId id) {
+    // One snapshot for both lists.
+    Store::Transaction t(store, false);
+    if (!t.ok()) return static_cast<LONG>(ERROR_REGISTRY_IO_FAILED);
+    std::vector<std::u16string> names;
+    std::vector<ValueData> list;
+    LONG rc = store->ListSubkeys(id, &names);
+    if (rc == ERROR_SUCCESS) rc = store->ListValues(id, &list);
+    t.Commit();
+    if (rc != ERROR_SUCCESS) return rc;
+    if (keyClass && classSize && *classSize) keyClass[0] = 0;
+    if (classSize) *classSize = 0;
+    if (subKeys) *subKeys = static_cast<DWORD>(names.size());
+    if (maxSubKeyLength) {
+      size_t longest = 0;
+      for (const auto& n : names) longest = std::max(longest, n.size());
+      *maxSubKeyLength = static_cast<DWORD>(longest);
+    }
+    if (maxClassLength) *maxClassLength = 0;
+    if (values) *values = static_cast<DWORD>(list.size());
+    size_t longestName = 0, largest = 0;
+    for (const auto& v : list) {
+      longestName = std::max(longestName, v.name.size());
+      largest = std::max(largest, v.bytes.size());
+    }
+    if (maxValueNameLength) *maxValueNameLength = static_cast<DWORD>(longestName);
+    if (maxValueLength) *maxValueLength = static_cast<DWORD>(largest);
+    if (securityDescriptorSize) *securityDescriptorSize = 0;
+    if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+    return rc;
+  });
 }
 
 SELENODIA_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR keyClass,
                                  LPDWORD classLength, PFILETIME lastWriteTime) {
-  if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
-  std::lock_guard lock(Lock());
-  Store* store = nullptr;
-  KeyId id = 0;
-  LONG rc = ResolveHandle(key, &store, &id);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::u16string> names;
-  rc = store->ListSubkeys(id, &names);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
-  rc = CopyName(names[index], name, nameLength);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (keyClass && classLength && *classLength) keyClass[0] = 0;
-  if (classLength) *classLength = 0;
-  if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
-  return ERROR_SUCCESS;
+  return Read(key, Refuse(!name || !nameLength), [&](Store* store, KeyId id) {
+    std::vector<std::u16string> names;
+    LONG rc = store->ListSubkeys(id, &names);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (index >= names.size()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+    rc = CopyName(names[index], name, nameLength);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (keyClass && classLength && *classLength) keyClass[0] = 0;
+    if (classLength) *classLength = 0;
+    if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+    return rc;
+  });
 }
 
 SELENODIA_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                                  LPDWORD type, LPBYTE data, LPDWORD size) {
-  if (!valueName || !valueNameLength || reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard lock(Lock());
-  Store* store = nullptr;
-  KeyId id = 0;
-  LONG rc = ResolveHandle(key, &store, &id);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::vector<ValueData> list;
-  rc = store->ListValues(id, &list);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (index >= list.size()) return ERROR_NO_MORE_ITEMS;
-  rc = CopyName(list[index].name, valueName, valueNameLength);
-  if (rc != ERROR_SUCCESS) return rc;
-  return CopyData(list[index], type, data, size);
+  return Read(key, Refuse(!valueName || !valueNameLength || reserved || (data && !size)),
+              [&](Store* store, KeyId id) {
+                std::vector<ValueData> list;
+                LONG rc = store->ListValues(id, &list);
+                if (rc != ERROR_SUCCESS) return rc;
+                if (index >= list.size()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
+                rc = CopyName(list[index].name, valueName, valueNameLength);
+                return rc == ERROR_SUCCESS ? CopyData(list[index], type, data, size) : rc;
+              });
 }
 
 SELENODIA_API LONG RegFlushKey(HKEY key) {
-  std::lock_guard lock(Lock());
-  Store* store = nullptr;
-  KeyId id = 0;
-  LONG rc = ResolveHandle(key, &store, &id);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!store->KeyExists(id)) return ERROR_KEY_DELETED;
-  return store->Checkpoint();
+  return Read(key, ERROR_SUCCESS, [](Store* store, KeyId id) {
+    return store->KeyExists(id) ? store->Checkpoint() : static_cast<LONG>(ERROR_KEY_DELETED);
+  });
 }

@@ -1,10 +1,12 @@
-// internal.h: what the registry's files share among themselves: key handles
-// and the delivery of notifications after a write.
+// internal.h: what the registry's files share among themselves: key handles,
+// full key paths, and the frame of a write with the delivery of the
+// notifications it makes due.
 #ifndef SELENODIA_PLATFORM_REGISTRY_INTERNAL_H
 #define SELENODIA_PLATFORM_REGISTRY_INTERNAL_H
 
 #include <windows.h>
 
+#include <mutex>
 #include <vector>
 
 #include "registry/store.h"
@@ -23,6 +25,11 @@ bool KeyPath(Store* store, KeyId key, KeyId* root, std::vector<std::u16string>* 
 KeyId RootFromName(std::u16string_view name);
 const char16_t* RootName(KeyId root);
 
+// Splits "HKEY_LOCAL_MACHINE\Some\Key" (or a short root name) into a root and
+// the path below it: ERROR_BAD_PATHNAME for an unknown root, else
+// SplitPath's answer for the rest.
+LONG ParseFullPath(std::u16string_view path, KeyId* root, std::vector<std::u16string>* parts);
+
 struct Due {
   HWND window;
   UINT msg;
@@ -37,6 +44,30 @@ std::vector<Due> CheckRegistrations(Store* store);
 
 // Posts notifications through the installed poster. Without the lock.
 void Deliver(const std::vector<Due>& due);
+
+// The frame of every write. With the lock held, `find(&store)` picks the
+// store (and whatever the work needs) and its error ends the write; then
+// `work(store)` runs in one write transaction, which commits only when it
+// succeeds. Once the lock is released the notifications that the commit
+// made due are posted.
+template <class Find, class Work>
+LONG WriteTransaction(Find&& find, Work&& work) {
+  std::vector<Due> due;
+  {
+    std::lock_guard lock(Lock());
+    Store* store = nullptr;
+    LONG rc = find(&store);
+    if (rc != ERROR_SUCCESS) return rc;
+    Store::Transaction t(store, true);
+    if (!t.ok()) return ERROR_REGISTRY_IO_FAILED;
+    rc = work(store);
+    if (rc == ERROR_SUCCESS) rc = t.Commit();
+    if (rc != ERROR_SUCCESS) return rc;
+    due = CheckRegistrations(store);
+  }
+  Deliver(due);
+  return ERROR_SUCCESS;
+}
 
 }  // namespace selenodia::registry
 

@@ -1,8 +1,8 @@
 // ".reg" export and import. See selenodia/registry.h for the format.
 //
-// Import first parses the whole text into a list of operations, so a
-// malformed line is found before anything is touched; the operations then
-// run in one write transaction, which any failure rolls back.
+// Import first parses the whole text into one Batch, so a malformed line
+// is found before anything is touched; the batch then commits all or
+// nothing, and a step that fails is reported with its line.
 
 #include <windows.h>
 
@@ -21,23 +21,6 @@ namespace {
 
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr size_t kWrapColumn = 77;
-
-// Splits "HKEY_LOCAL_MACHINE\Some\Key" into a root and a path below it.
-LONG ParseFullPath(std::u16string_view path, KeyId* root, std::vector<std::u16string>* parts) {
-  size_t slash = path.find(u'\\');
-  *root = RootFromName(path.substr(0, slash));
-  if (!*root) return ERROR_BAD_PATHNAME;
-  if (slash == std::u16string_view::npos) {
-    parts->clear();
-    return ERROR_SUCCESS;
-  }
-  std::u16string_view rest = path.substr(slash + 1);
-  if (rest.empty()) {
-    parts->clear();
-    return ERROR_SUCCESS;
-  }
-  return SplitPath(rest, parts);
-}
 
 std::u16string JoinPath(KeyId root, const std::vector<std::u16string>& parts) {
   std::u16string out = RootName(root);
@@ -152,14 +135,10 @@ LONG ExportKey(Store* store, KeyId root, std::vector<std::u16string>& parts, Key
 
 // ---- import ----
 
-struct Operation {
-  enum Kind { kOpenKey, kDeleteKey, kSetValue, kDeleteValue } kind = kOpenKey;
-  size_t line = 0;
-  KeyId root = 0;
-  std::vector<std::u16string> parts;
-  std::u16string name;
-  DWORD type = REG_NONE;
-  std::string bytes;
+// A batch with the line of each of its steps.
+struct Import {
+  Batch batch;
+  std::vector<size_t> lines;
 };
 
 bool Decode(std::string_view bytes, std::u16string* text, std::string* error) {
@@ -263,14 +242,20 @@ bool ParseHexNumber(std::u16string_view s, size_t maxDigits, DWORD* value) {
   return true;
 }
 
-// Parses the data after '=' of a value line into `op`.
-bool ParseData(std::u16string_view data, Operation* op, std::string* what) {
+// What a value line asks: its removal, or a type and bytes.
+struct ValueLineData {
+  bool remove = false;
+  DWORD type = REG_NONE;
+  std::string bytes;
+};
+
+// Parses the data after '=' of a value line.
+bool ParseData(std::u16string_view data, ValueLineData* value, std::string* what) {
   data = Trim(data);
   if (data == u"-") {
-    op->kind = Operation::kDeleteValue;
+    value->remove = true;
     return true;
   }
-  op->kind = Operation::kSetValue;
   if (!data.empty() && data.front() == u'"') {
     std::u16string text;
     if (!ParseQuoted(&data, &text, what)) return false;
@@ -278,8 +263,8 @@ bool ParseData(std::u16string_view data, Operation* op, std::string* what) {
       *what = "unexpected text after the string";
       return false;
     }
-    op->type = REG_SZ;
-    op->bytes.assign(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
+    value->type = REG_SZ;
+    value->bytes.assign(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
     return true;
   }
   if (data.substr(0, 6) == u"dword:") {
@@ -288,13 +273,13 @@ bool ParseData(std::u16string_view data, Operation* op, std::string* what) {
       *what = "a dword must be written dword: and up to 8 hex digits";
       return false;
     }
-    op->type = REG_DWORD;
-    op->bytes.assign(reinterpret_cast<const char*>(&v), 4);
+    value->type = REG_DWORD;
+    value->bytes.assign(reinterpret_cast<const char*>(&v), 4);
     return true;
   }
   if (data.substr(0, 4) == u"hex:") {
-    op->type = REG_BINARY;
-    return ParseHexBytes(data.substr(4), &op->bytes, what);
+    value->type = REG_BINARY;
+    return ParseHexBytes(data.substr(4), &value->bytes, what);
   }
   if (data.substr(0, 4) == u"hex(") {
     size_t close = data.find(u"):");
@@ -303,14 +288,14 @@ bool ParseData(std::u16string_view data, Operation* op, std::string* what) {
       *what = "a typed hex list must start hex(N): with N in hex";
       return false;
     }
-    op->type = type;
-    return ParseHexBytes(data.substr(close + 2), &op->bytes, what);
+    value->type = type;
+    return ParseHexBytes(data.substr(close + 2), &value->bytes, what);
   }
   *what = "unknown value data (expected \"text\", dword:, hex:, hex(N): or -)";
   return false;
 }
 
-bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string* error) {
+bool Parse(const std::u16string& text, Import* import, std::string* error) {
   std::vector<std::u16string_view> lines;
   std::u16string_view all(text);
   size_t start = 0;
@@ -328,8 +313,7 @@ bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string*
   }
   ++i;
   enum { kNone, kOpen, kDeleted } section = kNone;
-  KeyId root = 0;
-  std::vector<std::u16string> parts;
+  std::u16string key;
   for (; i < lines.size(); ++i) {
     size_t lineNo = i + 1;
     std::u16string_view line = Trim(lines[i]);
@@ -346,35 +330,31 @@ bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string*
       while (!path.empty() && (path.front() == u' ' || path.front() == u'\t')) path.remove_prefix(1);
       bool remove = !path.empty() && path.front() == u'-';
       if (remove) path.remove_prefix(1);
+      KeyId root = 0;
+      std::vector<std::u16string> parts;
       if (ParseFullPath(path, &root, &parts) != ERROR_SUCCESS)
         return fail("bad key path \"" + text::Utf8(path) +
                     "\" (it must start with HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER or HKEY_CLASSES_ROOT)");
-      Operation op;
-      op.kind = remove ? Operation::kDeleteKey : Operation::kOpenKey;
-      op.line = lineNo;
-      op.root = root;
-      op.parts = parts;
       if (remove && parts.empty()) return fail("a root key cannot be deleted");
       for (const auto& part : parts)
         if (part.find(u'\0') != std::u16string::npos) return fail("a key name cannot hold a NUL character");
-      ops->push_back(std::move(op));
+      key = path;
+      if (remove) import->batch.DeleteKey(key);
+      else import->batch.CreateKey(key);
+      import->lines.push_back(lineNo);
       section = remove ? kDeleted : kOpen;
       continue;
     }
     if (section != kOpen)
       return fail(section == kNone ? "a value before the first [key] line" : "a value in a deleted [-key] section");
-    Operation op;
-    op.kind = Operation::kSetValue;
-    op.line = lineNo;
-    op.root = root;
-    op.parts = parts;
+    std::u16string name;
     std::u16string_view rest = line;
     if (rest.front() == u'@') {
       rest.remove_prefix(1);
-    } else if (!ParseQuoted(&rest, &op.name, &what)) {
+    } else if (!ParseQuoted(&rest, &name, &what)) {
       return fail(what);
     }
-    if (op.name.find(u'\0') != std::u16string::npos) return fail("a value name cannot hold a NUL character");
+    if (name.find(u'\0') != std::u16string::npos) return fail("a value name cannot hold a NUL character");
     rest = Trim(rest);
     if (rest.empty() || rest.front() != u'=') return fail("expected = after the value name");
     rest.remove_prefix(1);
@@ -390,45 +370,13 @@ bool Parse(const std::u16string& text, std::vector<Operation>* ops, std::string*
       }
       data = joined;
     }
-    if (!ParseData(data, &op, &what)) return fail(what);
-    ops->push_back(std::move(op));
+    ValueLineData value;
+    if (!ParseData(data, &value, &what)) return fail(what);
+    if (value.remove) import->batch.DeleteValue(key, name);
+    else import->batch.SetValue(key, name, value.type, value.bytes);
+    import->lines.push_back(lineNo);
   }
   return true;
-}
-
-LONG Apply(Store* store, const Operation& op, KeyId* current) {
-  switch (op.kind) {
-    case Operation::kOpenKey: {
-      KeyId k = op.root;
-      bool created = false;
-      for (const auto& p : op.parts) {
-        LONG rc = store->CreateChild(k, p, &k, &created);
-        if (rc != ERROR_SUCCESS) return rc;
-      }
-      *current = k;
-      return ERROR_SUCCESS;
-    }
-    case Operation::kDeleteKey: {
-      KeyId k = 0;
-      if (!store->FindPath(op.root, op.parts, &k)) return ERROR_SUCCESS;  // already gone
-      return store->DeleteKey(k);
-    }
-    case Operation::kSetValue:
-      return store->SetValue(*current, op.name, op.type, op.bytes);
-    case Operation::kDeleteValue: {
-      LONG rc = store->DeleteValue(*current, op.name);
-      return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
-    }
-  }
-  return ERROR_INVALID_PARAMETER;
-}
-
-std::string Describe(LONG rc) {
-  switch (rc) {
-    case ERROR_REGISTRY_CORRUPT: return "the registry database is damaged";
-    case ERROR_CANTOPEN: return "the registry database cannot be opened";
-    default: return "the registry cannot be written (error " + std::to_string(rc) + ")";
-  }
 }
 
 }  // namespace
@@ -497,38 +445,14 @@ bool ExportRegFile(std::u16string_view keyPath, std::string* out, std::string* e
 bool ImportRegFile(std::string_view bytes, std::string* error) {
   std::u16string text;
   if (!Decode(bytes, &text, error)) return false;
-  std::vector<Operation> ops;
-  if (!Parse(text, &ops, error)) return false;
-  std::vector<Due> due;
-  {
-    std::lock_guard lock(Lock());
-    Store* store = Store::Current();
-    if (!store) {
-      *error = "the registry database cannot be opened";
-      return false;
-    }
-    Store::Transaction t(store, true);
-    if (!t.ok()) {
-      *error = "the registry is busy or cannot be written";
-      return false;
-    }
-    KeyId current = 0;
-    for (const Operation& op : ops) {
-      LONG rc = Apply(store, op, &current);
-      if (rc != ERROR_SUCCESS) {
-        *error = "line " + std::to_string(op.line) + ": " + Describe(rc);
-        return false;
-      }
-    }
-    LONG rc = t.Commit();
-    if (rc != ERROR_SUCCESS) {
-      *error = Describe(rc);
-      return false;
-    }
-    due = CheckRegistrations(store);
-  }
-  Deliver(due);
-  return true;
+  Import import;
+  if (!Parse(text, &import, error)) return false;
+  size_t failed = 0;
+  LONG rc = import.batch.Commit(&failed);
+  if (rc == ERROR_SUCCESS) return true;
+  *error = (failed < import.lines.size() ? "line " + std::to_string(import.lines[failed]) + ": " : "") +
+           DescribeError(rc);
+  return false;
 }
 
 }  // namespace selenodia::registry

@@ -1,5 +1,5 @@
 // store.h: the registry database of the device in use, for the registry's
-// own files (the Reg* calls, notifications, .reg files).
+// own files (the Reg* calls, batches, notifications, .reg files).
 //
 // One SQLite database per device (device Folder()/"registry.db") in WAL mode
 // with a busy timeout, shared by every process that uses the device. Keys
@@ -7,8 +7,9 @@
 // are stored as created and looked up through a case-folded copy.
 //
 // Everything here runs with Lock() held. Writes happen inside a Transaction
-// (BEGIN IMMEDIATE ... COMMIT), so each Reg* write, and each whole import,
-// is atomic for every reader and survives a crash as either old or new.
+// (BEGIN IMMEDIATE ... COMMIT), so each Reg* write, and each whole batch
+// (a .reg import, an installation), is atomic for every reader and survives
+// a crash as either old or new.
 #ifndef SELENODIA_PLATFORM_REGISTRY_STORE_H
 #define SELENODIA_PLATFORM_REGISTRY_STORE_H
 

@@ -10,7 +10,7 @@
 #include <regext.h>
 
 #include "shell/internal.h"
-#include "user/internal.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 namespace {

@@ -20,17 +20,16 @@
 #include <mutex>
 #include <thread>
 
-#include "selenodia/automation.h"
 #include "selenodia/programs.h"
 #include "selenodia/text.h"
 #include "shell/internal.h"
-#include "user/internal.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 namespace {
 
-using automation::StartOutcome;
-using automation::StartRecord;
+using programs::StartOutcome;
+using programs::StartRecord;
 
 struct Records {
   std::mutex mutex;
@@ -223,6 +222,18 @@ Outcome Start(const SHELLEXECUTEINFO& info, StartRecord* r, pid_t* child) {
 
 }  // namespace
 
+std::vector<StartRecord> StartRecords() {
+  Records& r = R();
+  std::lock_guard lock(r.mutex);
+  return r.starts;
+}
+
+void WaitForStartedPrograms() {
+  Records& r = R();
+  std::unique_lock lock(r.mutex);
+  r.ended.wait(lock, [&] { return r.running == 0; });
+}
+
 void ClearStartRecords() {
   Records& r = R();
   std::lock_guard lock(r.mutex);
@@ -265,19 +276,3 @@ SELENODIA_API BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info) {
   SetLastError(outcome.error);
   return FALSE;
 }
-
-namespace selenodia::automation {
-
-std::vector<StartRecord> Starts() {
-  Records& r = R();
-  std::lock_guard lock(r.mutex);
-  return r.starts;
-}
-
-void WaitForStartedPrograms() {
-  Records& r = R();
-  std::unique_lock lock(r.mutex);
-  r.ended.wait(lock, [&] { return r.running == 0; });
-}
-
-}  // namespace selenodia::automation

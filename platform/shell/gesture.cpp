@@ -12,7 +12,8 @@
 
 #include <cstdlib>
 
-#include "user/internal.h"
+#include "shell/shell.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 
@@ -60,7 +61,3 @@ SELENODIA_API DWORD WINAPI SHRecognizeGesture(SHRGINFO* info) {
                MAKELPARAM(screen.x, screen.y));
   return GN_CONTEXTMENU;
 }
-
-namespace selenodia::automation {
-long long HoldTimeMs() { return selenodia::shell::HoldTimeMs(); }
-}  // namespace selenodia::automation

@@ -1,6 +1,6 @@
 /*
  * shell/internal.h: the pieces of ShellExecuteEx, for the files of
- * platform/shell and for the records kept with the user part's.
+ * platform/shell only; other folders use shell/shell.h.
  */
 #ifndef SELENODIA_SHELL_INTERNAL_H
 #define SELENODIA_SHELL_INTERNAL_H
@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/shell.h"
 
 namespace selenodia::shell {
 
@@ -46,9 +48,6 @@ bool FindAssociation(std::u16string_view extensionOrScheme, std::u16string* comm
  * be started. */
 bool SpawnHostProgram(const std::filesystem::path& program, const std::vector<std::u16string>& arguments, pid_t* pid,
                       int* error);
-
-/* Forgets the start records (automation::ClearRecords). */
-void ClearStartRecords();
 
 }  // namespace selenodia::shell
 

@@ -13,17 +13,14 @@
  */
 #include <aygshell.h>
 
-#include "user/internal.h"
+#include <mutex>
+
+#include "shell/shell.h"
+#include "user/user.h"
 
 namespace selenodia::shell {
 
-namespace {
-
-namespace user = selenodia::user;
-
-const WCHAR kMenuBarClass[] = u"menu_worker";
-
-LRESULT CALLBACK BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -43,11 +40,10 @@ LRESULT CALLBACK BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CALLBACK SipPrefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
+namespace {
 
 struct Panel {
+  std::mutex mutex;
   bool shown = false;
   unsigned changes = 0;
 };
@@ -60,42 +56,32 @@ Panel& ThePanel() {
 /* The edit's dialog holds a SIPPREF child. */
 bool WantsPanel(HWND focus) {
   if (!focus || user::ClassNameOf(focus) != u"EDIT") return false;
-  HWND dialog = GetParent(focus);
-  std::vector<HWND> children;
-  {
-    user::Lock lock(user::Mutex());
-    if (user::Window* w = user::Find(dialog)) children = w->children;
-  }
-  for (HWND c : children)
+  for (HWND c : user::Children(GetParent(focus)))
     if (user::ClassNameOf(c) == u"SIPPREF") return true;
   return false;
 }
 
 void FocusChanged(HWND, HWND to) {
   bool shown = WantsPanel(to);
-  user::Lock lock(user::Mutex());
   Panel& p = ThePanel();
+  std::lock_guard lock(p.mutex);
   if (p.shown != shown) {
     p.shown = shown;
     p.changes++;
   }
 }
 
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = BarProc;
-  wc.cbWndExtra = sizeof(LONG);
-  wc.lpszClassName = kMenuBarClass;
-  user::AddSystemClass(wc);
-  WNDCLASSW sip{};
-  sip.lpfnWndProc = SipPrefProc;
-  sip.lpszClassName = WC_SIPPREF;
-  user::AddSystemClass(sip);
-  user::AddFocusObserver(FocusChanged);
-  return true;
-}();
-
 }  // namespace
+
+/* The panel follows the focus from the first SIPPREF control on: before
+ * one exists, no focus can want it. */
+LRESULT CALLBACK SipPrefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CREATE) {
+    static std::once_flag observing;
+    std::call_once(observing, [] { user::AddFocusObserver(FocusChanged); });
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
 
 }  // namespace selenodia::shell
 
@@ -117,16 +103,18 @@ SELENODIA_API BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info) {
   return TRUE;
 }
 
-namespace selenodia::automation {
+namespace selenodia::shell {
 
 bool InputPanelShown() {
-  user::Lock lock(user::Mutex());
-  return shell::ThePanel().shown;
+  Panel& p = ThePanel();
+  std::lock_guard lock(p.mutex);
+  return p.shown;
 }
 
 unsigned InputPanelChanges() {
-  user::Lock lock(user::Mutex());
-  return shell::ThePanel().changes;
+  Panel& p = ThePanel();
+  std::lock_guard lock(p.mutex);
+  return p.changes;
 }
 
-}  // namespace selenodia::automation
+}  // namespace selenodia::shell

@@ -1,14 +1,15 @@
-// Another process of the test's device: a program started with
-// SELENODIA_DEVICE set to the device's folder, its stdin and stdout joined
-// to the test by pipes.
+// Another process of the test's device that the test talks to a line at a
+// time: a program started (as a Child) with SELENODIA_DEVICE set to the
+// device's folder, its stdin and stdout joined to the test by pipes, its
+// stderr the test's own.
 #ifndef SELENODIA_TESTSUPPORT_DEVICE_PROCESS_H
 #define SELENODIA_TESTSUPPORT_DEVICE_PROCESS_H
-
-#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace selenodia::test {
 
@@ -21,7 +22,7 @@ class DeviceProcess {
   DeviceProcess(const DeviceProcess&) = delete;
   DeviceProcess& operator=(const DeviceProcess&) = delete;
 
-  bool started() const { return pid_ > 0; }
+  bool started() const { return child_.started(); }
 
   // The next line it writes, without the line feed; false once its output
   // has ended.
@@ -40,12 +41,11 @@ class DeviceProcess {
   void Kill();
 
  private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
+  Child child_;
   std::string buffer_;
+  bool outputEnded_ = false;
+  bool finished_ = false;
   std::vector<std::string> rest_;
-  int status_ = -1;
 };
 
 }  // namespace selenodia::test

@@ -1,3 +1,6 @@
+// TempDevice: a mkdtemp folder under $SELENODIA_TEST_SCRATCH (else the
+// host's temporary folder), made the device with device::Use() and removed
+// with all it holds at the end.
 #include "temp_device.h"
 
 #include <stdlib.h>

@@ -43,15 +43,9 @@ bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIO
 
 /* The auto radio buttons of the group holding `button`, in order. */
 std::vector<HWND> RadioGroup(HWND button) {
-  HWND parent = GetParent(button);
-  std::vector<HWND> siblings;
-  {
-    Lock lock(Mutex());
-    if (Window* p = Find(parent)) siblings = p->children;
-  }
   std::vector<HWND> group;
   bool found = false;
-  for (HWND c : siblings) {
+  for (HWND c : Children(GetParent(button))) {
     if ((GetWindowLongW(c, GWL_STYLE) & WS_GROUP) && !group.empty()) {
       if (found) break;
       group.clear();
@@ -188,6 +182,8 @@ bool Inside(HWND hwnd, LPARAM lParam) {
   return x >= 0 && y >= 0 && x < client.right && y < client.bottom;
 }
 
+}  // namespace
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* b = ControlState<Button>(hwnd);
   if (msg == WM_CREATE) {
@@ -303,16 +299,5 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ButtonProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = u"BUTTON";
-  AddSystemClass(wc);
-  return true;
-}();
-
-}  // namespace
 
 }  // namespace selenodia::user

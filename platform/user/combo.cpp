@@ -123,6 +123,8 @@ void Open(HWND hwnd, Combo& c) {
   NotifyParent(hwnd, CBN_CLOSEUP);
 }
 
+}  // namespace
+
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* c = ControlState<Combo>(hwnd);
   if (msg == WM_CREATE) {
@@ -284,6 +286,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+namespace {
+
 /* ---- The drop-down list --------------------------------------------------- */
 
 struct List {
@@ -303,11 +307,10 @@ List* ListOf(HWND hwnd) { return static_cast<List*>(PopupState(hwnd)); }
 
 int Count(const List& l) { return static_cast<int>(l.items->size()); }
 
-RECT RowRect(const List& l, HWND hwnd, int index) {
-  RECT client;
-  GetClientRect(hwnd, &client);
+/* Row `index` of a list `width` wide, in client coordinates. */
+RECT RowRect(const List& l, int width, int index) {
   int top = l.border + (index - l.first) * l.rowHeight;
-  return RECT{l.border, top, client.right - l.border - l.scrollWidth, top + l.rowHeight};
+  return RECT{l.border, top, width - l.border - l.scrollWidth, top + l.rowHeight};
 }
 
 void ShowHot(HWND hwnd, List& l) {
@@ -325,7 +328,7 @@ void PaintList(HWND hwnd, List& l) {
   Frame(dc, client, GetSysColor(COLOR_WINDOWFRAME), l.border);
   int textH = TextHeight(l.font);
   for (int i = l.first; i < std::min(Count(l), l.first + l.visible); ++i) {
-    RECT row = RowRect(l, hwnd, i);
+    RECT row = RowRect(l, static_cast<int>(client.right), i);
     bool hot = i == l.hot;
     if (hot) FillSolid(dc, row, GetSysColor(COLOR_HIGHLIGHT));
     const std::u16string& text = (*l.items)[static_cast<size_t>(i)];
@@ -404,15 +407,6 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 const WCHAR kListClass[] = u"ComboLBox";
 
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ComboProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = u"COMBOBOX";
-  AddSystemClass(wc);
-  return true;
-}();
-
 }  // namespace
 
 int FirstRowShowing(int index, int first, int visible, int count) {
@@ -455,37 +449,27 @@ int RunDropDownList(HWND owner, const RECT& field, const std::vector<std::u16str
   l.hot = current >= 0 && current < count ? current : (count ? 0 : -1);
   if (l.hot >= 0) l.first = FirstRowShowing(l.hot, 0, rows, count);
 
+  // Every entry is offered, at its row when it is in view.
+  ModalQuestion question;
+  question.kind = ModalKind::List;
+  question.owner = owner;
+  int width = static_cast<int>(field.right - field.left);
+  for (int i = 0; i < count; ++i) {
+    bool inView = i >= l.first && i < l.first + l.visible;
+    question.choices.push_back(
+        ModalChoice{i, items[static_cast<size_t>(i)], 0, true, nullptr, inView ? RowRect(l, width, i) : RECT{}});
+  }
+  question.current = l.hot;
+  std::unique_ptr<ModalWatch> watch = WatchModal(question);
+
   ModalHooks hooks;
   hooks.done = [&] { return l.done; };
-  hooks.scripted = [&](HWND self) {
-    ListAnswer answer;
-    if (!TakeListAnswer(&answer)) return false;
-    int index = answer.index;
-    if (answer.byText) {
-      index = -1;
-      for (int i = 0; i < count && index < 0; ++i)
-        if (items[static_cast<size_t>(i)] == answer.text) index = i;
-    }
-    if (index < 0 || index >= count) {
-      PushKeyPress(VK_ESCAPE);
-      return true;
-    }
-    if (index >= l.first && index < l.first + l.visible) {
-      TapClientCentre(self, RowRect(l, self, index));
-      return true;
-    }
-    // Out of view: walked to with the keys, as a person would.
-    int from = l.hot < 0 ? 0 : l.hot;
-    UINT key = index > from ? VK_DOWN : VK_UP;
-    for (int i = 0; i < std::abs(index - from); ++i) PushKeyPress(key);
-    PushKeyPress(VK_RETURN);
-    return true;
-  };
-  hooks.fallback = [] { PushKeyPress(VK_ESCAPE); };
   RECT place{field.left, top, field.right, top + height};
   ModalPopup popup{kListClass, ListProc, nullptr, place, owner, SW_SHOWNOACTIVATE};
-  if (!RunModalPopup(popup, &l, hooks)) return -1;
-  return l.done ? l.chosen : -1;
+  if (!RunModalPopup(popup, &l, question, *watch, hooks)) return -1;
+  int chosen = l.done ? l.chosen : -1;
+  watch->Ended(ModalAnswer(chosen));
+  return chosen;
 }
 
 }  // namespace selenodia::user

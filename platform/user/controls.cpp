@@ -98,6 +98,8 @@ void PaintStatic(HWND hwnd, const Static& st) {
   EndPaint(hwnd, &ps);
 }
 
+}  // namespace
+
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* st = ControlState<Static>(hwnd);
   switch (msg) {
@@ -136,17 +138,6 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = StaticProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = u"STATIC";
-  AddSystemClass(wc);
-  return true;
-}();
-
-}  // namespace
 
 LRESULT DefaultControlColors(HDC dc, UINT msg) {
   int text = COLOR_WINDOWTEXT, back = COLOR_WINDOW;

@@ -5,10 +5,13 @@
  *
  * A dialog is a window of the dialog class "#32770" (or of the template's
  * class, which must have the room) whose first extra bytes hold its
- * message result, dialog procedure and user value. Its template's font gives the dialog units; the font is
- * the dialog's and is deleted with it. Windows have no non-client area
- * here, so a top-level dialog with a frame or caption draws them inside
- * its window and its controls sit inside them (the insets).
+ * message result, dialog procedure and user value. A dialog is made in
+ * three steps: its window with the template's font and its state, then
+ * the template's controls, then WM_INITDIALOG. The font gives the dialog
+ * units; it is the dialog's and is deleted with it. Windows have no
+ * non-client area here, so a top-level dialog with a frame or caption
+ * draws them inside its window and its controls sit inside them (the
+ * insets).
  */
 #include <algorithm>
 #include <cstring>
@@ -20,8 +23,6 @@
 namespace selenodia::user {
 
 namespace {
-
-const WCHAR kDialogClass[] = u"#32770";
 
 struct DialogState {
   HFONT font = nullptr;
@@ -151,16 +152,10 @@ bool Usable(HWND hwnd, HWND dialog) {
   return true;
 }
 
-std::vector<HWND> ChildrenOf(HWND hwnd) {
-  Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  return w ? w->children : std::vector<HWND>();
-}
-
 /* Every control of the dialog in creation order, descending into children
  * that are control parents (the pages of a sheet). */
 void Flatten(HWND parent, HWND dialog, std::vector<HWND>& out) {
-  for (HWND c : ChildrenOf(parent)) {
+  for (HWND c : Children(parent)) {
     if (!Usable(c, dialog)) continue;
     if (GetWindowLongW(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) Flatten(c, dialog, out);
     else out.push_back(c);
@@ -216,12 +211,16 @@ std::vector<HWND> DialogsAround(HWND hwnd) {
   return out;
 }
 
-void RememberFocus(HWND, HWND to) {
+}  // namespace
+
+void RememberDialogFocus(HWND to) {
   if (!to) return;
   for (HWND d : DialogsAround(to))
     if (d != to)
       if (DialogState* st = StateOf(d)) st->lastFocus = to;
 }
+
+namespace {
 
 /* ---- Painting ----------------------------------------------------------- */
 
@@ -287,7 +286,7 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID: {
       if (!st) return 0;
       if (st->defId) return MAKELRESULT(st->defId, DC_HASDEFID);
-      for (HWND c : ChildrenOf(hwnd))
+      for (HWND c : Children(hwnd))
         if (ClassNameOf(c) == u"BUTTON" && (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
           return MAKELRESULT(GetDlgCtrlID(c), DC_HASDEFID);
       return 0;
@@ -314,19 +313,155 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+}  // namespace
+
 LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProcW(hwnd, msg, wParam, lParam);
 }
 
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DialogClassProc;
-  wc.cbWndExtra = DLGWINDOWEXTRA;
-  wc.lpszClassName = kDialogClass;
-  AddSystemClass(wc);
-  AddFocusObserver(RememberFocus);
+namespace {
+
+/* ---- Making a dialog: font and state, controls, WM_INITDIALOG ----------- */
+
+/* The dialog window of template t, hidden, with its state: the template's
+ * font (the system font without one) and the base units, frame and
+ * caption it gives; the dialog procedure set and told the font. Null when
+ * it could not be made (the error set) or the procedure destroyed it. */
+HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc, bool modal) {
+  if (parent && !WindowOrError(parent)) return nullptr;
+  bool child = (t.style & WS_CHILD) != 0;
+  if (child && !parent) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HFONT font = nullptr;
+  bool ownsFont = false;
+  if (t.hasFont) {
+    LOGFONTW lf{};
+    lf.lfHeight = -PointsToPixels(t.pointSize);
+    lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
+    lf.lfItalic = t.italic;
+    lf.lfCharSet = t.charset;
+    size_t n = std::min<size_t>(t.face.size(), LF_FACESIZE - 1);
+    std::copy_n(t.face.data(), n, lf.lfFaceName);
+    font = CreateFontIndirectW(&lf);
+    ownsFont = font != nullptr;
+  }
+  if (!font) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  auto state = std::make_unique<DialogState>();
+  state->font = font;
+  state->ownsFont = ownsFont;
+  state->base = BaseUnitsOf(font);
+  state->modal = modal;
+  if (Framed(t.style, t.exStyle)) state->frame = Scale(1);
+  if (!child && (t.style & WS_CAPTION) == WS_CAPTION) state->captionHeight = SystemTextHeight() + Scale(8);
+  state->inset = POINT{state->frame, state->frame + state->captionHeight};
+
+  RECT r = DluToPixels(state->base, t.x, t.y, t.cx, t.cy);
+  int width = (r.right - r.left) + 2 * state->frame;
+  int height = (r.bottom - r.top) + 2 * state->frame + state->captionHeight;
+  int x = r.left, y = r.top;
+  if (!child) {
+    if (t.style & (DS_CENTER | DS_CENTERMOUSE)) {
+      x = (ScreenWidth() - width) / 2;
+      y = (ScreenHeight() - height) / 2;
+    } else if (parent && !(t.style & DS_ABSALIGN)) {
+      POINT origin{0, 0};
+      ClientToScreen(parent, &origin);
+      x += origin.x;
+      y += origin.y;
+    }
+    // Kept on the screen where it fits.
+    x = std::max(0, std::min(x, ScreenWidth() - width));
+    y = std::max(0, std::min(y, ScreenHeight() - height));
+  }
+  DWORD exStyle = t.exStyle;
+  if (t.style & DS_CONTROL) exStyle |= WS_EX_CONTROLPARENT;
+  LPCWSTR cls = kDialogClass;
+  std::u16string className;
+  if (!t.className.empty()) {
+    className = t.className;
+    cls = className.c_str();
+  } else if (t.classOrdinal) {
+    cls = MAKEINTRESOURCEW(t.classOrdinal);
+  }
+  HWND hwnd = CreateWindowExW(exStyle, cls, t.caption.c_str(), t.style & ~WS_VISIBLE, x, y, width, height, parent,
+                              nullptr, instance, nullptr);
+  if (!hwnd) {
+    if (ownsFont) DeleteObject(font);
+    return nullptr;
+  }
+  {
+    // The dialog's slots are the first DLGWINDOWEXTRA extra bytes of its
+    // class: a class with fewer (a control's) has no room for them, and
+    // its procedure does not pass messages on to the dialog procedure.
+    Lock lock(Mutex());
+    Window* w = Find(hwnd);
+    if (!w || w->extra.size() < static_cast<size_t>(DLGWINDOWEXTRA)) {
+      lock.unlock();
+      DestroyWindow(hwnd);
+      if (ownsFont) DeleteObject(font);
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+    w->dialog = true;
+    Dialogs()[hwnd] = std::move(state);
+  }
+  SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  if (t.hasFont) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+/* The template's controls, placed in dialog units inside the dialog's
+ * frame and caption, each told the dialog's font. False when a control
+ * could not be made (unless DS_NOFAILCREATE; the dialog is then destroyed)
+ * or the dialog procedure destroyed the dialog meanwhile. */
+bool CreateDialogControls(HWND hwnd, HINSTANCE instance, const DialogTemplate& t) {
+  // Kept here: the procedure may end or destroy the dialog from any message.
+  const DialogState* st = StateOf(hwnd);
+  if (!st) return false;
+  SIZE base = st->base;
+  POINT inset = st->inset;
+  HFONT font = st->font;
+  for (const DialogItem& item : t.items) {
+    if (!IsWindow(hwnd)) return false;
+    std::u16string itemClass = ItemClassName(item);
+    RECT ir = DluToPixels(base, item.x, item.y, item.cx, item.cy);
+    HWND control = nullptr;
+    if (!itemClass.empty())
+      control = CreateWindowExW(item.exStyle, itemClass.c_str(), item.textOrdinal ? u"" : item.text.c_str(),
+                                item.style | WS_CHILD, ir.left + inset.x, ir.top + inset.y,
+                                ir.right - ir.left, ir.bottom - ir.top, hwnd,
+                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
+                                const_cast<void*>(item.data));
+    if (!control) {
+      if (t.style & DS_NOFAILCREATE) continue;
+      DestroyWindow(hwnd);
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return false;
+    }
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
   return true;
-}();
+}
+
+/* Sends WM_INITDIALOG (with the first tab stop and `param`), gives the
+ * focus to the first tab stop when the procedure asks for it (not in a
+ * child dialog), and shows a modeless dialog whose template says
+ * WS_VISIBLE. The dialog, or null when the procedure destroyed it. */
+HWND InitDialog(HWND hwnd, const DialogTemplate& t, LPARAM param, bool modal) {
+  bool child = (t.style & WS_CHILD) != 0;
+  HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+  LRESULT wantsFocus = SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+  if (!IsWindow(hwnd)) return nullptr;
+  if (wantsFocus && !child) {
+    first = GetNextDlgTabItem(hwnd, nullptr, FALSE);  // WM_INITDIALOG may have changed the controls
+    FocusControl(first);
+  }
+  DialogState* after = StateOf(hwnd);
+  if ((t.style & WS_VISIBLE) && !modal && after && !after->ended) ShowWindow(hwnd, SW_SHOWNORMAL);
+  return hwnd;
+}
 
 }  // namespace
 
@@ -414,127 +549,21 @@ bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* out) {
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
                               LPARAM param, bool modal) {
-  if (parent && !IsWindow(parent)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  bool child = (t.style & WS_CHILD) != 0;
-  if (child && !parent) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  HFONT font = nullptr;
-  bool ownsFont = false;
-  if (t.hasFont) {
-    LOGFONTW lf{};
-    lf.lfHeight = -PointsToPixels(t.pointSize);
-    lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
-    lf.lfItalic = t.italic;
-    lf.lfCharSet = t.charset;
-    size_t n = std::min<size_t>(t.face.size(), LF_FACESIZE - 1);
-    std::copy_n(t.face.data(), n, lf.lfFaceName);
-    font = CreateFontIndirectW(&lf);
-    ownsFont = font != nullptr;
-  }
-  if (!font) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  auto state = std::make_unique<DialogState>();
-  state->font = font;
-  state->ownsFont = ownsFont;
-  state->base = BaseUnitsOf(font);
-  state->modal = modal;
-  if (Framed(t.style, t.exStyle)) state->frame = Scale(1);
-  if (!child && (t.style & WS_CAPTION) == WS_CAPTION) state->captionHeight = SystemTextHeight() + Scale(8);
-  state->inset = POINT{state->frame, state->frame + state->captionHeight};
-
-  RECT r = DluToPixels(state->base, t.x, t.y, t.cx, t.cy);
-  int width = (r.right - r.left) + 2 * state->frame;
-  int height = (r.bottom - r.top) + 2 * state->frame + state->captionHeight;
-  int x = r.left, y = r.top;
-  if (!child) {
-    if (t.style & (DS_CENTER | DS_CENTERMOUSE)) {
-      x = (ScreenWidth() - width) / 2;
-      y = (ScreenHeight() - height) / 2;
-    } else if (parent && !(t.style & DS_ABSALIGN)) {
-      POINT origin{0, 0};
-      ClientToScreen(parent, &origin);
-      x += origin.x;
-      y += origin.y;
-    }
-    // Kept on the screen where it fits.
-    x = std::max(0, std::min(x, ScreenWidth() - width));
-    y = std::max(0, std::min(y, ScreenHeight() - height));
-  }
-  DWORD exStyle = t.exStyle;
-  if (t.style & DS_CONTROL) exStyle |= WS_EX_CONTROLPARENT;
-  LPCWSTR cls = kDialogClass;
-  std::u16string className;
-  if (!t.className.empty()) {
-    className = t.className;
-    cls = className.c_str();
-  } else if (t.classOrdinal) {
-    cls = MAKEINTRESOURCEW(t.classOrdinal);
-  }
-  HWND hwnd = CreateWindowExW(exStyle, cls, t.caption.c_str(), t.style & ~WS_VISIBLE, x, y, width, height, parent,
-                              nullptr, instance, nullptr);
-  if (!hwnd) {
-    if (ownsFont) DeleteObject(font);
-    return nullptr;
-  }
-  {
-    // The dialog's slots are the first DLGWINDOWEXTRA extra bytes of its
-    // class: a class with fewer (a control's) has no room for them, and
-    // its procedure does not pass messages on to the dialog procedure.
-    Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w || w->extra.size() < static_cast<size_t>(DLGWINDOWEXTRA)) {
-      lock.unlock();
-      DestroyWindow(hwnd);
-      if (ownsFont) DeleteObject(font);
-      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-      return nullptr;
-    }
-    w->dialog = true;
-    Dialogs()[hwnd] = std::move(state);
-  }
-  // Kept here: the procedure may end or destroy the dialog from any message.
-  SIZE base = StateOf(hwnd)->base;
-  POINT inset = StateOf(hwnd)->inset;
-  SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-  if (t.hasFont) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-
-  for (const DialogItem& item : t.items) {
-    if (!IsWindow(hwnd)) return nullptr;
-    std::u16string itemClass = ItemClassName(item);
-    RECT ir = DluToPixels(base, item.x, item.y, item.cx, item.cy);
-    HWND control = nullptr;
-    if (!itemClass.empty())
-      control = CreateWindowExW(item.exStyle, itemClass.c_str(), item.textOrdinal ? u"" : item.text.c_str(),
-                                item.style | WS_CHILD, ir.left + inset.x, ir.top + inset.y,
-                                ir.right - ir.left, ir.bottom - ir.top, hwnd,
-                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
-                                const_cast<void*>(item.data));
-    if (!control) {
-      if (t.style & DS_NOFAILCREATE) continue;
-      DestroyWindow(hwnd);
-      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-      return nullptr;
-    }
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  }
-
-  HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE);
-  LRESULT wantsFocus = SendMessageW(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
-  if (!IsWindow(hwnd)) return nullptr;
-  if (wantsFocus && !child) {
-    first = GetNextDlgTabItem(hwnd, nullptr, FALSE);  // WM_INITDIALOG may have changed the controls
-    FocusControl(first);
-  }
-  DialogState* after = StateOf(hwnd);
-  if ((t.style & WS_VISIBLE) && !modal && after && !after->ended) ShowWindow(hwnd, SW_SHOWNORMAL);
-  return hwnd;
+  HWND dialog = CreateDialogWindow(instance, t, parent, proc, modal);
+  if (!dialog || !CreateDialogControls(dialog, instance, t)) return nullptr;
+  return InitDialog(dialog, t, param, modal);
 }
 
-INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted) {
+INT_PTR RunDialog(HWND dialog, HWND owner) {
+  ModalQuestion question;
+  question.owner = owner;
+  std::unique_ptr<ModalWatch> watch = WatchModal(question);
+  INT_PTR result = RunDialog(dialog, owner, question, *watch);
+  watch->Ended(ModalAnswer(static_cast<int>(result)));
+  return result;
+}
+
+INT_PTR RunDialog(HWND dialog, HWND owner, const ModalQuestion& question, ModalWatch& watch) {
   if (!IsWindow(dialog)) return -1;
   bool ownerEnabled = owner && IsWindowEnabled(owner);
   if (ownerEnabled) EnableWindow(owner, FALSE);
@@ -548,10 +577,7 @@ INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> script
     hooks.children = true;
     hooks.done = ended;
     hooks.filter = [dialog](MSG& m) { return IsDialogMessageW(dialog, &m) != FALSE; };
-    hooks.scripted = std::move(scripted);
-    hooks.step = [](HWND) { return RunModalStep(); };
-    hooks.fallback = [] { PushKeyPress(VK_ESCAPE); };
-    RunModal(dialog, hooks);
+    RunModal(dialog, question, watch, hooks);
   }
   INT_PTR result = IDCANCEL;  // what a dialog that never ended answers
   if (DialogState* st = StateOf(dialog); st && st->ended) result = st->result;
@@ -583,14 +609,14 @@ HWND FocusInside(HWND dialog) {
 
 HWND FindControl(HWND dialog, int id) {
   HWND hidden = nullptr;
-  std::vector<HWND> todo = ChildrenOf(dialog);
+  std::vector<HWND> todo = Children(dialog);
   for (size_t i = 0; i < todo.size(); ++i) {
     HWND c = todo[i];
     if (GetDlgCtrlID(c) == id) {
       if (IsWindowVisible(c)) return c;
       if (!hidden) hidden = c;
     }
-    for (HWND g : ChildrenOf(c)) todo.push_back(g);
+    for (HWND g : Children(c)) todo.push_back(g);
   }
   return hidden;
 }
@@ -785,7 +811,7 @@ SELENODIA_API LONG WINAPI GetDialogBaseUnits(void) {
 }
 
 SELENODIA_API HWND WINAPI GetDlgItem(HWND dialog, int id) {
-  for (HWND c : ChildrenOf(dialog))
+  for (HWND c : Children(dialog))
     if (GetDlgCtrlID(c) == id) return c;
   SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
   return nullptr;

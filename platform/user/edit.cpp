@@ -248,6 +248,8 @@ void OnKey(HWND hwnd, Edit& e, UINT vk) {
   }
 }
 
+}  // namespace
+
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* e = ControlState<Edit>(hwnd);
   if (msg == WM_CREATE) {
@@ -357,16 +359,5 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = EditProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = u"EDIT";
-  AddSystemClass(wc);
-  return true;
-}();
-
-}  // namespace
 
 }  // namespace selenodia::user

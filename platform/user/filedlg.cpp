@@ -36,7 +36,8 @@ struct Chooser {
   HWND typeText = nullptr, nameText = nullptr;
   bool chosen = false, refused = false;
   std::u16string result;
-  size_t record = 0;
+  ModalQuestion question;  // what it asks, kept up to date for its watch
+  std::unique_ptr<ModalWatch> watch;
 };
 
 DWORD& LastError() {
@@ -143,11 +144,10 @@ void Relist(Chooser& c) {
   c.first = 0;
   SetWindowTextW(c.label, c.folder.c_str());
   InvalidateRect(c.list, nullptr, TRUE);
-  UpdateFileChooserRecord(c.record, [&](selenodia::automation::FileChooserRecord& r) {
-    r.lastFolder = c.folder;
-    r.entries.clear();
-    for (const Entry& e : c.entries) r.entries.push_back(e.folder ? e.name + u"\\" : e.name);
-  });
+  c.question.folder = c.folder;
+  c.question.listing.clear();
+  for (const Entry& e : c.entries) c.question.listing.push_back(e.folder ? e.name + u"\\" : e.name);
+  c.watch->Changed(c.question);
 }
 
 void Open(Chooser& c, const std::u16string& folder) {
@@ -256,7 +256,9 @@ void PaintList(HWND hwnd, Chooser& c) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* c = reinterpret_cast<Chooser*>(GetWindowLongPtrW(hwnd, 0));
   if (!c) return DefWindowProcW(hwnd, msg, wParam, lParam);
   int count = static_cast<int>(c->entries.size());
@@ -310,16 +312,7 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-const WCHAR kListClass[] = u"SelenodiaFileList";
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ListProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
-  wc.lpszClassName = kListClass;
-  AddSystemClass(wc);
-  return true;
-}();
+namespace {
 
 /* ---- The dialog ---------------------------------------------------------------- */
 
@@ -360,7 +353,7 @@ INT_PTR CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     Child(hwnd, u"BUTTON", u"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK);
     Child(hwnd, u"BUTTON", ja ? u"キャンセル" : u"Cancel", WS_TABSTOP, IDCANCEL);
     c->label = Child(hwnd, u"STATIC", u"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kFolderLabel);
-    c->list = Child(hwnd, kListClass, u"", WS_TABSTOP, kList);
+    c->list = Child(hwnd, kFileListClass, u"", WS_TABSTOP, kList);
     SetWindowLongPtrW(c->list, 0, reinterpret_cast<LONG_PTR>(c));
     // The combo box's given height makes room for its list.
     c->combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0, 10,
@@ -462,14 +455,13 @@ SELENODIA_API BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
   if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= c.filters.size()) c.filter = static_cast<int>(ofn->nFilterIndex) - 1;
   c.folder = StartFolder(*ofn);
 
-  selenodia::automation::FileChooserRecord record;
-  record.owner = owner;
-  record.filters = c.filters;
-  record.filterIndex = ofn->nFilterIndex;
-  record.folder = c.folder;
-  record.flags = ofn->Flags;
-  size_t recordIndex = AddFileChooserRecord(record);
-  c.record = recordIndex;
+  c.question.kind = ModalKind::FileChooser;
+  c.question.owner = owner;
+  c.question.flags = ofn->Flags;
+  c.question.filters = c.filters;
+  c.question.filterIndex = ofn->nFilterIndex;
+  c.question.folder = c.folder;
+  c.watch = WatchModal(c.question);
 
   DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION;
@@ -488,30 +480,16 @@ SELENODIA_API BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
   SetWindowPos(dialog, nullptr, 0, 0, ScreenWidth(), ScreenHeight(), SWP_NOZORDER);
   Layout(c);
 
-  bool scripted = false;
-  // A queued answer goes in as a person would give it, once the chooser is up.
-  auto answer = [&](HWND) {
-    FileAnswer a;
-    if (!TakeFileAnswer(&a)) return false;
-    scripted = true;
-    HWND button = GetDlgItem(dialog, a.cancel ? IDCANCEL : IDOK);
+  // Its answers are OK and Cancel in the caption; a name is typed into its field.
+  for (int id : {IDOK, IDCANCEL}) {
+    HWND button = GetDlgItem(dialog, id);
     RECT rc;
     GetClientRect(button, &rc);
-    if (!a.cancel) {
-      SetFocus(c.name);
-      SendMessageW(c.name, EM_SETSEL, 0, -1);
-      long long now = NowMs();
-      for (char16_t ch : a.path) PushInput(InputEvent{InputKind::Char, POINT{}, ch, now});
-    }
-    TapClientCentre(button, rc);
-    return true;
-  };
-  RunDialog(dialog, owner, answer);
-  UpdateFileChooserRecord(recordIndex, [&](selenodia::automation::FileChooserRecord& r) {
-    r.answer = c.chosen ? c.result : std::u16string();
-    r.scripted = scripted;
-    r.refused = c.refused;
-  });
+    c.question.choices.push_back(ModalChoice{id, WindowText(button), 0, true, button, rc});
+  }
+  c.question.field = c.name;
+  RunDialog(dialog, owner, c.question, *c.watch);
+  c.watch->Ended(ModalAnswer(c.chosen ? IDOK : IDCANCEL, c.chosen ? c.result : std::u16string(), c.refused));
   if (!c.chosen) return fail(0);
   if (!Store(ofn->lpstrFile, ofn->nMaxFile, c.result)) {
     if (ofn->nMaxFile >= 1) ofn->lpstrFile[0] = static_cast<WCHAR>(std::min<size_t>(c.result.size() + 1, 0xFFFF));

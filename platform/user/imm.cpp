@@ -1,6 +1,6 @@
 /*
  * imm.cpp: input method contexts (imm.h): handed out and given back, with
- * the calls recorded for automation.
+ * their use counted for automation (CurrentImeUse).
  */
 #include <imm.h>
 
@@ -15,7 +15,7 @@ struct Ime {
   bool off = false;
   std::set<HIMC> out;
   uintptr_t next = 0x40000;
-  automation::ImeRecord record;  // contextsOut is counted when asked
+  ImeUse use;  // contextsOut is counted when asked
 };
 
 Ime& M() {
@@ -24,6 +24,14 @@ Ime& M() {
 }
 
 }  // namespace
+
+ImeUse CurrentImeUse() {
+  Lock lock(Mutex());
+  ImeUse use = M().use;
+  use.contextsOut = static_cast<int>(M().out.size());
+  return use;
+}
+
 }  // namespace selenodia::user
 
 using namespace selenodia::user;
@@ -34,7 +42,7 @@ SELENODIA_API HIMC WINAPI ImmGetContext(HWND hwnd) {
   auto h = reinterpret_cast<HIMC>(M().next);
   M().next += 4;
   M().out.insert(h);
-  M().record.contextsTaken++;
+  M().use.contextsTaken++;
   return h;
 }
 
@@ -46,7 +54,7 @@ SELENODIA_API BOOL WINAPI ImmReleaseContext(HWND, HIMC himc) {
 
 SELENODIA_API BOOL WINAPI ImmEnableIME(DWORD thread) {
   Lock lock(Mutex());
-  M().record.enableCalls.push_back(thread);
+  M().use.enableCalls.push_back(thread);
   if (thread != 0 && thread != static_cast<DWORD>(-1)) return FALSE;
   M().off = false;
   return TRUE;
@@ -58,14 +66,3 @@ SELENODIA_API BOOL WINAPI ImmDisableIME(DWORD thread) {
   M().off = true;
   return TRUE;
 }
-
-namespace selenodia::automation {
-
-ImeRecord Ime() {
-  user::Lock lock(user::Mutex());
-  ImeRecord record = user::M().record;
-  record.contextsOut = static_cast<int>(user::M().out.size());
-  return record;
-}
-
-}  // namespace selenodia::automation

@@ -101,6 +101,18 @@ void PushInput(InputEvent ev) {
   WakeAll();
 }
 
+void PushKeyPress(UINT vk) {
+  long long now = NowMs();
+  PushInput(InputEvent{InputKind::KeyDown, POINT{}, vk, now});
+  PushInput(InputEvent{InputKind::KeyUp, POINT{}, vk, now});
+}
+
+void PushTap(POINT screen) {
+  long long now = NowMs();
+  PushInput(InputEvent{InputKind::Down, screen, 0, now});
+  PushInput(InputEvent{InputKind::Up, screen, 0, now});
+}
+
 bool PeekInput(InputEvent* ev) {
   Lock lock(Mutex());
   if (I().events.empty()) return false;

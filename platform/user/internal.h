@@ -1,6 +1,6 @@
 /*
  * user/internal.h: the window manager's shared state, for the files of
- * platform/user and for the shell and automation beside it.
+ * platform/user only; other folders use user/user.h.
  *
  * One process-wide recursive lock guards the window table, the thread
  * queues, the input queue and the modal stack. It is never held while a
@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "selenodia/automation.h"
+#include "user/user.h"
 
 namespace selenodia::user {
 
@@ -69,6 +69,10 @@ struct Window {
 
 /* The window table. Lookups answer null for stale or foreign handles. */
 Window* Find(HWND hwnd);
+/* The lookup of every call that is given a window: null, with the last
+ * error ERROR_INVALID_WINDOW_HANDLE as the platform sets it, for a null,
+ * stale or foreign handle. Takes the lock; hold it to use the window. */
+Window* WindowOrError(HWND hwnd);
 /* The window and its ancestors have WS_VISIBLE. */
 bool Visible(const Window* w);
 /* The window's rectangle in screen coordinates. */
@@ -82,24 +86,23 @@ std::vector<Window*> PaintOrder();
 /* All windows. */
 std::vector<Window*> AllWindows();
 std::vector<HWND> TopLevelWindows();
-/* The desktop window once made, else null. */
-HWND DesktopHandle();
-int ScreenWidth();
-int ScreenHeight();
-int Scale(int n);  // n pixels at 96 dpi, at the screen's dpi
 
-/* Classes the platform itself provides (dialogs, controls, the shell's):
- * added at load time, registered for every instance on first use. */
-void AddSystemClass(const WNDCLASSW& wc);
-/* The window's class name, upper-cased ("EDIT", "#32770"); empty for a bad
- * window. */
-std::u16string ClassNameOf(HWND hwnd);
+/* The classes the platform itself provides (window.cpp lists them),
+ * registered for every instance when the window manager starts. Their
+ * procedures and the names the platform's own code creates them by: */
+void RegisterBuiltInClasses();
+inline constexpr WCHAR kDialogClass[] = u"#32770";
+inline constexpr WCHAR kTabsClass[] = u"SysTabControl32";
+inline constexpr WCHAR kFileListClass[] = u"SelenodiaFileList";
+LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TabsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 /* hwnd is `ancestor` or lies inside it. */
 bool IsInside(HWND hwnd, HWND ancestor);
-
-/* Called after every change of the focus window, with the old and the new
- * one (either may be null), on the thread that changed it. */
-void AddFocusObserver(std::function<void(HWND from, HWND to)> observer);
 
 /* Calls a window's procedure without the lock held; 0 for a bad window. */
 LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -135,37 +138,14 @@ struct Queue {
 Queue& QueueOf(std::thread::id thread);
 /* Counts a change for the queue's thread and wakes it. */
 void Touch(Queue& q);
-void WakeAll();
 void DropMessagesOf(HWND hwnd);
 void EnsureStarted();
 
-/* Stylus and key input (input.cpp). Positions are screen coordinates;
- * times are device-clock milliseconds. */
-enum class InputKind { Down, Move, Up, KeyDown, KeyUp, Char };
-struct InputEvent {
-  InputKind kind = InputKind::Down;
-  POINT pt{};
-  UINT code = 0;  // virtual key or character
-  long long time = 0;
-};
-long long NowMs();
-void PushInput(InputEvent ev);
-/* Front event without removing it. */
-bool PeekInput(InputEvent* ev);
-void DropInput();
-/* Turns the front input event into a message for a window of this thread
- * (removing it when `remove`). Events with no window to go to are dropped. */
+/* Stylus and key input (input.cpp), besides the input queue of
+ * user/user.h. TakeInputMessage turns the front input event into a message
+ * for a window of this thread (removing it when `remove`); events with no
+ * window to go to are dropped. */
 bool TakeInputMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
-struct Stroke {
-  bool active = false;
-  HWND target = nullptr;
-  bool swallow = false;
-  POINT down{};
-  long long downTime = 0;
-};
-Stroke CurrentStroke();
-/* The rest of the current stroke is not delivered. */
-void SwallowStroke();
 void ForgetInputWindow(HWND hwnd);
 HWND FocusWindow();
 void SetFocusWindow(HWND hwnd);
@@ -174,25 +154,12 @@ void SetCaptureWindow(HWND hwnd);
 /* Whether a virtual key is down, from the key events taken so far. */
 bool KeyIsDown(UINT vk);
 
-/* A person feeds input (a display front end); modal loops and gesture
- * recognition then wait for it instead of answering by default. */
-bool Interactive();
-void SetInteractive(bool on);
-/* The calling thread's change count: take it before looking for work,
- * then WaitForActivity until it moves (input arrives, a message is posted,
- * a window is invalidated) or `ms` pass (more than a day: for ever); true
- * when it moved. */
-unsigned long long ActivityStamp();
+/* Waits until the calling thread's change count moves from `stamp`
+ * (ActivityStamp) or `ms` pass (more than a day: for ever); true when it
+ * moved. */
 bool WaitForActivity(long long ms, unsigned long long stamp);
-/* What every waiting loop calls: the front end's wait hook, when one is
- * set, then the sleeper (automation::SetSleeper) or WaitForActivity for at
- * most `ms` (and the hook's interval). */
-void Idle(long long ms, unsigned long long stamp);
-/* How long a loop with nothing else to wait for sleeps: until the clock's
- * next minute, for ever for a fixed clock. */
-long long UntilNextMinute();
 
-/* The sleeper a test set (automation::SetSleeper), or null. */
+/* The sleeper set (SetSleeper), or null. */
 std::function<void(long long)> CurrentSleeper();
 
 /* The desktop across the processes of a device (desktop.cpp). Sends or
@@ -210,16 +177,11 @@ void DispatchIncomingDesktopMessages();
 void DeviceSleep(DWORD milliseconds);
 
 /* Modal loops (modal.cpp). */
+/* The hook's watch over a modal window about to open (a watch that does
+ * nothing when no hook is set). */
+std::unique_ptr<ModalWatch> WatchModal(const ModalQuestion& question);
 struct ModalHooks {
   std::function<bool()> done;
-  /* Turns a scripted answer into input for the modal window `self`, once,
-   * when the loop is first idle; false when there is none. */
-  std::function<bool(HWND self)> scripted;
-  /* Tried each time the loop is idle, after `scripted`: runs one queued
-   * step; false when none is left. */
-  std::function<bool(HWND self)> step;
-  /* Pushes the input that answers by default (headless). */
-  std::function<void()> fallback;
   /* Sees each message before it is dispatched; true when it dealt with it
    * (a dialog's IsDialogMessageW). */
   std::function<bool(MSG& msg)> filter;
@@ -228,8 +190,11 @@ struct ModalHooks {
   bool children = false;
 };
 /* Runs messages until hooks.done() or the window is gone. Input of this
- * thread goes to `self` (or inside it) meanwhile. */
-void RunModal(HWND self, const ModalHooks& hooks);
+ * thread goes to `self` (or inside it) meanwhile. When nothing is left to
+ * do, the watch is told the window is shown, then asked once for an
+ * answer, then for steps; after that a person at the device is waited
+ * for, else the question's default key is pressed. */
+void RunModal(HWND self, const ModalQuestion& question, ModalWatch& watch, const ModalHooks& hooks);
 HWND ModalWindow();
 /* Whether the modal window takes input for the windows inside it. */
 bool ModalTakesChildren(HWND modal);
@@ -245,13 +210,12 @@ struct ModalPopup {
   int show;  // the ShowWindow command
 };
 /* Creates the popup, ties `state` to it for PopupState while it is up,
- * shows it and runs the modal loop with `hooks`; then unties and destroys
- * it. False, with nothing run, when the window could not be made. */
-bool RunModalPopup(const ModalPopup& popup, void* state, const ModalHooks& hooks);
+ * shows it and runs the modal loop; then unties and destroys it. False,
+ * with nothing run, when the window could not be made. */
+bool RunModalPopup(const ModalPopup& popup, void* state, const ModalQuestion& question, ModalWatch& watch,
+                   const ModalHooks& hooks);
 /* The state tied to a popup by RunModalPopup; null once it is untied. */
 void* PopupState(HWND hwnd);
-/* Taps the middle of `client` (client coordinates of hwnd). */
-void TapClientCentre(HWND hwnd, const RECT& client);
 /* The index of the first element whose `rect` (client coordinates) holds
  * p, or -1. */
 template <class T>
@@ -266,32 +230,13 @@ int IndexAt(const std::vector<T>& items, POINT p) {
 /* Menu template parsing (menu.cpp), exposed for tests. */
 HMENU ParseMenuTemplate(const void* data, size_t size);
 
-/* Scripted answers and records of what was shown (script.cpp). */
-bool TakeMessageBoxAnswer(int* button);
-/* False when no menu answer is queued; else *dismiss or *command. */
-bool TakeMenuAnswer(bool* dismiss, UINT* command);
-size_t AddMessageBoxRecord(const automation::MessageBoxRecord& record);
-void UpdateMessageBoxRecord(size_t index, const std::function<void(automation::MessageBoxRecord&)>& change);
-size_t AddMenuRecord(const automation::MenuRecord& record);
-void UpdateMenuRecord(size_t index, const std::function<void(automation::MenuRecord&)>& change);
-/* Pushes a key press (down and up) or a tap into the input queue. */
-void PushKeyPress(UINT vk);
-void PushTap(POINT screen);
-
-/* Plain drawing for menus, message boxes and controls (draw.cpp), in the
- * system font unless a font is given. Every object made is deleted before
- * the call returns. */
-void FillSolid(HDC dc, const RECT& r, COLORREF color);
-void Frame(HDC dc, const RECT& r, COLORREF color, int width);
-/* A one-pixel dotted frame (every other pixel), the focus mark. */
+/* Plain drawing besides that of user/user.h (draw.cpp). A one-pixel
+ * dotted frame (every other pixel), the focus mark. */
 void DottedFrame(HDC dc, const RECT& r, COLORREF color);
 /* A filled triangle pointing down, centred in r. */
 void DownArrow(HDC dc, const RECT& r, COLORREF color);
 /* A check mark drawn in r, strokes `width` pixels thick. */
 void CheckMark(HDC dc, const RECT& r, COLORREF color, int width);
-void DrawTextAt(HDC dc, int x, int y, std::u16string_view text, COLORREF color);
-SIZE MeasureText(std::u16string_view text, HFONT font = nullptr);
-int SystemTextHeight();
 int TextHeight(HFONT font);
 /* The pen position after each UTF-16 unit of text. */
 std::vector<int> TextExtents(std::u16string_view text, HFONT font);
@@ -310,14 +255,6 @@ class FontScope {
   HDC dc_;
   HGDIOBJ old_;
 };
-
-/* The platform's own texts (captions, buttons, labels, messages) are in
- * Japanese when the user's language is, else in English. */
-inline bool Japanese() { return PRIMARYLANGID(GetUserDefaultLangID()) == LANG_JAPANESE; }
-
-/* Called with the window's handle when a menu or message box has been
- * painted and waits for its answer. */
-void NotifyModalShown(HWND hwnd);
 
 /* ---- Dialogs (dialog.cpp) ---------------------------------------------- */
 
@@ -356,39 +293,26 @@ bool LoadDialogTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* out);
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC proc,
                               LPARAM param, bool modal);
 /* Runs a dialog modally (see DialogBoxParamW): shows it, disables `owner`
- * meanwhile, and destroys it at the end. `scripted`, when given, turns a
- * scripted answer into input once the dialog is up (see ModalHooks). */
-INT_PTR RunDialog(HWND dialog, HWND owner, std::function<bool(HWND self)> scripted = nullptr);
+ * meanwhile, and destroys it at the end; a plain dialog or sheet, watched
+ * as a ModalKind::Dialog. */
+INT_PTR RunDialog(HWND dialog, HWND owner);
+/* The same for a dialog that asks its own question under its own watch
+ * (the file chooser); the caller tells the watch how it ended. */
+INT_PTR RunDialog(HWND dialog, HWND owner, const ModalQuestion& question, ModalWatch& watch);
 /* Places OK and then Cancel from the right of a caption bar `captionHeight`
  * high across a window `width` wide, each as wide as its text and a margin. */
 void PlaceCaptionButtons(HWND ok, HWND cancel, int width, int captionHeight);
 /* The dialog's base units (pixels per 4 horizontal, 8 vertical units). */
 SIZE DialogBaseUnits(HWND dialog);
-/* The focus window when it lies inside `dialog`, else null. */
-HWND FocusInside(HWND dialog);
-/* The dialog's control with this id at any depth (pages of a sheet
- * included), preferring visible ones; null when none. */
-HWND FindControl(HWND dialog, int id);
 /* Forgets the dialog state of a window that is being destroyed. */
 void ForgetDialog(HWND hwnd);
-/* The top-level window holding hwnd when it is a dialog, else null. */
-HWND DialogAncestor(HWND hwnd);
-/* What automation acts on: the innermost modal dialog running, else the
- * topmost visible dialog; null when none. */
-HWND ActiveDialogWindow();
+/* Each dialog holding the new focus window remembers it, to give the focus
+ * back to it when the dialog is activated again (SetFocus calls it). */
+void RememberDialogFocus(HWND focus);
 /* The innermost window of the modal stack that is a dialog. */
 HWND TopModalDialog();
 
-/* Property sheets (propsheet.cpp). */
-bool IsSheet(HWND hwnd);
-/* The page shown; null when none. */
-HWND SheetCurrentPage(HWND sheet);
-/* Pushes the taps that bring tab `index` into view and choose it; false
- * when the sheet has no such tab. */
-bool TapSheetTab(HWND sheet, int index);
-/* The menu bar the shell made for a window (SHCreateMenuBar), which a
- * full-screen sheet leaves uncovered; null when none. */
-void SetMenuBar(HWND owner, HWND bar);
+/* The menu bar SetMenuBar tied to a window; null when none. */
 HWND MenuBarOf(HWND owner);
 /* Drops what is kept of the menu bar of a window being destroyed, or of
  * one that is a menu bar. */
@@ -443,26 +367,6 @@ int FirstRowShowing(int index, int first, int visible, int count);
 int FirstRowAfterPage(int first, bool up, int visible, int count);
 /* Paints the strip, its thumb showing which rows are in view. */
 void PaintScrollStrip(HDC dc, const RECT& strip, int first, int visible, int count);
-
-/* Automation (script.cpp): the queued steps of modal dialogs, sheets and
- * file choosers; false when none is left. */
-bool RunModalStep();
-/* The pending answer for the next drop-down list: an index, or text. */
-struct ListAnswer {
-  int index = -1;
-  std::u16string text;
-  bool byText = false;
-};
-bool TakeListAnswer(ListAnswer* answer);
-void SetListAnswer(const ListAnswer& answer);
-/* The next file chooser's answer: Cancel, or a path. */
-struct FileAnswer {
-  bool cancel = false;
-  std::u16string path;
-};
-bool TakeFileAnswer(FileAnswer* answer);
-size_t AddFileChooserRecord(const automation::FileChooserRecord& record);
-void UpdateFileChooserRecord(size_t index, const std::function<void(automation::FileChooserRecord&)>& change);
 
 }  // namespace selenodia::user
 

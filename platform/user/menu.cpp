@@ -453,10 +453,7 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
       SetLastError(ERROR_INVALID_MENU_HANDLE);
       return FALSE;
     }
-    if (!Find(owner)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    if (!WindowOrError(owner)) return FALSE;
     items = m->items;
   }
   if (!(flags & TPM_NONOTIFY)) SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(h), MAKELPARAM(0, FALSE));
@@ -467,16 +464,6 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
     if (!m) return FALSE;
     items = m->items;
   }
-
-  selenodia::automation::MenuRecord record;
-  record.owner = owner;
-  record.at = POINT{x, y};
-  for (const Item& it : items)
-    record.items.push_back(selenodia::automation::MenuItemRecord{
-        (it.flags & (MF_POPUP | MF_SEPARATOR)) ? 0u : static_cast<unsigned>(it.id), it.text,
-        static_cast<unsigned>(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP))});
-  size_t recordIndex = AddMenuRecord(record);
-  if (items.empty()) return FALSE;
 
   // Layout: one row per item, separators thinner; the widest text sets the width.
   int pad = Scale(6);
@@ -505,37 +492,28 @@ SELENODIA_API BOOL WINAPI TrackPopupMenuEx(HMENU h, UINT flags, int x, int y, HW
   left = std::max(0, std::min(left, ScreenWidth() - width));
   upper = std::max(0, std::min(upper, ScreenHeight() - height));
 
-  bool scripted = false, mismatch = false;
+  // Every item is offered, the ones that can be chosen at their row.
+  ModalQuestion question;
+  question.kind = ModalKind::Menu;
+  question.owner = owner;
+  question.at = POINT{x, y};
+  for (const Row& row : t.rows) {
+    const Item& it = items[row.index];
+    int command = (it.flags & (MF_POPUP | MF_SEPARATOR)) ? 0 : static_cast<int>(it.id);
+    UINT shown = it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP);
+    question.choices.push_back(ModalChoice{command, it.text, shown, row.selectable, nullptr, row.rect});
+  }
+  std::unique_ptr<ModalWatch> watch = WatchModal(question);
+  if (items.empty()) return FALSE;
+
   ModalHooks hooks;
   hooks.done = [&] { return t.done; };
-  hooks.scripted = [&](HWND self) {
-    bool dismiss;
-    UINT command;
-    if (!TakeMenuAnswer(&dismiss, &command)) return false;
-    scripted = true;
-    if (!dismiss) {
-      for (const Row& row : t.rows) {
-        if (row.selectable && items[row.index].id == command) {
-          TapClientCentre(self, row.rect);
-          return true;
-        }
-      }
-      mismatch = true;
-    }
-    PushKeyPress(VK_ESCAPE);
-    return true;
-  };
-  hooks.fallback = [] { PushKeyPress(VK_ESCAPE); };
   ModalPopup popup{kMenuClass, MenuProc, nullptr, RECT{left, upper, left + width, upper + height}, owner,
                     SW_SHOWNOACTIVATE};
-  if (!RunModalPopup(popup, &t, hooks)) return FALSE;
+  if (!RunModalPopup(popup, &t, question, *watch, hooks)) return FALSE;
 
   UINT chosen = t.done ? t.chosen : 0;
-  UpdateMenuRecord(recordIndex, [&](selenodia::automation::MenuRecord& r) {
-    r.chosen = chosen;
-    r.scripted = scripted;
-    r.mismatch = mismatch;
-  });
+  watch->Ended(ModalAnswer(static_cast<int>(chosen)));
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return chosen ? TRUE : FALSE;

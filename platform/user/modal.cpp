@@ -1,14 +1,14 @@
 /*
  * modal.cpp: the modal loop shared by menus, message boxes, dialogs and
- * the drop-down lists of combo boxes.
+ * the drop-down lists of combo boxes, and the hook that watches them.
  *
  * The loop dispatches every message of the thread, so other windows keep
- * painting and ticking. When nothing is left to do it turns a scripted
- * answer into input once, then runs the queued automation steps one at a
- * time (dialogs); with a person at the device it waits for input;
- * otherwise it pushes the input that answers by default (the default
- * button, dismissing the menu, Escape for a dialog). WM_QUIT ends the loop and is posted again
- * for the outer loop.
+ * painting and ticking. When nothing is left to do it lets the hook's
+ * watch turn a scripted answer into input once, then run its steps one at
+ * a time; with a person at the device it waits for input; otherwise it
+ * presses the question's default key (Return for the default button of a
+ * message box, Escape to dismiss a menu or list or cancel a dialog).
+ * WM_QUIT ends the loop and is posted again for the outer loop.
  *
  * RunModalPopup wraps the loop for a popup window: it makes the window,
  * ties the caller's state to it for the window procedure, and tears it
@@ -16,7 +16,6 @@
  */
 #include <algorithm>
 
-#include "selenodia/automation.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
@@ -33,12 +32,33 @@ std::vector<Entry>& Stack() {
   return *v;
 }
 
-std::function<void(HWND)>& Observer() {
-  static auto* f = new std::function<void(HWND)>;
-  return *f;
+ModalHook& Hook() {
+  static auto* h = new ModalHook;
+  return *h;
 }
 
 }  // namespace
+
+void ModalWatch::Shown(HWND) {}
+bool ModalWatch::Answer(HWND, const ModalQuestion&) { return false; }
+bool ModalWatch::Step() { return false; }
+void ModalWatch::Changed(const ModalQuestion&) {}
+void ModalWatch::Ended(const ModalAnswer&) {}
+
+void SetModalHook(ModalHook hook) {
+  Lock lock(Mutex());
+  Hook() = std::move(hook);
+}
+
+std::unique_ptr<ModalWatch> WatchModal(const ModalQuestion& question) {
+  ModalHook hook;
+  {
+    Lock lock(Mutex());
+    hook = Hook();
+  }
+  std::unique_ptr<ModalWatch> watch = hook ? hook(question) : nullptr;
+  return watch ? std::move(watch) : std::make_unique<ModalWatch>();
+}
 
 HWND ModalWindow() {
   Lock lock(Mutex());
@@ -62,21 +82,12 @@ bool ModalTakesChildren(HWND modal) {
   return false;
 }
 
-void NotifyModalShown(HWND hwnd) {
-  std::function<void(HWND)> f;
-  {
-    Lock lock(Mutex());
-    f = Observer();
-  }
-  if (f) f(hwnd);
-}
-
-void RunModal(HWND self, const ModalHooks& hooks) {
+void RunModal(HWND self, const ModalQuestion& question, ModalWatch& watch, const ModalHooks& hooks) {
   {
     Lock lock(Mutex());
     Stack().push_back(Entry{self, hooks.children});
   }
-  bool scriptTried = false, fallbackUsed = false, shown = false;
+  bool answerTried = false, fallbackUsed = false, shown = false;
   bool quit = false;
   int quitCode = 0;
   while (IsWindow(self) && !hooks.done()) {
@@ -95,21 +106,21 @@ void RunModal(HWND self, const ModalHooks& hooks) {
     }
     if (!shown) {
       shown = true;
-      NotifyModalShown(self);
+      watch.Shown(self);
       continue;
     }
-    if (!scriptTried) {
-      scriptTried = true;
-      if (hooks.scripted && hooks.scripted(self)) continue;
+    if (!answerTried) {
+      answerTried = true;
+      if (watch.Answer(self, question)) continue;
     }
-    if (hooks.step && hooks.step(self)) continue;
+    if (watch.Step()) continue;
     if (Interactive()) {
       Idle(UntilNextMinute(), stamp);
       continue;
     }
     if (!fallbackUsed) {
       fallbackUsed = true;
-      if (hooks.fallback) hooks.fallback();
+      PushKeyPress(question.defaultKey);
       continue;
     }
     break;  // the default input did not end it either: give up
@@ -154,7 +165,8 @@ void TapClientCentre(HWND hwnd, const RECT& client) {
   PushTap(POINT{r.left + (client.left + client.right) / 2, r.top + (client.top + client.bottom) / 2});
 }
 
-bool RunModalPopup(const ModalPopup& popup, void* state, const ModalHooks& hooks) {
+bool RunModalPopup(const ModalPopup& popup, void* state, const ModalQuestion& question, ModalWatch& watch,
+                   const ModalHooks& hooks) {
   EnsurePopupClass(popup.className, popup.proc);
   const RECT& at = popup.place;
   HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, popup.className, popup.title, WS_POPUP, at.left, at.top,
@@ -165,7 +177,7 @@ bool RunModalPopup(const ModalPopup& popup, void* state, const ModalHooks& hooks
     Popups()[hwnd] = state;
   }
   ShowWindow(hwnd, popup.show);
-  RunModal(hwnd, hooks);
+  RunModal(hwnd, question, watch, hooks);
   {
     Lock lock(Mutex());
     Popups().erase(hwnd);
@@ -175,12 +187,3 @@ bool RunModalPopup(const ModalPopup& popup, void* state, const ModalHooks& hooks
 }
 
 }  // namespace selenodia::user
-
-namespace selenodia::automation {
-
-void OnModalShown(std::function<void(HWND)> observer) {
-  user::Lock lock(user::Mutex());
-  user::Observer() = std::move(observer);
-}
-
-}  // namespace selenodia::automation

@@ -182,15 +182,6 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
   if (def >= b.buttons.size()) def = 0;
   b.focus = static_cast<int>(def);
 
-  selenodia::automation::MessageBoxRecord record;
-  record.owner = owner;
-  record.caption = b.caption;
-  record.text = body;
-  record.type = type;
-  for (const Button& btn : b.buttons) record.buttons.push_back(btn.id);
-  record.defaultButton = b.buttons[def].id;
-  size_t recordIndex = AddMessageBoxRecord(record);
-
   // Layout: as wide as the screen allows less a margin, text wrapped to it.
   int margin = Scale(8);
   int screenW = ScreenWidth(), screenH = ScreenHeight();
@@ -222,32 +213,24 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
   int left = (screenW - width) / 2;
   int top = std::max(0, (screenH - height) / 2);
 
-  bool scripted = false, mismatch = false;
+  // The buttons are offered; Return answers the default one.
+  ModalQuestion question;
+  question.kind = ModalKind::MessageBox;
+  question.owner = owner;
+  question.caption = b.caption;
+  question.text = body;
+  question.flags = type;
+  for (const Button& btn : b.buttons) question.choices.push_back(ModalChoice{btn.id, btn.label, 0, true, nullptr, btn.rect});
+  question.current = static_cast<int>(def);
+  question.defaultKey = VK_RETURN;
+  std::unique_ptr<ModalWatch> watch = WatchModal(question);
+
   ModalHooks hooks;
   hooks.done = [&] { return b.done; };
-  hooks.scripted = [&](HWND self) {
-    int button;
-    if (!TakeMessageBoxAnswer(&button)) return false;
-    scripted = true;
-    for (const Button& btn : b.buttons) {
-      if (btn.id == button) {
-        TapClientCentre(self, btn.rect);
-        return true;
-      }
-    }
-    mismatch = true;
-    PushKeyPress(VK_RETURN);
-    return true;
-  };
-  hooks.fallback = [] { PushKeyPress(VK_RETURN); };
   ModalPopup popup{kBoxClass, BoxProc, b.caption.c_str(), RECT{left, top, left + width, top + height}, owner, SW_SHOW};
-  if (!RunModalPopup(popup, &b, hooks)) return 0;
+  if (!RunModalPopup(popup, &b, question, *watch, hooks)) return 0;
 
   int answer = b.done ? b.answer : b.buttons[def].id;
-  UpdateMessageBoxRecord(recordIndex, [&](selenodia::automation::MessageBoxRecord& r) {
-    r.answer = answer;
-    r.scripted = scripted;
-    r.mismatch = mismatch;
-  });
+  watch->Ended(ModalAnswer(answer));
   return answer;
 }

@@ -95,12 +95,10 @@ bool Geometry(HWND hwnd, const RECT* clientClip, POINT* origin, RECT* clip) {
 
 HDC MakeDc(HWND hwnd, const RECT* clientClip) {
   Lock lock(Mutex());
+  if (hwnd && !WindowOrError(hwnd)) return nullptr;
   POINT origin;
   RECT clip;
-  if (!Geometry(hwnd, clientClip, &origin, &clip)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Geometry(hwnd, clientClip, &origin, &clip);
   HDC dc = gdi::CreateScreenDC(origin, clip);
   if (dc) OpenDcs()[dc] = OpenDc{hwnd, clip, clientClip != nullptr, clientClip ? *clientClip : RECT{}};
   return dc;
@@ -180,22 +178,16 @@ SELENODIA_API BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase
       if (w->handle != DesktopHandle()) InvalidateClient(w, nullptr, erase != FALSE);
     return TRUE;
   }
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return FALSE;
   InvalidateClient(w, rect, erase != FALSE);
   return TRUE;
 }
 
 SELENODIA_API BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return FALSE;
   RECT& u = w->update;
   if (!rect) {
     u = RECT{};
@@ -238,11 +230,8 @@ SELENODIA_API HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   bool erase;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return nullptr;
     update = w->update;
     erase = w->erase;
     w->update = RECT{};
@@ -279,11 +268,8 @@ SELENODIA_API BOOL WINAPI UpdateWindow(HWND hwnd) {
   bool needs;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return FALSE;
     needs = Visible(w) && w->update.left < w->update.right && w->update.top < w->update.bottom;
   }
   if (needs) Call(hwnd, WM_PAINT, 0, 0);

@@ -237,6 +237,8 @@ void PaintTabs(HWND hwnd, Sheet& s) {
   EndPaint(hwnd, &ps);
 }
 
+}  // namespace
+
 LRESULT CALLBACK TabsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Sheet* s = SheetOf(GetParent(hwnd));
   if (!s) return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -276,6 +278,8 @@ LRESULT CALLBACK TabsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
+
+namespace {
 
 /* ---- Protocol --------------------------------------------------------------- */
 
@@ -408,16 +412,6 @@ void Layout(Sheet& s, bool full) {
   for (HWND page : s.windows)
     if (page) SetWindowPos(page, nullptr, 0, captionH, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-const WCHAR kTabsClass[] = u"SysTabControl32";
-
-[[maybe_unused]] const bool registered = [] {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = TabsProc;
-  wc.lpszClassName = kTabsClass;
-  AddSystemClass(wc);
-  return true;
-}();
 
 }  // namespace
 

@@ -129,6 +129,7 @@ WaitHook& Hook() {
 void EnsureStarted() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterBuiltInClasses();
     registry::SetNotificationPoster(&PostNotification);
     kernel::SetSleepFunction(&DeviceSleep);
     // A new device has a new, blank screen: every window paints again.
@@ -203,6 +204,24 @@ bool WaitForActivity(long long ms, unsigned long long stamp) {
   return q.wake.wait_for(lock, std::chrono::milliseconds(std::max(1LL, ms)), moved);
 }
 
+void SetWaitHook(std::function<void()> hook, long long intervalMs) {
+  Lock lock(Mutex());
+  Hook().hook = std::move(hook);
+  Hook().interval = intervalMs;
+}
+
+void SetSleeper(std::function<void(long long)> sleeper) {
+  Lock lock(Mutex());
+  Hook().sleeper = std::move(sleeper);
+}
+
+void SetWaker(std::function<void()> waker) {
+  Lock lock(Mutex());
+  Hook().waker = std::move(waker);
+}
+
+bool WaitInSleeper(long long ms) { return WaitForActivity(ms, sleepStamp); }
+
 std::function<void(long long)> CurrentSleeper() {
   Lock lock(Mutex());
   return Hook().sleeper;
@@ -242,10 +261,7 @@ SELENODIA_API LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LP
 SELENODIA_API LRESULT WINAPI SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
                                                  UINT timeout, PDWORD_PTR result) {
   (void)flags;
-  if (hwnd != HWND_BROADCAST && !IsWindow(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  if (hwnd != HWND_BROADCAST && !WindowOrError(hwnd)) return 0;
   if (hwnd == DesktopHandle()) {
     LRESULT r = 0;
     bool timedOut = false;
@@ -277,11 +293,8 @@ SELENODIA_API BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARA
   }
   std::thread::id thread = std::this_thread::get_id();
   if (hwnd) {
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return FALSE;
     thread = w->thread;
   }
   Queue& q = QueueOf(thread);
@@ -301,10 +314,7 @@ SELENODIA_API void WINAPI PostQuitMessage(int code) {
 SELENODIA_API BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove) {
   EnsureStarted();
   if (!msg) return FALSE;
-  if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !WindowOrError(hwnd)) return FALSE;
   return Peek(msg, hwnd, min, max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -312,10 +322,7 @@ SELENODIA_API BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) 
   EnsureStarted();
   if (!msg) return -1;
   for (;;) {
-    if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return -1;
-    }
+    if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !WindowOrError(hwnd)) return -1;
     unsigned long long stamp = ActivityStamp();
     if (Peek(msg, hwnd, min, max, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     Idle(UntilNextMinute(), stamp);
@@ -355,25 +362,3 @@ SELENODIA_API DWORD WINAPI GetMessagePos(void) {
   POINT p = QueueOf(std::this_thread::get_id()).lastPos;
   return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
-
-namespace selenodia::automation {
-
-void SetWaitHook(std::function<void()> hook, long long intervalMs) {
-  user::Lock lock(user::Mutex());
-  user::Hook().hook = std::move(hook);
-  user::Hook().interval = intervalMs;
-}
-
-void SetSleeper(std::function<void(long long)> sleeper) {
-  user::Lock lock(user::Mutex());
-  user::Hook().sleeper = std::move(sleeper);
-}
-
-void SetWaker(std::function<void()> waker) {
-  user::Lock lock(user::Mutex());
-  user::Hook().waker = std::move(waker);
-}
-
-bool WaitForActivity(long long milliseconds) { return user::WaitForActivity(milliseconds, user::sleepStamp); }
-
-}  // namespace selenodia::automation

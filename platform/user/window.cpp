@@ -1,15 +1,20 @@
 /*
- * window.cpp: window classes, windows and their geometry, window longs and
- * text, the desktop window, system metrics and registered messages.
+ * window.cpp: window classes (the platform's built-in ones among them),
+ * windows and their geometry, window longs and text, the desktop window,
+ * system metrics and registered messages.
  *
  * Handles are numbers that are never reused, so a stale handle is always
- * recognised. Windows have no non-client area.
+ * recognised: every call given one fails with ERROR_INVALID_WINDOW_HANDLE
+ * (WindowOrError). Windows have no non-client area.
  */
+#include <aygshell.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "registry/registry.h"
 #include "selenodia/screen.h"
+#include "shell/shell.h"
 #include "user/internal.h"
 
 namespace selenodia::user {
@@ -41,11 +46,6 @@ std::u16string Upper(const std::u16string& s) { return Upper(s.c_str()); }
 
 bool IsAtom(LPCWSTR name) { return IS_INTRESOURCE(name); }
 
-std::vector<WNDCLASSW>& PendingSystemClasses() {
-  static auto* v = new std::vector<WNDCLASSW>;
-  return *v;
-}
-
 std::shared_ptr<WindowClass> MakeClass(const WNDCLASSW* wc) {
   State& s = S();
   auto c = std::make_shared<WindowClass>();
@@ -65,16 +65,29 @@ std::shared_ptr<WindowClass> MakeClass(const WNDCLASSW* wc) {
   return c;
 }
 
-/* The system classes added so far become classes of every instance. */
-void RegisterSystemClasses() {
-  auto& pending = PendingSystemClasses();
-  for (const WNDCLASSW& wc : pending) MakeClass(&wc);
-  pending.clear();
-}
+/* The classes the platform itself provides: the dialog and its controls,
+ * the property sheet's tabs, the file chooser's list, and the shell's menu
+ * bar and input panel preference. Popups (menus, message boxes, combo
+ * lists) register theirs when first shown (modal.cpp). */
+struct BuiltInClass {
+  const WCHAR* name;
+  WNDPROC proc;
+  int wndExtra;
+};
+constexpr BuiltInClass kBuiltInClasses[] = {
+    {kDialogClass, DialogClassProc, DLGWINDOWEXTRA},
+    {u"STATIC", StaticProc, sizeof(LONG_PTR)},
+    {u"EDIT", EditProc, sizeof(LONG_PTR)},
+    {u"BUTTON", ButtonProc, sizeof(LONG_PTR)},
+    {u"COMBOBOX", ComboProc, sizeof(LONG_PTR)},
+    {kTabsClass, TabsProc, 0},
+    {kFileListClass, FileListProc, sizeof(LONG_PTR)},
+    {shell::kMenuBarClass, shell::MenuBarProc, sizeof(LONG)},
+    {WC_SIPPREF, shell::SipPrefProc, 0},
+};
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance, bool anyInstance) {
   State& s = S();
-  RegisterSystemClasses();
   if (!name) return nullptr;
   if (name == WC_DIALOG) name = u"#32770";  // the dialog class's atom
   if (IsAtom(name)) {
@@ -281,11 +294,8 @@ bool WriteLong(Window* w, int index, size_t width, LONG_PTR value) {
 
 LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t width) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return 0;
   bool ok;
   LONG_PTR old = ReadLong(w, index, width, &ok);
   if (!ok || !WriteLong(w, index, width, value)) {
@@ -298,11 +308,8 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t width) {
 
 LONG_PTR GetLong(HWND hwnd, int index, size_t width) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return 0;
   bool ok;
   LONG_PTR v = ReadLong(w, index, width, &ok);
   if (!ok) SetLastError(ERROR_INVALID_PARAMETER);
@@ -321,6 +328,13 @@ Window* Find(HWND hwnd) {
   State& s = S();
   auto it = s.windows.find(hwnd);
   return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+Window* WindowOrError(HWND hwnd) {
+  Lock lock(Mutex());
+  Window* w = Find(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
 }
 
 bool Visible(const Window* w) {
@@ -380,11 +394,8 @@ LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return 0;
     proc = w->proc;
   }
   return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -404,7 +415,6 @@ SELENODIA_API ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
   }
   Lock lock(Mutex());
   State& s = S();
-  RegisterSystemClasses();
   std::u16string key = Upper(wc->lpszClassName);
   for (auto& c : s.classes)
     if (Upper(c->name) == key && c->instance == wc->hInstance) {
@@ -457,11 +467,8 @@ SELENODIA_API HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCW
       return nullptr;
     }
     if (parent == s.desktop) parent = nullptr;
-    Window* pw = parent ? Find(parent) : nullptr;
-    if (parent && !pw) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    Window* pw = parent ? WindowOrError(parent) : nullptr;
+    if (parent && !pw) return nullptr;
     bool child = (style & WS_CHILD) != 0;
     if (child && !pw) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -528,11 +535,8 @@ SELENODIA_API BOOL WINAPI DestroyWindow(HWND hwnd) {
   std::vector<HWND> owned;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w || hwnd == S().desktop) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd == S().desktop ? nullptr : hwnd);  // the desktop stays
+    if (!w) return FALSE;
     if (w->destroying) return TRUE;
     w->destroying = true;
     for (HWND t : S().topLevels)
@@ -668,11 +672,8 @@ SELENODIA_API BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
   bool wasVisible;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd);
+    if (!w) return FALSE;
     wasVisible = (w->style & WS_VISIBLE) != 0;
     if (wasVisible == show) return wasVisible;
   }
@@ -709,7 +710,7 @@ SELENODIA_API BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
   bool wasDisabled;
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
+    Window* w = WindowOrError(hwnd);
     if (!w) return FALSE;
     wasDisabled = (w->style & WS_DISABLED) != 0;
     if (wasDisabled == !enable) return wasDisabled;
@@ -722,17 +723,14 @@ SELENODIA_API BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
 
 SELENODIA_API BOOL WINAPI IsWindowEnabled(HWND hwnd) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
+  Window* w = WindowOrError(hwnd);
   return w && !(w->style & WS_DISABLED);
 }
 
 SELENODIA_API HWND WINAPI GetParent(HWND hwnd) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = WindowOrError(hwnd);
+  if (!w) return nullptr;
   return w->parent ? w->parent : w->owner;
 }
 
@@ -747,12 +745,13 @@ void FollowScreen(Window* w) {
 template <class Of>
 BOOL AnswerRect(HWND hwnd, LPRECT rect, Of of) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
-  FollowScreen(w);
-  if (!w || !rect) {
+  Window* w = WindowOrError(hwnd);
+  if (!w) return FALSE;
+  if (!rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  FollowScreen(w);
   *rect = of(w);
   return TRUE;
 }
@@ -768,7 +767,7 @@ SELENODIA_API BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) { return AnswerR
 
 SELENODIA_API BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
+  Window* w = WindowOrError(hwnd);
   if (!w || !pt) return FALSE;
   RECT r = ScreenRect(w);
   pt->x += r.left;
@@ -778,7 +777,7 @@ SELENODIA_API BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT pt) {
 
 SELENODIA_API BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT pt) {
   Lock lock(Mutex());
-  Window* w = Find(hwnd);
+  Window* w = WindowOrError(hwnd);
   if (!w || !pt) return FALSE;
   RECT r = ScreenRect(w);
   pt->x -= r.left;
@@ -805,11 +804,8 @@ SELENODIA_API BOOL WINAPI SetWindowPos(HWND hwnd, HWND after, int x, int y, int 
   WINDOWPOS wp{};
   {
     Lock lock(Mutex());
-    Window* w = Find(hwnd);
-    if (!w || hwnd == S().desktop) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = WindowOrError(hwnd == S().desktop ? nullptr : hwnd);  // the desktop stays
+    if (!w) return FALSE;
     if (flags & SWP_NOMOVE) {
       x = w->rect.left;
       y = w->rect.top;
@@ -985,7 +981,7 @@ SELENODIA_API LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
 }
 
 SELENODIA_API BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
-  if (!IsWindow(hwnd)) return FALSE;
+  if (!WindowOrError(hwnd)) return FALSE;
   return static_cast<BOOL>(SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }
 SELENODIA_API int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int max) {
@@ -1010,11 +1006,6 @@ void AddFocusObserver(std::function<void(HWND from, HWND to)> observer) {
   FocusObservers().push_back(std::move(observer));
 }
 
-void AddSystemClass(const WNDCLASSW& wc) {
-  Lock lock(Mutex());
-  PendingSystemClasses().push_back(wc);
-}
-
 std::u16string ClassNameOf(HWND hwnd) {
   Lock lock(Mutex());
   Window* w = Find(hwnd);
@@ -1027,6 +1018,30 @@ bool IsInside(HWND hwnd, HWND ancestor) {
     if (w->handle == ancestor) return true;
   return false;
 }
+
+void RegisterBuiltInClasses() {
+  Lock lock(Mutex());
+  for (const BuiltInClass& b : kBuiltInClasses) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = b.proc;
+    wc.cbWndExtra = b.wndExtra;
+    wc.lpszClassName = b.name;
+    MakeClass(&wc);
+  }
+}
+
+std::vector<HWND> Children(HWND hwnd) {
+  Lock lock(Mutex());
+  Window* w = Find(hwnd);
+  return w ? w->children : std::vector<HWND>();
+}
+
+std::vector<HWND> WindowHandles() {
+  Lock lock(Mutex());
+  std::vector<HWND> out;
+  for (auto& [h, w] : S().windows) out.push_back(h);
+  return out;
+}
 }  // namespace selenodia::user
 
 SELENODIA_API HWND WINAPI SetFocus(HWND hwnd) {
@@ -1034,7 +1049,7 @@ SELENODIA_API HWND WINAPI SetFocus(HWND hwnd) {
   std::vector<std::function<void(HWND, HWND)>> observers;
   {
     Lock lock(Mutex());
-    if (hwnd && !Find(hwnd)) return nullptr;
+    if (hwnd && !WindowOrError(hwnd)) return nullptr;
     old = FocusWindow();
     if (old == hwnd) return old;
     SetFocusWindow(hwnd);
@@ -1042,7 +1057,9 @@ SELENODIA_API HWND WINAPI SetFocus(HWND hwnd) {
   }
   if (old) Call(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd) Call(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-  for (auto& f : observers) f(old, GetFocus());
+  const HWND now = GetFocus();
+  RememberDialogFocus(now);
+  for (auto& f : observers) f(old, now);
   return old;
 }
 

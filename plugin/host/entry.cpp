@@ -26,11 +26,6 @@ constexpr UINT kLongDateChanged = WM_USER + 2;
 constexpr UINT kShortDateChanged = WM_USER + 3;
 constexpr UINT kCalendarChanged = WM_USER + 4;
 
-/* The skin's date types that decide which formats are watched. */
-constexpr DWORD kDateLong = 0;
-constexpr DWORD kDateShort = 1;
-constexpr DWORD kDateAltPicture = 3;
-
 TodayItem theItem;
 
 HWND itemWindow = NULL;

@@ -25,6 +25,7 @@
 #include <windows.h>
 #include <todaycmn.h>
 
+#include "settings.h"
 #include "views.h"
 
 /* The context the views read (ItemContext: `now`, `astro`, `window`, null
@@ -137,10 +138,6 @@ struct TodayItem : ItemContext {
   static HMENU BuildItemMenu(HMENU menu, int position);
 };
 
-/* Action ids. */
-constexpr DWORD kSwitchPageAction = 1;
-constexpr DWORD kFirstSlotAction = 2;  /* slot 1 */
-constexpr DWORD kLastSlotAction = 5;   /* slot 4 */
 /* Commands of the context menu: the page switch, then slots 1 to 4. */
 constexpr UINT kSwitchCommand = 40001;
 constexpr UINT kLastSlotCommand = 40005;

@@ -143,6 +143,14 @@ struct SkinObserver {
   void (*clamp)(void* context, const char* section, const char* key, LONG original) = nullptr;
 };
 
+/* Date types, the values of the Date section's Type: the locale's long
+ * date, its short date, the skin's picture, the picture in the alternative
+ * calendar. */
+constexpr DWORD kDateLong = 0;
+constexpr DWORD kDateShort = 1;
+constexpr DWORD kDatePicture = 2;
+constexpr DWORD kDateAltPicture = 3;
+
 struct SkinSettings {
   DWORD panelColor = 0;
   LONG panelOpacity = 0;

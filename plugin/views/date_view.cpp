@@ -8,12 +8,6 @@
 
 namespace {
 
-/* Date types of the skin's Date section. */
-constexpr DWORD kDateLong = 0;
-constexpr DWORD kDateShort = 1;
-constexpr DWORD kDatePicture = 2;
-constexpr DWORD kDateAltPicture = 3;
-
 /* The date font, selected into the owner's memoryDc; *previous gets the
  * font it replaced. */
 HFONT SelectDateFont(const DateView* view, HGDIOBJ* previous) {

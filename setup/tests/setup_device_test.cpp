@@ -2,8 +2,9 @@
 // installer calls them: switching the Today item off before installing and
 // removing (and message 102 with cancellation when the Today screen does not
 // answer), the settings update and the Today reload after installing, the
-// question before deleting the settings at removal, and the configuration
-// library's path that never overruns its buffer.
+// question before deleting the settings at removal (in the device's
+// language), and the configuration library's path that never overruns its
+// buffer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -19,6 +20,7 @@
 #include "device_process.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
+#include "selenodia/device.h"
 #include "selenodia/text.h"
 #include "temp_device.h"
 
@@ -36,6 +38,7 @@ const char16_t kInstallDir[] = TEXT("\\Program Files\\Selenodia");
 
 // The library's two messages, as the user reads them.
 const char16_t kAskDelete[] = TEXT("オプション設定がレジストリに記憶されています。消去しますか?");
+const char16_t kAskDeleteEnglish[] = TEXT("Selenodia's settings are stored in the registry. Delete them?");
 const char16_t kCannotDisable[] =
     TEXT("Selenodiaの表示をOFFに出来ませんでした。\nTodayの設定画面を開いて、Selenodiaのチェックを外してから、")
     TEXT("再試行してください。");
@@ -387,6 +390,25 @@ TEST_F(SetupDevice, UninstallInitSwitchesAnEnabledItemOffBeforeAsking) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, TEXT("Software\\Kestu")));
   ASSERT_EQ(automation::MessageBoxes().size(), 1u);
   EXPECT_EQ(automation::MessageBoxes()[0].text, kAskDelete);
+}
+
+TEST_F(SetupDevice, TheQuestionIsInTheDevicesLanguage) {
+  Set(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia"), TEXT("DateActionID"), Dword(2));
+  const struct {
+    const char* language;  // "" for unset: the locale's, Japanese
+    const char16_t* text;
+  } cases[] = {{"", kAskDelete}, {"en-US", kAskDeleteEnglish}, {"fr-FR", kAskDeleteEnglish}, {"ja-JP", kAskDelete}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    selenodia::device::SetSetting("ui-language", c.language);
+    automation::ClearRecords();
+    automation::AnswerNextMessageBox(IDNO);
+    EXPECT_EQ(uninstallInit(parent, kInstallDir), codeUNINSTALL_INIT_CONTINUE);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, c.text);
+    EXPECT_EQ(automation::MessageBoxes()[0].buttons, (std::vector<int>{IDYES, IDNO}));
+  }
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, TEXT("Software\\Kestu\\Selenodia")));
 }
 
 }  // namespace

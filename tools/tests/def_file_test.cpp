@@ -6,32 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include "c_literal.h"
 #include "def_file.h"
 
 namespace {
 
-// The C string literal at `at` (simple and octal escapes), or nothing when
-// it does not close on its line.
-bool ReadLiteral(const std::string& source, size_t at, std::string* text) {
-  if (at >= source.size() || source[at] != '"') return false;
-  text->clear();
-  for (size_t i = at + 1; i < source.size(); ++i) {
-    char c = source[i];
-    if (c == '\n') return false;
-    if (c == '"') return true;
-    if (c == '\\' && i + 1 < source.size()) {
-      c = source[++i];
-      if (c >= '0' && c <= '7') {
-        int v = 0;
-        for (int k = 0; k < 3 && source[i] >= '0' && source[i] <= '7'; ++k, ++i) v = v * 8 + (source[i] - '0');
-        --i;
-        c = static_cast<char>(v);
-      }
-    }
-    *text += c;
-  }
-  return false;
-}
+using selenodia::test::ReadLiteral;
 
 std::string LibraryInTable(const std::string& defText, std::string* parsed) {
   std::istringstream in(defText);

@@ -5,7 +5,6 @@
 // Each run gets a fresh device folder and an environment without the
 // host's clock or zone overrides.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -15,45 +14,20 @@
 #include <vector>
 
 #include "astro.h"
+#include "child_process.h"
 #include "temp_device.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Result = selenodia::test::Output;
 
 // Runs the program with `args`; `env` adds "NAME=value" settings.
 Result RunAlmanac(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   static selenodia::test::TempDevice device;
-  const auto out = device.folder() / "stdout.txt";
-  const auto err = device.folder() / "stderr.txt";
-  std::string command = "env -u SELENODIA_TZ -u SELENODIA_CLOCK -u SELENODIA_LOCALE SELENODIA_DEVICE=" +
-                        Quote(device.folder().string());
-  for (const std::string& e : env) command += " " + Quote(e);
-  command += " " + Quote(ALMANAC_PROGRAM);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-  const int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
-  return r;
+  std::vector<std::string> all{ALMANAC_PROGRAM};
+  all.insert(all.end(), args.begin(), args.end());
+  return selenodia::test::RunProgram(
+      all, {.device = device.folder(), .unset = {"SELENODIA_TZ", "SELENODIA_CLOCK", "SELENODIA_LOCALE"}, .set = env});
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -3,10 +3,6 @@
 // device as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -16,51 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "selenodia/text.h"
 #include "temp_device.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using Outcome = selenodia::test::Output;
 
 /* Runs selenodia-install with `args` on `device`; its exit status and
  * stderr. */
 Outcome Install(const fs::path& device, const std::vector<std::string>& args) {
   std::vector<std::string> all = {SELENODIA_INSTALL, "--device", device.string()};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  Outcome r;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    close(fds[1]);
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  } else {
-    close(fds[1]);
-  }
-  close(fds[0]);
-  posix_spawn_file_actions_destroy(&actions);
-  return r;
+  return selenodia::test::RunProgram(all, {.out = selenodia::test::Stream::kNull});
 }
 
 std::string Read(const fs::path& p) {

@@ -3,13 +3,10 @@
 #ifndef SELENODIA_INSTALL_TEST_SUPPORT_H
 #define SELENODIA_INSTALL_TEST_SUPPORT_H
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,68 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "selenodia/text.h"
-
-extern char** environ;
 
 namespace installtest {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
+struct Result : selenodia::test::Output {
   // The lines of stderr.
   int ErrLines() const { return static_cast<int>(std::count(err.begin(), err.end(), '\n')); }
 };
 
 /* Runs `program` with `args`, SELENODIA_DEVICE set to `device` and TMPDIR
- * to `temp` (when given); its status, stdout and stderr. */
+ * to `temp` (when given), without a display; its status, stdout and
+ * stderr. */
 inline Result RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& device,
-                      const fs::path& temp = {}) {
+                         const fs::path& temp = {}) {
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "SELENODIA_DEVICE=", 17) && std::strncmp(*e, "TMPDIR=", 7) && std::strncmp(*e, "DISPLAY=", 8))
-      env.push_back(*e);
-  env.push_back("SELENODIA_DEVICE=" + device.string());
-  if (!temp.empty()) env.push_back("TMPDIR=" + temp.string());
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char outName[] = "/tmp/selenodia-test-out-XXXXXX", errName[] = "/tmp/selenodia-test-err-XXXXXX";
-  int out = mkstemp(outName), err = mkstemp(errName);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out, 1);
-  posix_spawn_file_actions_adddup2(&actions, err, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  Result r;
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  auto slurp = [](int fd) {
-    std::string s;
-    lseek(fd, 0, SEEK_SET);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return s;
-  };
-  r.out = slurp(out);
-  r.err = slurp(err);
-  unlink(outName);
-  unlink(errName);
-  return r;
+  selenodia::test::SpawnOptions options{.device = device, .unset = {"TMPDIR", "DISPLAY"}};
+  if (!temp.empty()) options.set.push_back("TMPDIR=" + temp.string());
+  return {selenodia::test::RunProgram(all, options)};
 }
 
 inline std::string ReadFile(const fs::path& p) {

@@ -4,6 +4,7 @@
 // ends as a clean install and removal leave it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -24,32 +25,16 @@ const char16_t kAppKey[] = u"Software\\Apps\\Selenodia";
  * ended. */
 bool RunAndKill(const std::vector<std::string>& args, const fs::path& device, const fs::path& temp,
                 std::chrono::microseconds delay) {
-  std::vector<std::string> all = args;
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "SELENODIA_DEVICE=", 17) && std::strncmp(*e, "TMPDIR=", 7)) env.push_back(*e);
-  env.push_back("SELENODIA_DEVICE=" + device.string());
-  env.push_back("TMPDIR=" + temp.string());
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return false;
+  selenodia::test::Child child(args, {.device = device,
+                                      .set = {"TMPDIR=" + temp.string()},
+                                      .out = selenodia::test::Stream::kNull,
+                                      .err = selenodia::test::Stream::kNull});
+  if (!child.started()) return false;
   // A kill at a random point needs the process to run that long first.
   if (delay.count() > 0) usleep(static_cast<useconds_t>(delay.count()));
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  child.Kill(SIGKILL);
+  child.Wait();
+  return child.signal() == SIGKILL;
 }
 
 class KilledInstallTest : public ::testing::Test {

@@ -61,14 +61,15 @@ class PackageTest : public ::testing::Test {
   Result Install(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
 
   /* The probe package: two files into \Program Files\Probe, a key with two
-   * values, the probe setup library; `xml` edits its _setup.xml. */
+   * values, the probe setup library; its _setup.xml is data/probe_setup.xml. */
   fs::path ProbeFolder(const std::string& name = "probe") const {
     fs::path folder = scratch / name;
     fs::create_directories(folder);
     fs::copy_file(PROBE_SETUP_LIBRARY, folder / "ProbeSetup.dll", fs::copy_options::overwrite_existing);
     WriteFile(folder / "probe1.txt", "probe v1\n");
     WriteFile(folder / "notes.txt", "notes\n");
-    WriteFile(folder / "_setup.xml", kProbeXml);
+    fs::copy_file(fs::path(SELENODIA_INSTALL_TEST_DATA) / "probe_setup.xml", folder / "_setup.xml",
+                  fs::copy_options::overwrite_existing);
     return folder;
   }
   fs::path ProbeCab(const fs::path& folder) const {
@@ -77,39 +78,6 @@ class PackageTest : public ::testing::Test {
     return cab;
   }
   std::vector<std::string> Hooks() const { return Lines(ReadFile(device.files() / "Temp" / "hooks.log")); }
-
-  static constexpr const char* kProbeXml = R"(<?xml version="1.0" encoding="utf-8"?>
-<wap-provisioningdoc>
-  <characteristic type="Install">
-    <parm name="InstallPhase" value="install"/>
-    <parm name="AppName" value="Probe"/>
-    <parm name="InstallDir" value="%CE1%\Probe" translation="install"/>
-    <parm name="SetupDLL" value="ProbeSetup.dll"/>
-    <parm name="NumDirs" value="1"/>
-    <parm name="NumFiles" value="2"/>
-    <parm name="NumRegKeys" value="1"/>
-    <parm name="NumRegVals" value="2"/>
-    <parm name="NumShortcuts" value="0"/>
-  </characteristic>
-  <characteristic type="FileOperation">
-    <characteristic type="%CE1%\Probe" translation="install">
-      <characteristic type="MakeDir"/>
-      <characteristic type="Probe.txt" translation="install">
-        <characteristic type="Extract"><parm name="Source" value="probe1.txt"/></characteristic>
-      </characteristic>
-      <characteristic type="Notes.txt" translation="install">
-        <characteristic type="Extract"><parm name="Source" value="notes.txt"/></characteristic>
-      </characteristic>
-    </characteristic>
-  </characteristic>
-  <characteristic type="Registry">
-    <characteristic type="HKLM\Software\Probe">
-      <parm name="File" value="%InstallDir%\Probe.txt" datatype="string" translation="install"/>
-      <parm name="Count" value="7" datatype="integer"/>
-    </characteristic>
-  </characteristic>
-</wap-provisioningdoc>
-)";
 
   selenodia::test::TempDevice device;
   fs::path scratch, temp;

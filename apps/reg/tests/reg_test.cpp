@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <regext.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <windows.h>
-
-#include <fcntl.h>
 
 #include <cstring>
 #include <fstream>
@@ -18,21 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "registry/registry.h"
 #include "selenodia/text.h"
 #include "temp_device.h"
-
-extern char** environ;
 
 namespace {
 
 using selenodia::text::Utf16;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = selenodia::test::Output;
 
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,31 +35,7 @@ class Reg : public ::testing::Test {
   // Runs selenodia-reg with `args` on this test's device.
   Result Run(std::vector<std::string> args) {
     args.insert(args.begin(), {SELENODIA_REG, "--device", device.folder().string()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "SELENODIA_DEVICE=", 17)) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    auto outPath = device.folder() / "stdout.txt", errPath = device.folder() / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Result r;
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    return r;
+    return selenodia::test::RunProgram(args, {.unset = {"SELENODIA_DEVICE"}});
   }
 
   std::string WriteFile(const std::string& name, const std::string& bytes) {

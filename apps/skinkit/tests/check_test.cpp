@@ -14,10 +14,10 @@ namespace {
 
 using CheckRun = skinkit::test::Run;
 
-void SetString(HKEY root, const WCHAR* path, const WCHAR* name, const std::u16string& text) {
+void SetString(HKEY root, const WCHAR* path, const WCHAR* name, const std::u16string& text, DWORD type = REG_SZ) {
   HKEY key = NULL;
   ASSERT_EQ(RegCreateKeyExW(root, path, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL), ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+  ASSERT_EQ(RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
                            static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))),
             ERROR_SUCCESS);
   RegCloseKey(key);
@@ -93,15 +93,17 @@ TEST_F(CheckFixture, PluginFolderIsWhereTheLoaderFindsTheDll) {
   // The DLL value as the Today host passes it to LoadLibraryW.
   struct {
     const char16_t* dll;
+    DWORD type;
     const char* imageFile;
   } const cases[] = {
-      {u"Selenodia.dll", R"(\\Windows\\DefMoon.bmp)"},
-      {u"Apps/Sel/Selenodia.dll", R"(\\Apps\\Sel\\DefMoon.bmp)"},
-      {u"Apps\\Sel\\Selenodia.dll", R"(\\Apps\\Sel\\DefMoon.bmp)"},
+      {u"Selenodia.dll", REG_SZ, R"(\\Windows\\DefMoon.bmp)"},
+      {u"Apps/Sel/Selenodia.dll", REG_SZ, R"(\\Apps\\Sel\\DefMoon.bmp)"},
+      {u"Apps\\Sel\\Selenodia.dll", REG_SZ, R"(\\Apps\\Sel\\DefMoon.bmp)"},
+      {u"\\Apps\\Exp\\Selenodia.dll", REG_EXPAND_SZ, R"(\\Apps\\Exp\\DefMoon.bmp)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.imageFile);
-    SetString(HKEY_LOCAL_MACHINE, TEXT("Software\\Microsoft\\Today\\Items\\Selenodia"), TEXT("DLL"), c.dll);
+    SetString(HKEY_LOCAL_MACHINE, TEXT("Software\\Microsoft\\Today\\Items\\Selenodia"), TEXT("DLL"), c.dll, c.type);
     const CheckRun run = Check("--json");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_HAS(run.out, std::string(R"("Moon.ImageFile": {"value": ")") + c.imageFile + "\"");

@@ -3,13 +3,10 @@
 #ifndef SELENODIA_SKINKIT_TESTS_RUN_SKINKIT_H
 #define SELENODIA_SKINKIT_TESTS_RUN_SKINKIT_H
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "child_process.h"
 
 namespace skinkit::test {
 
@@ -20,24 +17,11 @@ struct Run {
 };
 
 /* Runs `selenodia-skinkit --device DEVICE ARGUMENTS` (ARGUMENTS in shell
- * syntax). Its stderr goes through "stderr.txt" in the device folder. */
+ * syntax, so through sh). */
 inline Run RunSkinkit(const std::filesystem::path& device, const std::string& arguments) {
-  const std::string errPath = (device / "stderr.txt").string();
-  const std::string command = std::string("'") + SKINKIT_PROGRAM + "' --device '" + device.string() + "' " +
-                              arguments + " 2>'" + errPath + "'";
-  Run run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errPath);
-  std::stringstream text;
-  text << err.rdbuf();
-  run.err = text.str();
-  return run;
+  const std::string command = std::string("'") + SKINKIT_PROGRAM + "' --device '" + device.string() + "' " + arguments;
+  selenodia::test::Output output = selenodia::test::RunProgram({"/bin/sh", "-c", command});
+  return {output.status, output.out, output.err};
 }
 
 }  // namespace skinkit::test

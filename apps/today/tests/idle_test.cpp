@@ -1,14 +1,9 @@
 // The host's message loop when nothing happens: over a minute of simulated
 // time it sleeps once until the minute and wakes for nothing else, and a
 // registry write of another process wakes it at once.
-#include <spawn.h>
-#include <cstring>
-#include <sys/wait.h>
-
+#include "child_process.h"
 #include "selenodia/automation.h"
 #include "today_test_support.h"
-
-extern char** environ;
 
 namespace todaytest {
 namespace {
@@ -93,21 +88,9 @@ TEST_F(IdleTest, AnotherProcessesWriteWakesTheSleepingLoopAtOnce) {
       return;
     }
     // Another process sets the watched value while this loop sleeps.
-    std::string set[] = {SELENODIA_REG, "set", "HKLM\\Software\\Test", "Poke", "REG_DWORD", "7"};
-    std::vector<char*> argv;
-    for (auto& a : set) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string env = "SELENODIA_DEVICE=" + device.folder().string();
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "SELENODIA_DEVICE=", 17) != 0) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_EQ(status, 0);
+    selenodia::test::Output set = selenodia::test::RunProgram(
+        {SELENODIA_REG, "set", "HKLM\\Software\\Test", "Poke", "REG_DWORD", "7"}, {.device = device.folder()});
+    ASSERT_EQ(set.status, 0) << set.err;
     // A broken watch would leave the loop asleep: give up after a while.
     woken.push_back(automation::WaitForActivity(20000));
   });

@@ -1,21 +1,16 @@
 // Device scripts: good and bad lines, failed expectations, a whole script
 // with taps, the clock and screenshots, and selenodia-today run as a
 // program.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
+#include "child_process.h"
 #include "script.h"
 #include "selenodia/automation.h"
 #include "selenodia/programs.h"
 #include "selenodia/png.h"
 #include "today_test_support.h"
-
-extern char** environ;
 
 namespace todaytest {
 namespace {
@@ -196,6 +191,10 @@ TEST_F(ScriptTest, FailedCommandsExitOneNamingTheLine) {
     EXPECT_THAT(r.message, ::testing::StartsWith("s.txt:2: ")) << r.message;
     EXPECT_EQ(ReadDword(u"After"), 0xDEADu) << "nothing after the failed line runs";
   }
+  // The pixel is told as the colour is written: the theme's highlight
+  // behind the selected item.
+  r = Run("wait-idle\nexpect-pixel 5 30 #123456\n");
+  EXPECT_THAT(r.message, ::testing::EndsWith("the pixel at 5,30 is #2F5FB8, not #123456"));
 }
 
 // A script that moves the clock, taps and compares its own screenshots.
@@ -239,42 +238,12 @@ TEST_F(ScriptTest, AScriptSetsTheClockTapsAndComparesItsShots) {
     for (int x = 0; x < later.width; x += 7) ASSERT_EQ(at(later, x, y), at(before, x, y)) << x << "," << y;
 }
 
-/* Runs selenodia-today with `args` on the test's device; exit status,
- * stdout and stderr. */
-struct Program {
-  int status = -1;
-  std::string out, err;
-};
+/* Runs selenodia-today with `args` on the test's device, without a
+ * display; exit status, stdout and stderr. */
+using Program = selenodia::test::Output;
 Program RunToday(const std::filesystem::path& device, std::vector<std::string> args) {
   args.insert(args.begin(), {SELENODIA_TODAY, "--device", device.string()});
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) && std::strncmp(*e, "SELENODIA_", 10))
-      envp.push_back(*e);
-  envp.push_back(nullptr);
-  std::filesystem::path out = device / "out.txt", err = device / "err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Program p;
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  auto read = [](const std::filesystem::path& f) {
-    std::ifstream in(f);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  p.out = read(out);
-  p.err = read(err);
-  return p;
+  return selenodia::test::RunProgram(args, {.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}});
 }
 
 TEST_F(ScriptTest, TheProgramsExitStatusTellsHowTheRunWent) {

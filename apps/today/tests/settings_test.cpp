@@ -54,6 +54,7 @@ class SettingsTest : public TodayTest {
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(TODAY_TEST_OPTIONS_ITEM, target);
     SetString("Options", u"DLL", u"\\Program Files\\Options\\OptionsItem.dll");
+    SetDword("Options", "Enabled", 1);
     SetDword("Options", "Options", 1);
     SetDword("Options", "Order", 0);
     device.WriteFile("My Documents/Skins/Blue.skn", "[Skin]\n");
@@ -95,18 +96,63 @@ TEST_F(SettingsTest, UncheckingAnItemWritesEnabledZeroAndTheHostDropsIt) {
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Options", u"Beta"})) << "reloaded on 0xF2";
 }
 
+/* The forms an item key is found in, read alike by the Today screen and
+ * its settings screen: every one with a library is listed in the settings,
+ * ticked exactly when the Today screen shows the item, and OK after a
+ * click turns it over on both. */
+TEST_F(TodayTest, TheHostAndTheSettingsScreenReadEveryItemKeyAlike) {
+  struct Enabled {
+    const char* what;
+    DWORD type;  // REG_NONE: no Enabled
+    std::vector<BYTE> bytes;
+    bool on;
+  } forms[] = {
+      {"Enabled missing", REG_NONE, {}, false},
+      {"Enabled REG_SZ \"1\"", REG_SZ, {'1', 0, 0, 0}, false},
+      {"Enabled REG_BINARY 01", REG_BINARY, {1}, false},
+      {"Enabled DWORD 0", REG_DWORD, {0, 0, 0, 0}, false},
+      {"Enabled DWORD 1", REG_DWORD, {1, 0, 0, 0}, true},
+  };
+  const std::u16string path = u"Software\\Microsoft\\Today\\Items\\Item";
+  AddItem("Item", {{"Height", 30}});  // its library
+  Host host;
+  ASSERT_TRUE(host.Start(nullptr));
+  for (DWORD dllType : {REG_SZ, REG_EXPAND_SZ}) {
+    for (const Enabled& form : forms) {
+      SCOPED_TRACE(std::string(dllType == REG_SZ ? "DLL REG_SZ, " : "DLL REG_EXPAND_SZ, ") + form.what);
+      RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
+      SetString("Item", u"DLL", u"\\Program Files\\Test\\Item.dll", dllType);
+      if (form.type != REG_NONE) SetValue("Item", u"Enabled", form.type, form.bytes.data(), form.bytes.size());
+      host.ReloadItems();
+      host.Settle();
+      EXPECT_EQ(host.ItemCount(), form.on ? 1u : 0u);
+      const std::string checked = form.on ? "1" : "0";
+      ScriptResult r = RunScript(host,
+                                 "settings\n"
+                                 "expect-text 2000 Item\n"
+                                 "expect-checked 2000 " + checked + "\n"
+                                 "click 2000\n"
+                                 "ok\n",
+                                 "s.txt", device.folder());
+      ASSERT_EQ(r.status, 0) << r.message;
+      EXPECT_EQ(host.ItemCount(), form.on ? 0u : 1u) << "switched over, and reloaded";
+      EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, path.c_str(), u"Enabled"), form.on ? 0u : 1u);
+    }
+  }
+}
+
 TEST_F(SettingsTest, CancelWritesNothing) {
   ScriptResult r = Run(
       "settings\n"
       "click 2001\n"
       "cancel\n");
   ASSERT_EQ(r.status, 0) << r.message;
-  EXPECT_EQ(Enabled("Alpha"), 0xDEADu) << "still missing: never written";
+  EXPECT_EQ(Enabled("Alpha"), 1u) << "unchecked, but never written";
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Options", u"Alpha"}));
   // Headless, a screen the script leaves open is cancelled too.
   r = Run("settings\nclick 2001\n");
   ASSERT_EQ(r.status, 0) << r.message;
-  EXPECT_EQ(Enabled("Alpha"), 0xDEADu);
+  EXPECT_EQ(Enabled("Alpha"), 1u);
 }
 
 TEST_F(SettingsTest, OptionsRunTheItemsDialogWithItsProcedureAndTheSheetBehindIt) {
@@ -169,7 +215,7 @@ TEST_F(SettingsTest, DialogCommandsFailClearly) {
     EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     EXPECT_FALSE(automation::ActiveDialog()) << "a failure cancels the dialogs left open";
   }
-  EXPECT_EQ(Enabled("Alpha"), 0xDEADu);
+  EXPECT_EQ(Enabled("Alpha"), 1u);
 }
 
 }  // namespace

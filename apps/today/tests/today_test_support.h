@@ -32,29 +32,32 @@ class TodayTest : public ::testing::Test {
   }
 
   /* Copies the test item to "\Program Files\Test\<name>.dll" and writes its
-   * item key with DLL and the DWORD values given (Enabled, Order, Height,
-   * Silent, Refuse, Color, ...). */
+   * item key as an installer does, with DLL and Enabled 1, then the DWORD
+   * values given (Enabled, Order, Height, Silent, Refuse, Color, ...). */
   void AddItem(const std::string& name, const std::vector<std::pair<std::string, DWORD>>& values) {
     std::filesystem::path target = device.files() / "Program Files" / "Test" / (name + ".dll");
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(TODAY_TEST_ITEM, target, std::filesystem::copy_options::overwrite_existing);
     std::u16string dll = u"\\Program Files\\Test\\" + selenodia::text::Utf16(name) + u".dll";
     SetString(name, u"DLL", dll);
+    SetDword(name, "Enabled", 1);
     for (const auto& [value, data] : values) SetDword(name, value, data);
   }
 
-  void SetDword(const std::string& item, const std::string& name, DWORD value) {
+  /* Stores `size` bytes of `type` as value `name` of the item's key. */
+  void SetValue(const std::string& item, const std::u16string& name, DWORD type, const void* data, size_t size) {
     HKEY key = ItemKey(item);
-    RegSetValueExW(key, selenodia::text::Utf16(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                   sizeof value);
+    RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
     RegCloseKey(key);
   }
 
-  void SetString(const std::string& item, const std::u16string& name, const std::u16string& value) {
-    HKEY key = ItemKey(item);
-    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * 2));
-    RegCloseKey(key);
+  void SetDword(const std::string& item, const std::string& name, DWORD value) {
+    SetValue(item, selenodia::text::Utf16(name), REG_DWORD, &value, sizeof value);
+  }
+
+  void SetString(const std::string& item, const std::u16string& name, const std::u16string& value,
+                 DWORD type = REG_SZ) {
+    SetValue(item, name, type, value.c_str(), (value.size() + 1) * 2);
   }
 
   /* The item log's lines, and forgetting them. */

@@ -10,8 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,12 +21,11 @@
 #include <sstream>
 #include <thread>
 
+#include "child_process.h"
 #include "selenodia/png.h"
 #include "today_test_support.h"
 #include "window.h"
 #include "x_close.h"
-
-extern char** environ;
 
 namespace todaytest {
 namespace {
@@ -38,62 +35,21 @@ using namespace std::chrono_literals;
 
 /* ---- Processes ------------------------------------------------------------ */
 
-/* The environment of a child: ours without the display and device
- * overrides, with DISPLAY set to `display` when given. */
-std::vector<std::string> ChildEnvironment(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) &&
-        std::strncmp(*e, "SELENODIA_", 10))
-      env.emplace_back(*e);
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
-  return env;
-}
-
-/* Starts `args` with stdout and stderr going to the files given (none:
- * /dev/null) and `passFd`, when not -1, as the child's descriptor 3. The
+/* Starts `args` with the display `display` (none: no display) and none of
+ * our device overrides, its stdout and stderr going to the files given
+ * (none: /dev/null) and `fd3`, when not -1, as its descriptor 3. The
  * child is killed when the thread that started it ends (the test program
  * failing, say), so no program or X server outlives its test. */
-pid_t Spawn(const std::vector<std::string>& args, const std::string& display, const fs::path& out = {},
-            const fs::path& err = {}, int passFd = -1) {
-  std::vector<std::string> argStore = args, envStore = ChildEnvironment(display);
-  std::vector<char*> argv, envp;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string outPath = out.empty() ? "/dev/null" : out.string(), errPath = err.empty() ? "/dev/null" : err.string();
-  pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  // The child: only calls that are safe after fork() until exec.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(127);
-  int in = open("/dev/null", O_RDONLY);
-  int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-  if (passFd >= 0 && dup2(passFd, 3) < 0) _exit(127);
-  execvpe(argv[0], argv.data(), envp.data());
-  _exit(127);
-}
-
-/* Waits up to `timeout` for the child to end: its exit status, or -1
- * (killed) when it did not end in time or ended by a signal. */
-int WaitExit(pid_t pid, std::chrono::milliseconds timeout = 20s) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (r < 0) return -1;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
+selenodia::test::Child Spawn(const std::vector<std::string>& args, const std::string& display, const fs::path& out = {},
+                             const fs::path& err = {}, int fd3 = -1) {
+  using selenodia::test::Stream;
+  selenodia::test::SpawnOptions options{.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"},
+                                        .out = out.empty() ? Stream(Stream::kNull) : Stream::File(out),
+                                        .err = err.empty() ? Stream(Stream::kNull) : Stream::File(err),
+                                        .fd3 = fd3,
+                                        .diesWithThread = true};
+  if (!display.empty()) options.set.push_back("DISPLAY=" + display);
+  return selenodia::test::Child(args, options);
 }
 
 std::string ReadText(const fs::path& file) {
@@ -105,8 +61,7 @@ std::string ReadText(const fs::path& file) {
 std::string RunTool(const std::vector<std::string>& args, const std::string& display, const fs::path& scratch,
                     int* status = nullptr) {
   fs::path out = scratch / "tool-out.txt";
-  pid_t pid = Spawn(args, display, out, scratch / "tool-err.txt");
-  int s = pid < 0 ? -1 : WaitExit(pid);
+  int s = Spawn(args, display, out, scratch / "tool-err.txt").Wait(20s);
   if (status) *status = s;
   return ReadText(out);
 }
@@ -140,13 +95,13 @@ class XServer {
       *why = "no pipe";
       return false;
     }
-    pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, "",
-                 {}, {}, fds[1]);
+    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, "",
+                  {}, {}, fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (pid_ > 0 && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (xvfb_.started() && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       if (poll(&p, 1, 100) <= 0) continue;
       char buffer[16];
       ssize_t n = read(fds[0], buffer, sizeof buffer);
@@ -154,7 +109,7 @@ class XServer {
       number.append(buffer, static_cast<size_t>(n));
     }
     close(fds[0]);
-    if (pid_ < 0 || number.find('\n') == std::string::npos) {
+    if (!xvfb_.started() || number.find('\n') == std::string::npos) {
       *why = "Xvfb did not report its display";
       Stop();
       return false;
@@ -164,17 +119,15 @@ class XServer {
   }
 
   void Stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      if (WaitExit(pid_, 10s) < 0) kill(pid_, SIGKILL);
-    }
-    pid_ = -1;
+    xvfb_.Kill(SIGTERM);
+    xvfb_.Wait(10s);
+    xvfb_ = {};
   }
 
   const std::string& display() const { return display_; }
 
  private:
-  pid_t pid_ = -1;
+  selenodia::test::Child xvfb_;
   std::string display_;
 };
 
@@ -250,10 +203,8 @@ class WindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      WaitExit(pid_, 5s);
-    }
+    program_.Kill(SIGKILL);
+    program_.Wait(5s);
   }
 
   /* Tokyo on 2010-01-01 at 12:00 local time, the fixed clock of every run. */
@@ -288,8 +239,8 @@ class WindowTest : public ::testing::Test {
   /* Starts selenodia-today with a display and finds its window by the
    * device folder in its title. */
   void Open(const std::vector<std::string>& more) {
-    pid_ = Spawn(Options(more), display_, scratch_ / "out.txt", scratch_ / "err.txt");
-    ASSERT_GT(pid_, 0);
+    program_ = Spawn(Options(more), display_, scratch_ / "out.txt", scratch_ / "err.txt");
+    ASSERT_TRUE(program_.started());
     std::string title = "Selenodia Today - " + device_.folder().string();
     std::string pattern;
     for (char c : title) pattern += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : std::string(".");
@@ -326,19 +277,9 @@ class WindowTest : public ::testing::Test {
       differing = Differing(Shot(), screen, zoom);
       return differing == 0;
     });
-    if (differing) ADD_FAILURE() << "the program " << State() << "; its errors: " << ReadText(scratch_ / "err.txt");
+    if (differing)
+      ADD_FAILURE() << "the program " << program_.State() << "; its errors: " << ReadText(scratch_ / "err.txt");
     return differing;
-  }
-
-  /* Whether the program still runs, for messages. */
-  std::string State() {
-    int status = 0;
-    if (pid_ <= 0) return "is not running";
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == 0) return "runs";
-    pid_ = -1;
-    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
-    return "ended with status " + std::to_string(WEXITSTATUS(status));
   }
 
   void Xdotool(const std::vector<std::string>& args) {
@@ -360,15 +301,13 @@ class WindowTest : public ::testing::Test {
   /* Closes the window and waits for the program's end: its exit status. */
   int Close() {
     EXPECT_TRUE(CloseWindow(display_, window_));
-    int status = WaitExit(pid_);
-    pid_ = -1;
-    return status;
+    return program_.Wait(20s);
   }
 
   selenodia::test::TempDevice device_;
   fs::path scratch_;
   std::string display_;
-  pid_t pid_ = -1;
+  selenodia::test::Child program_;
   unsigned long window_ = 0;
 };
 
@@ -462,18 +401,17 @@ TEST_F(WindowTest, TheOrientationSwitchTurnsTheScreenAndScreenshotsAreWritten) {
   }
 
   // SIGTERM ends it as closing does.
-  kill(pid_, SIGTERM);
-  EXPECT_EQ(WaitExit(pid_), 0);
-  pid_ = -1;
+  program_.Kill(SIGTERM);
+  EXPECT_EQ(program_.Wait(20s), 0);
   EXPECT_NE(ReadText(device_.folder() / "device.conf").find("screen=320x240"), std::string::npos)
       << "the device keeps its new orientation";
 }
 
 TEST_F(WindowTest, WithoutAReachableDisplayItWritesAScreenshot) {
   // A display that names no server: the screenshot, as with no display.
-  pid_t pid = Spawn(Options({}), ":" + std::to_string(4000 + getpid() % 1000), scratch_ / "out.txt",
-                    scratch_ / "err.txt");
-  EXPECT_EQ(WaitExit(pid), 0);
+  EXPECT_EQ(Spawn(Options({}), ":" + std::to_string(4000 + getpid() % 1000), scratch_ / "out.txt", scratch_ / "err.txt")
+                .Wait(20s),
+            0);
   std::string out = ReadText(scratch_ / "out.txt");
   EXPECT_NE(out.find("cannot open the display"), std::string::npos) << out;
   EXPECT_NE(out.find("wrote the screen to"), std::string::npos) << out;

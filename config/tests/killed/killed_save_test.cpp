@@ -6,7 +6,6 @@
 // from both records.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <windows.h>
 
 #include <chrono>
@@ -17,9 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "config.h"
 #include "records.h"
-#include "registry/tests/spawn.h"
+#include "registry_integrity.h"
 #include "selenodia/registry.h"
 #include "settings.h"
 #include "temp_device.h"
@@ -27,22 +27,8 @@
 namespace {
 
 using selenodia::test::Child;
-using selenodia::test::Spawn;
-using selenodia::test::Wait;
-
-std::string IntegrityCheck(const std::filesystem::path& db) {
-  sqlite3* handle = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    sqlite3_finalize(s);
-  }
-  sqlite3_close(handle);
-  return result;
-}
+using selenodia::test::IntegrityCheck;
+using selenodia::test::Stream;
 
 /* A value as stored: its type and bytes. */
 struct Stored {
@@ -100,9 +86,9 @@ TEST(KilledSave, EveryValueIsOneRecordsOrTheOthersAfterAKillAnywhere) {
   for (int round = 0; round < 50; ++round) {
     const std::chrono::microseconds delay(std::uniform_int_distribution<long>(0, save.count())(random));
     SCOPED_TRACE(testing::Message() << "round " << round << ", killed " << delay.count() << " us into a save");
-    Child writer = Spawn({CONFIG_SAVE_LOOP}, device.folder(), true);
-    ASSERT_GT(writer.pid, 0);
-    FILE* in = fdopen(writer.out, "r");
+    Child writer({CONFIG_SAVE_LOOP}, {.device = device.folder(), .out = Stream::kPipe});
+    ASSERT_TRUE(writer.started());
+    FILE* in = fdopen(writer.ReleaseOut(), "r");
     ASSERT_NE(in, nullptr);
     // A few whole saves first (their pace sets how long a save takes), then
     // the kill somewhere in a later one.
@@ -114,8 +100,8 @@ TEST(KilledSave, EveryValueIsOneRecordsOrTheOthersAfterAKillAnywhere) {
     ASSERT_EQ(done, wanted);
     save = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began) / wanted;
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
-    kill(writer.pid, SIGKILL);
-    EXPECT_EQ(Wait(writer), -1);
+    writer.Kill(SIGKILL);
+    EXPECT_EQ(writer.Wait(), -1);
     std::fclose(in);
 
     ASSERT_EQ(IntegrityCheck(selenodia::registry::DatabasePath()), "ok");

@@ -31,18 +31,23 @@ TEST(Device, SettingsPersistAndEmptyRemoves) {
   EXPECT_EQ(device::Setting("dpi"), "192");
 }
 
-TEST(Device, EnvironmentPinsClockZoneAndLocaleOnly) {
+TEST(Device, EnvironmentPinsClockZoneLocaleAndLanguageOnly) {
   test::TempDevice dev;
   device::SetSetting("tz", "Asia/Tokyo");
+  device::SetSetting("ui-language", "ja-JP");
   device::SetSetting("dpi", "96");
   setenv("SELENODIA_TZ", "Europe/Berlin", 1);
+  setenv("SELENODIA_UI_LANGUAGE", "en-US", 1);
   setenv("SELENODIA_DPI", "192", 1);
   EXPECT_EQ(device::Setting("tz"), "Europe/Berlin");
   EXPECT_EQ(device::StoredSetting("tz"), "Asia/Tokyo");
+  EXPECT_EQ(device::Setting("ui-language"), "en-US");
   EXPECT_EQ(device::Setting("dpi"), "96");
   unsetenv("SELENODIA_TZ");
+  unsetenv("SELENODIA_UI_LANGUAGE");
   unsetenv("SELENODIA_DPI");
   EXPECT_EQ(device::Setting("tz"), "Asia/Tokyo");
+  EXPECT_EQ(device::Setting("ui-language"), "ja-JP");
 }
 
 TEST(Device, SettingReaderAnswersAsSettingDoesAfterEveryChange) {
@@ -83,9 +88,9 @@ TEST(Device, ChangeHooksRunAndGenerationAdvances) {
 TEST(Device, CommonOptionsAreConsumed) {
   test::TempDevice dev;
   char a0[] = "prog", a1[] = "--tz", a2[] = "Asia/Tokyo", a3[] = "query", a4[] = "--at",
-       a5[] = "2010-01-01T03:00:00Z", a6[] = "x";
-  char* argv[] = {a0, a1, a2, a3, a4, a5, a6, nullptr};
-  int argc = 7;
+       a5[] = "2010-01-01T03:00:00Z", a6[] = "x", a7[] = "--ui-language", a8[] = "en-US";
+  char* argv[] = {a0, a1, a2, a3, a4, a5, a6, a7, a8, nullptr};
+  int argc = 9;
   std::string error;
   ASSERT_TRUE(device::ApplyCommonOptions(argc, argv, &error)) << error;
   ASSERT_EQ(argc, 3);
@@ -94,6 +99,7 @@ TEST(Device, CommonOptionsAreConsumed) {
   EXPECT_EQ(argv[3], nullptr);
   EXPECT_EQ(device::StoredSetting("tz"), "Asia/Tokyo");
   EXPECT_EQ(device::StoredSetting("clock"), "2010-01-01T03:00:00Z");
+  EXPECT_EQ(device::StoredSetting("ui-language"), "en-US");
 
   char b0[] = "prog", b1[] = "--locale";
   char* bad[] = {b0, b1, nullptr};

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "selenodia/programs.h"
 #include "windef.h"
 #include "winuser.h"
 
@@ -146,31 +147,9 @@ struct MenuRecord {
   bool mismatch = false;
 };
 
-/* One call of ShellExecuteEx that named a file, in the order made. */
-enum class StartOutcome {
-  BuiltIn,        // a built-in stand-in started
-  HostProgram,    // a registered host program started
-  NotAvailable,   // nothing stands in for the program (or its host program could not start)
-  NotFound,       // a document that does not exist
-  NoAssociation,  // a verb other than "open", or a document or scheme without an association
-  Refused,        // a path that would leave the device
-};
-
-struct StartRecord {
-  std::u16string file;        // lpFile as given
-  std::u16string parameters;  // lpParameters as given
-  std::u16string verb;        // lpVerb as given (empty for none)
-  int show = 0;               // nShow
-  std::u16string program;     // the device program to run (after the association); empty when refused
-  std::vector<std::u16string> arguments;  // what the program was given, split
-  StartOutcome outcome = StartOutcome::NotAvailable;
-  std::u16string builtIn;     // the device path of the built-in stand-in started
-  HWND window = nullptr;      // the built-in stand-in's window
-  std::string hostProgram;    // the host program registered for the program
-  unsigned long error = 0;    // the last error ShellExecuteEx left (0 on success)
-  int exitStatus = -1;        // a host program's exit status, once it has ended
-  bool ended = false;         // the host program has ended
-};
+/* The record of each program start (selenodia/programs.h). */
+using programs::StartOutcome;
+using programs::StartRecord;
 
 std::vector<MessageBoxRecord> MessageBoxes();
 std::vector<MenuRecord> Menus();

@@ -12,10 +12,10 @@
  * folder "selenodia/device" in the user's data directory. It is created with
  * its standard folders on first use.
  *
- * Settings are strings. The clock, time zone and locale settings can be
- * pinned for one run by the environment variables SELENODIA_CLOCK,
- * SELENODIA_TZ and SELENODIA_LOCALE, which take precedence over what is
- * stored.
+ * Settings are strings. The clock, time zone, locale and user interface
+ * language settings can be pinned for one run by the environment variables
+ * SELENODIA_CLOCK, SELENODIA_TZ, SELENODIA_LOCALE and SELENODIA_UI_LANGUAGE,
+ * which take precedence over what is stored.
  */
 #ifndef SELENODIA_DEVICE_H
 #define SELENODIA_DEVICE_H
@@ -48,8 +48,8 @@ unsigned Generation();
  * order they were added, on the thread that called Use(). */
 void OnDeviceChange(std::function<void()> hook);
 
-/* A setting of the device: the environment's override for "clock", "tz"
- * and "locale", else the stored value, else `fallback`. */
+/* A setting of the device: the environment's override for "clock", "tz",
+ * "locale" and "ui-language", else the stored value, else `fallback`. */
 std::string Setting(std::string_view key, std::string_view fallback = {});
 
 /* One setting read often (the clock and the time zone at every call): the
@@ -87,6 +87,8 @@ void SetSetting(std::string_view key, std::string_view value);
  *   --at ISO8601    stores the clock setting (fixed at that instant)
  *   --tz ZONE       stores the time zone setting (IANA name or offset)
  *   --locale L      stores the user locale setting (LCID or tag)
+ *   --ui-language L stores the user interface language setting (the same
+ *                   forms; unset, the locale's language is used)
  * On success, argv keeps the remaining arguments (argv[0] first) and argc
  * their count. On a missing option value, returns false with `error` set to
  * a one-line message. */

@@ -26,6 +26,9 @@
  * "https", ".htm" and ".html" open with "\Windows\iexplore.exe", as on the
  * device; a web address reaches the host's browser only when the user
  * registered it for that program.
+ *
+ * Every start is recorded (StartRecord), for automation to read
+ * (selenodia/automation.h: Starts).
  */
 #ifndef SELENODIA_PROGRAMS_H
 #define SELENODIA_PROGRAMS_H
@@ -34,6 +37,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "windef.h"
 
 namespace selenodia::programs {
 
@@ -69,6 +74,33 @@ std::vector<std::u16string> BuiltIns();
  * 2n backslashes before a double quote make n backslashes, 2n+1 make n and
  * a literal double quote; other backslashes are literal. */
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
+
+/* What came of a start. */
+enum class StartOutcome {
+  BuiltIn,        // a built-in stand-in started
+  HostProgram,    // a registered host program started
+  NotAvailable,   // nothing stands in for the program (or its host program could not start)
+  NotFound,       // a document that does not exist
+  NoAssociation,  // a verb other than "open", or a document or scheme without an association
+  Refused,        // a path that would leave the device
+};
+
+/* One call of ShellExecuteEx that named a file. */
+struct StartRecord {
+  std::u16string file;        // lpFile as given
+  std::u16string parameters;  // lpParameters as given
+  std::u16string verb;        // lpVerb as given (empty for none)
+  int show = 0;               // nShow
+  std::u16string program;     // the device program to run (after the association); empty when refused
+  std::vector<std::u16string> arguments;  // what the program was given, split
+  StartOutcome outcome = StartOutcome::NotAvailable;
+  std::u16string builtIn;     // the device path of the built-in stand-in started
+  HWND window = nullptr;      // the built-in stand-in's window
+  std::string hostProgram;    // the host program registered for the program
+  unsigned long error = 0;    // the last error ShellExecuteEx left (0 on success)
+  int exitStatus = -1;        // a host program's exit status, once it has ended
+  bool ended = false;         // the host program has ended
+};
 
 }  // namespace selenodia::programs
 

@@ -1,6 +1,7 @@
 /*
  * selenodia/registry.h: the device registry as programs and tests see it
- * beyond the Reg* calls: where it lives, and the ".reg" text format.
+ * beyond the Reg* calls: where it lives, batches of changes made all or
+ * nothing, and the ".reg" text format.
  *
  * Export writes the format "Windows Registry Editor Version 5.00" as the
  * platform's registry editor does: UTF-16LE with a byte order mark, CRLF
@@ -18,19 +19,79 @@
  * ';' comment lines. A key or value name holding a NUL character, which
  * no Reg* call could name, is refused. It is all-or-nothing: the whole file
  * is checked first and then applied in one transaction, so a bad line
- * changes nothing.
+ * changes nothing. An import is one Batch.
  */
 #ifndef SELENODIA_REGISTRY_PUBLIC_H
 #define SELENODIA_REGISTRY_PUBLIC_H
 
+#include <windef.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selenodia::registry {
 
 /* The database file of the device in use (selenodia::device::Folder()). */
 std::filesystem::path DatabasePath();
+
+/* A set of registry changes made all or nothing.
+ *
+ * Steps run in the order they were added, inside one transaction of the
+ * device's database: every other process and thread sees the registry
+ * either as it was or with every step done, and a process killed during
+ * the commit leaves it as it was. Each step names its key by full path,
+ * "HKEY_LOCAL_MACHINE\Software\X" (HKLM, HKCU and HKCR for short), and
+ * sees what the steps before it did (a key deleted and made again, a value
+ * written twice: the last write stays).
+ *
+ *   CreateKey    makes the key and its missing parents
+ *   SetValue     writes a value (the typed forms encode it as the Reg*
+ *                calls store it), making its key as CreateKey does
+ *   DeleteValue  removes a value; a missing value or key is no error
+ *   DeleteKey    removes a key with its subtree; a missing key is no error
+ *
+ * Commit answers ERROR_SUCCESS or the error of the first step that fails,
+ * with nothing changed: ERROR_BAD_PATHNAME for a path that names no root
+ * or has an empty component, ERROR_INVALID_PARAMETER for a name the Reg*
+ * calls refuse (a key name over 255 units, a value name over 16383, a NUL
+ * in either), ERROR_ACCESS_DENIED for deleting a root, the database's
+ * error for a write that fails. Failures of no one step: ERROR_CANTOPEN
+ * when the database cannot be opened, ERROR_REGISTRY_IO_FAILED when its
+ * write lock cannot be had within the busy timeout, or the error of the
+ * commit itself. `failedStep` (when given) is set to the failing step's
+ * index, or to size() for a failure of no one step.
+ * After the commit each RegistryNotifyWindow registration whose value the
+ * batch changed is notified once, however many steps touched it (none
+ * when the value ends as it began). A batch is not changed by committing
+ * it. */
+class Batch {
+ public:
+  void CreateKey(std::u16string_view key);
+  void SetValue(std::u16string_view key, std::u16string_view name, DWORD type, std::string_view bytes);
+  void SetString(std::u16string_view key, std::u16string_view name, std::u16string_view text);  // REG_SZ, terminated
+  void SetDword(std::u16string_view key, std::u16string_view name, DWORD value);
+  /* REG_MULTI_SZ: each part and its terminator, then one more terminator. */
+  void SetMultiString(std::u16string_view key, std::u16string_view name, const std::vector<std::u16string>& parts);
+  void DeleteValue(std::u16string_view key, std::u16string_view name);
+  void DeleteKey(std::u16string_view key);
+
+  size_t size() const { return steps_.size(); }
+  LONG Commit(size_t* failedStep = nullptr) const;
+
+ private:
+  struct Step {
+    enum Kind { kCreateKey, kSetValue, kDeleteValue, kDeleteKey } kind;
+    std::u16string key, name;
+    DWORD type = 0;
+    std::string bytes;
+  };
+  std::vector<Step> steps_;
+};
+
+/* A one-line description of an error Batch::Commit answered, for messages. */
+std::string DescribeError(LONG error);
 
 /* Exports `keyPath` ("HKEY_LOCAL_MACHINE\Software\X", short root names
  * allowed) with its whole subtree, or every root when `keyPath` is empty,

@@ -71,22 +71,6 @@ uint32_t PixelAt(int x, int y);
 /* Writes the screen as a PNG file; false with `error` set on failure. */
 bool Screenshot(const std::filesystem::path& path, std::string* error);
 
-/* Direct access to the live surface, for the GDI: valid until the next
- * Reload or device change. Callers hold the GDI lock while using it. */
-struct Surface {
-  uint8_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int depth = 0;
-  size_t stride = 0;
-};
-Surface Live();
-
-/* Called by the GDI after drawing on the surface: counts one change and
- * adds the rectangle drawn (surface coordinates, right and bottom
- * exclusive; clipped to the surface) to what TakeChanged answers. */
-void Touch(int left, int top, int right, int bottom);
-
 }  // namespace selenodia::screen
 
 #endif

@@ -1,6 +1,7 @@
 // Resources: the compiler's binary layouts (string blocks, menu template,
 // DLGTEMPLATE / DLGTEMPLATEEX, VS_VERSIONINFO), LoadStringW's truncation
-// and return rules, and the compiler's errors.
+// and return rules, the choice among language blocks, and the compiler's
+// errors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <windows.h>
 
 #include "kernel/kernel.h"
+#include "selenodia/device.h"
 #include "temp_device.h"
 
 namespace fs = std::filesystem;
@@ -325,6 +327,52 @@ TEST_F(KernelResources, DataFileWithDamagedResourcesIsRefused) {
   device.WriteFile("Windows/Short.dll", elf.substr(0, 40));
   EXPECT_EQ(LoadLibraryExW(TEXT("Short.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
+}
+
+// The language block every lookup takes for the device's user interface
+// language: exact, same primary language, neutral, US English, first.
+TEST_F(KernelResources, LanguageBlocksFollowTheUiLanguage) {
+  fs::copy_file(KERNEL_TEST_LANGUAGES, device.files() / "Windows" / "Languages.dll");
+  HMODULE languages = LoadLibraryW(TEXT("Languages.dll"));
+  ASSERT_NE(languages, nullptr);
+  // The block of menu `id` that FindResourceW takes: its popup's text.
+  auto menuBlock = [&](int id) {
+    HRSRC info = FindResourceW(languages, MAKEINTRESOURCE(id), RT_MENU);
+    if (!info) return WString(TEXT("<none>"));
+    Reader r{static_cast<const uint8_t*>(LockResource(LoadResource(languages, info))), SizeofResource(languages, info)};
+    r.at = 6;  // version, header size, the popup's flags
+    return r.Text();
+  };
+  auto stringBlock = [&] {
+    WCHAR text[16];
+    return LoadStringW(languages, 1, text, 16) ? WString(text) : WString(TEXT("<none>"));
+  };
+  // Menu 1: ja-JP, en-GB, en-US, de-DE, neutral; menu 2: ja-JP, en-GB,
+  // de-DE, en-US; menu 3: ja-JP, de-DE. String 1: ja-JP, en-US, neutral.
+  struct Case {
+    const char* locale;
+    const char* uiLanguage;  // "" for unset
+    const char16_t *menu1, *menu2, *menu3, *string1;
+  } cases[] = {
+      {"ja-JP", "", u"ja-JP", u"ja-JP", u"ja-JP", u"ja-JP"},           // exact
+      {"en-GB", "", u"en-GB", u"en-GB", u"ja-JP", u"en-US"},           // the locale's language
+      {"ja-JP", "en-US", u"en-US", u"en-US", u"ja-JP", u"en-US"},      // the setting wins
+      {"ja-JP", "0x0c09", u"en-GB", u"en-GB", u"ja-JP", u"en-US"},     // en-AU: the first English
+      {"ja-JP", "ja", u"ja-JP", u"ja-JP", u"ja-JP", u"ja-JP"},         // the language alone
+      {"ja-JP", "de-AT", u"de-DE", u"de-DE", u"de-DE", u"neutral"},    // same primary, else neutral
+      {"ja-JP", "fr-FR", u"neutral", u"en-US", u"ja-JP", u"neutral"},  // neutral, English, first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " / " + c.uiLanguage);
+    selenodia::device::SetSetting("locale", c.locale);
+    selenodia::device::SetSetting("ui-language", c.uiLanguage);
+    EXPECT_EQ(menuBlock(1), WString(c.menu1));
+    EXPECT_EQ(menuBlock(2), WString(c.menu2));
+    EXPECT_EQ(menuBlock(3), WString(c.menu3));
+    EXPECT_EQ(stringBlock(), WString(c.string1));
+  }
+  EXPECT_EQ(menuBlock(4), WString(TEXT("<none>")));
+  FreeLibrary(languages);
 }
 
 TEST(KernelResourceCompiler, RejectsBadSources) {

@@ -119,6 +119,31 @@ TEST_F(LocaleInfo, DefaultLocalesFollowTheDeviceSetting) {
   EXPECT_EQ(u"Montag", Info(LOCALE_NEUTRAL, LOCALE_SDAYNAME1));
 }
 
+TEST_F(LocaleInfo, TheUiLanguageIsTheLocalesLanguageUnlessSetApart) {
+  const struct {
+    const char* locale;
+    const char* uiLanguage;  // null: unset
+    LANGID expected;
+  } cases[] = {
+      {"ja-JP", nullptr, 0x0411}, {"de-DE", nullptr, 0x0407}, {"0x0409", nullptr, 0x0409},
+      {"ja-JP", "en-US", 0x0409}, {"ja-JP", "0x0809", 0x0809}, {"en-US", "ja_JP", 0x0411},
+      {"de-DE", "en", 0x0009},  // a language without a region
+      {"de-DE", "0x7777", 0x0407}, {"fr-FR", "no-such-tag!", 0x040C},  // unknown: the locale's
+  };
+  for (const auto& c : cases) {
+    selenodia::device::SetSetting("locale", c.locale);
+    selenodia::device::SetSetting("ui-language", c.uiLanguage ? c.uiLanguage : "");
+    SCOPED_TRACE(std::string(c.locale) + " / " + (c.uiLanguage ? c.uiLanguage : "unset"));
+    EXPECT_EQ(c.expected, GetUserDefaultUILanguage());
+    EXPECT_EQ(c.expected, GetSystemDefaultUILanguage());
+  }
+  // The locale's own values do not follow the language of the texts.
+  selenodia::device::SetSetting("locale", "de-DE");
+  selenodia::device::SetSetting("ui-language", "ja-JP");
+  EXPECT_EQ(0x0407u, GetUserDefaultLCID());
+  EXPECT_EQ(u"Montag", Info(LOCALE_USER_DEFAULT, LOCALE_SDAYNAME1));
+}
+
 TEST_F(LocaleInfo, ResultAndBufferRules) {
   WCHAR buf[8];
   // Size query: characters including the terminator, nothing written.

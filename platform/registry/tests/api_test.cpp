@@ -316,6 +316,63 @@ TEST_F(RegistryApi, PathsAndHandlesAreChecked) {
   EXPECT_EQ(RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 
+TEST_F(RegistryApi, ParameterErrorsComeBeforeHandleErrors) {
+  static WCHAR name[16];
+  static DWORD length, type, size, reserved;
+  static BYTE data[4];
+  static HKEY sub;
+  struct Case {
+    const char* what;
+    LONG (*call)(HKEY);
+    LONG rc;
+  } cases[] = {
+      {"query", [](HKEY k) { return RegQueryValueExW(k, u"V", nullptr, &type, data, &size); }, ERROR_INVALID_HANDLE},
+      {"query, reserved", [](HKEY k) { return RegQueryValueExW(k, u"V", &reserved, &type, data, &size); },
+       ERROR_INVALID_PARAMETER},
+      {"query, data without size", [](HKEY k) { return RegQueryValueExW(k, u"V", nullptr, &type, data, nullptr); },
+       ERROR_INVALID_PARAMETER},
+      {"enum value", [](HKEY k) { return RegEnumValueW(k, 0, name, &length, nullptr, &type, data, &size); },
+       ERROR_INVALID_HANDLE},
+      {"enum value, no name", [](HKEY k) { return RegEnumValueW(k, 0, nullptr, &length, nullptr, &type, data, &size); },
+       ERROR_INVALID_PARAMETER},
+      {"enum value, reserved", [](HKEY k) { return RegEnumValueW(k, 0, name, &length, &reserved, &type, data, &size); },
+       ERROR_INVALID_PARAMETER},
+      {"enum key", [](HKEY k) { return RegEnumKeyExW(k, 0, name, &length, nullptr, nullptr, nullptr, nullptr); },
+       ERROR_INVALID_HANDLE},
+      {"enum key, no length",
+       [](HKEY k) { return RegEnumKeyExW(k, 0, name, nullptr, nullptr, nullptr, nullptr, nullptr); },
+       ERROR_INVALID_PARAMETER},
+      {"key information", [](HKEY k) {
+         return RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &size, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr);
+       }, ERROR_INVALID_HANDLE},
+      {"open", [](HKEY k) { return RegOpenKeyExW(k, u"Software", 0, 0, &sub); }, ERROR_INVALID_HANDLE},
+      {"open, no result", [](HKEY k) { return RegOpenKeyExW(k, u"Software", 0, 0, nullptr); }, ERROR_INVALID_PARAMETER},
+      {"create", [](HKEY k) { return RegCreateKeyExW(k, u"Software", 0, nullptr, 0, 0, nullptr, &sub, nullptr); },
+       ERROR_INVALID_HANDLE},
+      {"create, no result",
+       [](HKEY k) { return RegCreateKeyExW(k, u"Software", 0, nullptr, 0, 0, nullptr, nullptr, nullptr); },
+       ERROR_INVALID_PARAMETER},
+      {"flush", [](HKEY k) { return RegFlushKey(k); }, ERROR_INVALID_HANDLE},
+      {"set", [](HKEY k) { return RegSetValueExW(k, u"V", 0, REG_BINARY, data, 4); }, ERROR_INVALID_HANDLE},
+      {"set, size without data", [](HKEY k) { return RegSetValueExW(k, u"V", 0, REG_BINARY, nullptr, 4); },
+       ERROR_INVALID_PARAMETER},
+      {"delete value", [](HKEY k) { return RegDeleteValueW(k, u"V"); }, ERROR_INVALID_HANDLE},
+      {"delete key", [](HKEY k) { return RegDeleteKeyW(k, u"X"); }, ERROR_INVALID_HANDLE},
+      {"delete key, no name", [](HKEY k) { return RegDeleteKeyW(k, nullptr); }, ERROR_INVALID_PARAMETER},
+  };
+  HKEY closed = Create(HKEY_CURRENT_USER, u"Software\\T");
+  ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+  for (HKEY bad : {static_cast<HKEY>(nullptr), reinterpret_cast<HKEY>(0x4444), closed}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      length = 16;
+      size = 4;
+      EXPECT_EQ(c.call(bad), c.rc);
+    }
+  }
+}
+
 TEST_F(RegistryApi, NewDeviceHasTheStandardKeys) {
   for (const char16_t* path : {u"System\\State\\DateTime", u"nls\\overrides", u"Software\\Microsoft\\Today\\Items"}) {
     HKEY key = nullptr;
@@ -354,6 +411,9 @@ TEST(RegistryDatabase, ADamagedDatabaseFailsCleanlyAndIsLeftAlone) {
             ERROR_SUCCESS);
   DWORD size = 0;
   EXPECT_NE(RegQueryValueExW(HKEY_LOCAL_MACHINE, u"V", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  registry::Batch batch;
+  batch.SetDword(u"HKCU\\Software\\T", u"V", 1);
+  EXPECT_EQ(batch.Commit(), ERROR_CANTOPEN);
   std::ifstream in(device.folder() / "registry.db", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), garbage);
 }

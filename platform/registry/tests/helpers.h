@@ -1,11 +1,15 @@
 // Small helpers for the registry tests: typed writes and reads through the
-// Reg* calls, so that each test states only what it checks.
+// Reg* calls, and exports as text, so that each test states only what it
+// checks.
 #ifndef SELENODIA_REGISTRY_TESTS_HELPERS_H
 #define SELENODIA_REGISTRY_TESTS_HELPERS_H
 
 #include <windows.h>
 
 #include <string>
+
+#include "selenodia/registry.h"
+#include "selenodia/text.h"
 
 namespace selenodia::test {
 
@@ -44,6 +48,18 @@ inline Read Get(HKEY key, const WString& name) {
   r.rc = RegQueryValueExW(key, name.c_str(), nullptr, &r.type, reinterpret_cast<BYTE*>(r.bytes.data()), &size);
   r.bytes.resize(size);
   return r;
+}
+
+// An export of `key` as UTF-8 text (its byte order mark checked and
+// dropped), or a line saying why there is none.
+inline std::string ExportText(const char16_t* key) {
+  std::string bytes, error;
+  if (!registry::ExportRegFile(key, &bytes, &error)) return "<no export: " + error + ">";
+  if (bytes.substr(0, 2) != "\xFF\xFE") return "<no byte order mark>";
+  std::u16string text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return text::Utf8(text);
 }
 
 }  // namespace selenodia::test

@@ -10,10 +10,10 @@
 #include <mutex>
 #include <vector>
 
+#include "child_process.h"
 #include "helpers.h"
 #include "registry/registry.h"
 #include "selenodia/registry.h"
-#include "spawn.h"
 #include "temp_device.h"
 
 namespace selenodia::test {
@@ -198,22 +198,51 @@ TEST_F(RegistryNotify, ImportedChangesNotify) {
   EXPECT_EQ(Take(), (std::vector<Posted>{{Window(1), 1024, 0, 9}}));
 }
 
+TEST_F(RegistryNotify, ABatchNotifiesOncePerValueItChanged) {
+  for (const char16_t* name : {u"A", u"B", u"C"}) ASSERT_EQ(Set(time, name, REG_DWORD, Dword(1)), ERROR_SUCCESS);
+  Watch(time, nullptr, u"A", Window(1), 1024);
+  Watch(time, nullptr, u"B", Window(2), 1024);
+  Watch(time, nullptr, u"C", Window(3), 1024);
+  const char16_t kTime[] = u"HKLM\\System\\State\\DateTime";
+  registry::Batch batch;
+  batch.SetDword(kTime, u"A", 5);
+  batch.SetDword(kTime, u"A", 6);  // two steps, one change
+  batch.SetDword(kTime, u"B", 9);
+  batch.SetDword(kTime, u"B", 1);  // back as it was: no change
+  batch.DeleteValue(kTime, u"C");
+  ASSERT_EQ(batch.Commit(), ERROR_SUCCESS);
+  EXPECT_EQ(Take(), (std::vector<Posted>{{Window(1), 1024, 0, 6}, {Window(3), 1024, 0, 0}}));
+
+  registry::Batch failing;
+  failing.SetDword(kTime, u"A", 7);
+  failing.DeleteKey(u"HKLM");
+  EXPECT_EQ(failing.Commit(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(Take().empty()) << "a batch that changed nothing notifies nothing";
+}
+
 TEST_F(RegistryNotify, ChangesOfAnotherProcessArriveAtOnce) {
   Watch(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia", u"SkinFile", Window(3), 1024, 99);
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty());
 
+  // Another process sets the value; its exit status.
+  auto setSkinFile = [this](const char* value) {
+    return RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", value},
+                      {.device = device.folder()})
+        .status;
+  };
+
   // The file watch notices the write; no message loop has to look.
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "a.skn"}, device.folder()), 0);
+  ASSERT_EQ(setSkinFile("a.skn"), 0);
   EXPECT_EQ(TakeWhenPosted(), (std::vector<Posted>{{Window(3), 1024, 99, 0}}));
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty()) << "a change is posted once";
 
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "a.skn"}, device.folder()), 0);
+  ASSERT_EQ(setSkinFile("a.skn"), 0);
   registry::PollForChanges();
   EXPECT_TRUE(Take().empty()) << "the same content again is no change";
 
-  ASSERT_EQ(RunProgram({REGISTRY_TEST_WRITER, "set", "Software\\Kestu\\Selenodia", "SkinFile", "b.skn"}, device.folder()), 0);
+  ASSERT_EQ(setSkinFile("b.skn"), 0);
   EXPECT_EQ(TakeWhenPosted().size(), 1u);
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <unistd.h>
 #include <windows.h>
 
@@ -12,38 +11,25 @@
 #include <cstring>
 #include <string>
 
+#include "child_process.h"
 #include "helpers.h"
+#include "registry_integrity.h"
 #include "selenodia/registry.h"
 #include "selenodia/text.h"
-#include "spawn.h"
 #include "temp_device.h"
 
 namespace selenodia::test {
 namespace {
 
-std::string IntegrityCheck(const std::filesystem::path& db) {
-  sqlite3* handle = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    sqlite3_finalize(s);
-  }
-  sqlite3_close(handle);
-  return result;
-}
-
 TEST(RegistryProcesses, ConcurrentWritersLoseNoWrite) {
   TempDevice device;
   constexpr int kCount = 4000;
-  Child a = Spawn({REGISTRY_TEST_WRITER, "loop", "A", std::to_string(kCount)}, device.folder());
-  Child b = Spawn({REGISTRY_TEST_WRITER, "loop", "B", std::to_string(kCount)}, device.folder());
-  ASSERT_GT(a.pid, 0);
-  ASSERT_GT(b.pid, 0);
-  EXPECT_EQ(Wait(a), 0);
-  EXPECT_EQ(Wait(b), 0);
+  Child a({REGISTRY_TEST_WRITER, "loop", "A", std::to_string(kCount)}, {.device = device.folder()});
+  Child b({REGISTRY_TEST_WRITER, "loop", "B", std::to_string(kCount)}, {.device = device.folder()});
+  ASSERT_TRUE(a.started());
+  ASSERT_TRUE(b.started());
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
 
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Stress", 0, 0, &key), ERROR_SUCCESS);
@@ -76,14 +62,14 @@ TEST(RegistryProcesses, KilledWriterLeavesOldOrNewValue) {
   // Each round kills the writer at a different point of its loop.
   for (unsigned long round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
-    Child writer = Spawn({REGISTRY_TEST_WRITER, "forever"}, device.folder(), true);
-    ASSERT_GT(writer.pid, 0);
-    FILE* in = fdopen(writer.out, "r");
+    Child writer({REGISTRY_TEST_WRITER, "forever"}, {.device = device.folder(), .out = Stream::kPipe});
+    ASSERT_TRUE(writer.started());
+    FILE* in = fdopen(writer.ReleaseOut(), "r");
     ASSERT_NE(in, nullptr);
     unsigned long reported = ReadProgress(in, 20 + round * 7);
     ASSERT_GT(reported, 0u);
-    kill(writer.pid, SIGKILL);
-    EXPECT_EQ(Wait(writer), -1);
+    writer.Kill(SIGKILL);
+    EXPECT_EQ(writer.Wait(), -1);
     // The last commit the writer reported; the write in flight may or may
     // not have committed before the kill.
     unsigned long rest = 0;

@@ -15,17 +15,6 @@
 namespace selenodia::test {
 namespace {
 
-// UTF-16LE bytes of an export, as text (the BOM checked and dropped).
-std::string ExportText(const char16_t* key) {
-  std::string bytes, error;
-  EXPECT_TRUE(registry::ExportRegFile(key, &bytes, &error)) << error;
-  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-  std::u16string text;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-  return text::Utf8(text);
-}
-
 std::string Utf16Le(const std::string& utf8) {
   std::string out = "\xFF\xFE";
   for (char16_t c : text::Utf16(utf8)) {
@@ -230,6 +219,9 @@ TEST_F(RegistryFile, ABadFileChangesNothing) {
       // No Reg* call can name a key or value with a NUL in its name.
       {"NUL in a key name", header + good + "[HKEY_CURRENT_USER\\A" + std::string(1, '\0') + "B]\n", "line 6"},
       {"NUL in a value name", header + good + "\"A" + std::string(1, '\0') + "B\"=dword:1\n", "line 6"},
+      // Found only as the batch is applied: the line of its step is named.
+      {"a value name too long", header + good + "\"" + std::string(16384, 'v') + "\"=dword:1\n",
+       "line 6: a key or value name is too long"},
       {"value after a deleted key", header + good + "[-HKEY_CURRENT_USER\\X]\n\"V\"=-\n", "line 7"},
       {"value before any key", header + "\"V\"=dword:1\n" + good, "line 3"},
       {"continued list ends with the file", header + good + "\"V\"=hex:01,\\\n", "line 6"},

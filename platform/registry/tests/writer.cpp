@@ -7,6 +7,9 @@
 //   registry_test_writer forever              rewrites HKCU\Software\Kill
 //                                              "Blob" with generation n and
 //                                              prints n after each commit
+//   registry_test_writer batches              commits batch n (see
+//                                              CommitBatch) and prints n
+//                                              after it, for ever larger n
 // The device comes from SELENODIA_DEVICE. Exit 0 when every write succeeded.
 
 #include <windows.h>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "selenodia/registry.h"
 #include "selenodia/text.h"
 
 namespace {
@@ -30,6 +34,23 @@ HKEY Create(const char* path) {
     std::exit(1);
   }
   return key;
+}
+
+// Batch n: HKCU\Software\Batch holds V0..V15 = n and a subkey Sub, made
+// anew, holding N = n; every value says n, so a torn batch would show.
+constexpr int kBatchValues = 16;
+
+void CommitBatch(DWORD n) {
+  selenodia::registry::Batch batch;
+  for (int i = 0; i < kBatchValues; ++i)
+    batch.SetDword(u"HKCU\\Software\\Batch", selenodia::text::Utf16("V" + std::to_string(i)), n);
+  batch.DeleteKey(u"HKCU\\Software\\Batch\\Sub");
+  batch.SetDword(u"HKCU\\Software\\Batch\\Sub", u"N", n);
+  LONG rc = batch.Commit();
+  if (rc != ERROR_SUCCESS) {
+    std::fprintf(stderr, "batch %lu: %ld\n", static_cast<unsigned long>(n), static_cast<long>(rc));
+    std::exit(1);
+  }
 }
 
 }  // namespace
@@ -76,6 +97,13 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::fprintf(stderr, "usage: registry_test_writer set KEY NAME TEXT | loop PREFIX COUNT | forever\n");
+  if (mode == "batches") {
+    for (DWORD n = 1;; ++n) {
+      CommitBatch(n);
+      std::printf("%lu\n", static_cast<unsigned long>(n));
+      std::fflush(stdout);
+    }
+  }
+  std::fprintf(stderr, "usage: registry_test_writer set KEY NAME TEXT | loop PREFIX COUNT | forever | batches\n");
   return 2;
 }

@@ -62,6 +62,44 @@ TEST_F(MessageBoxTest, RecordsWhatWasShown) {
   EXPECT_EQ(r[1].answer, IDOK);
 }
 
+TEST_F(MessageBoxTest, ItsOwnTextsFollowTheUiLanguage) {
+  const struct {
+    const char* locale;
+    const char* uiLanguage;  // "" for unset: the locale's language
+    const char16_t* caption;
+  } cases[] = {{"ja-JP", "", u"エラー"}, {"en-US", "", u"Error"}, {"ja-JP", "en-US", u"Error"},
+               {"de-DE", "ja-JP", u"エラー"}, {"ja-JP", "0x0407", u"Error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " / " + c.uiLanguage);
+    selenodia::device::SetSetting("locale", c.locale);
+    selenodia::device::SetSetting("ui-language", c.uiLanguage);
+    automation::ClearRecords();
+    MessageBoxW(nullptr, u"", nullptr, MB_OK);
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].caption, c.caption);
+  }
+}
+
+TEST_F(MessageBoxTest, ABoxWhoseRecordWasClearedLeavesTheNextRecordAlone) {
+  HWND owner = Make(nullptr, 0, 0, 240, 320);
+  Drain();
+  bool inner = false;
+  automation::OnModalShown([&](HWND) {
+    if (inner) return;
+    inner = true;
+    automation::ClearRecords();
+    automation::AnswerNextMessageBox(IDNO);
+    EXPECT_EQ(MessageBoxW(owner, u"Inner", u"Selenodia", MB_YESNO), IDNO);
+  });
+  EXPECT_EQ(MessageBoxW(owner, u"Outer", u"Selenodia", MB_OKCANCEL), IDOK);
+  automation::OnModalShown(nullptr);
+  std::vector<automation::MessageBoxRecord> r = automation::MessageBoxes();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].text, u"Inner");
+  EXPECT_EQ(r[0].answer, IDNO);
+  EXPECT_TRUE(r[0].scripted);
+}
+
 TEST_F(MessageBoxTest, ScriptedAnswersPressTheButton) {
   HWND owner = Make(nullptr, 0, 0, 240, 320);
   Drain();

@@ -71,6 +71,54 @@ TEST_F(WindowTest, CreateRefusals) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+// Every call given a window that is not one (destroyed, or never made)
+// fails with ERROR_INVALID_WINDOW_HANDLE, whatever it answers.
+TEST_F(WindowTest, CallsGivenABadWindowSetInvalidWindowHandle) {
+  struct Case {
+    const char* call;
+    std::function<bool(HWND)> fails;  // the call's answer for a bad window
+  };
+  const Case cases[] = {
+      {"ClientToScreen", [](HWND h) { POINT p{}; return !ClientToScreen(h, &p); }},
+      {"ScreenToClient", [](HWND h) { POINT p{}; return !ScreenToClient(h, &p); }},
+      {"EnableWindow", [](HWND h) { return !EnableWindow(h, FALSE); }},
+      {"IsWindowEnabled", [](HWND h) { return !IsWindowEnabled(h); }},
+      {"SetWindowTextW", [](HWND h) { return !SetWindowTextW(h, u"x"); }},
+      {"SetFocus", [](HWND h) { return SetFocus(h) == nullptr; }},
+      {"GetClientRect", [](HWND h) { RECT r; return !GetClientRect(h, &r); }},
+      {"GetWindowRect", [](HWND h) { RECT r; return !GetWindowRect(h, &r); }},
+      {"GetParent", [](HWND h) { return GetParent(h) == nullptr; }},
+      {"ShowWindow", [](HWND h) { return !ShowWindow(h, SW_SHOW); }},
+      {"SetWindowPos", [](HWND h) { return !SetWindowPos(h, nullptr, 0, 0, 5, 5, SWP_NOZORDER); }},
+      {"MoveWindow", [](HWND h) { return !MoveWindow(h, 0, 0, 5, 5, TRUE); }},
+      {"DestroyWindow", [](HWND h) { return !DestroyWindow(h); }},
+      {"GetWindowLongW", [](HWND h) { return GetWindowLongW(h, GWL_STYLE) == 0; }},
+      {"SetWindowLongW", [](HWND h) { return SetWindowLongW(h, GWL_USERDATA, 1) == 0; }},
+      {"InvalidateRect", [](HWND h) { return !InvalidateRect(h, nullptr, TRUE); }},
+      {"ValidateRect", [](HWND h) { return !ValidateRect(h, nullptr); }},
+      {"UpdateWindow", [](HWND h) { return !UpdateWindow(h); }},
+      {"BeginPaint", [](HWND h) { PAINTSTRUCT ps; return BeginPaint(h, &ps) == nullptr; }},
+      {"GetDC", [](HWND h) { return GetDC(h) == nullptr; }},
+      {"SendMessageW", [](HWND h) { return SendMessageW(h, WM_USER, 0, 0) == 0; }},
+      {"PostMessageW", [](HWND h) { return !PostMessageW(h, WM_USER, 0, 0); }},
+      {"PeekMessageW", [](HWND h) { MSG m; return !PeekMessageW(&m, h, 0, 0, PM_NOREMOVE); }},
+      {"GetMessageW", [](HWND h) { MSG m; return GetMessageW(&m, h, 0, 0) == -1; }},
+      {"CreateWindowExW", [](HWND h) {
+         return CreateWindowExW(0, kClass, u"", WS_CHILD, 0, 0, 5, 5, h, nullptr, nullptr, nullptr) == nullptr;
+       }},
+  };
+  HWND destroyed = Make(nullptr, 0, 0, 5, 5);
+  ASSERT_TRUE(DestroyWindow(destroyed));
+  for (HWND bad : {destroyed, reinterpret_cast<HWND>(0x9999)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.call);
+      SetLastError(0xdeadbeef);
+      EXPECT_TRUE(c.fails(bad));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    }
+  }
+}
+
 TEST_F(WindowTest, DefaultPositionAndSize) {
   HWND top = Make(nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
   RECT r;

@@ -206,6 +206,40 @@ TEST_F(ItemDeviceTest, TheMenuOffersTheSwitchAndTheActionsWhichRunWithoutAsking)
   EXPECT_TRUE(automation::Menus().empty());
 }
 
+// The menu and the question come in the device's language, the Japanese
+// ones on a Japanese device and the English ones elsewhere.
+TEST_F(ItemDeviceTest, TheMenuAndTheQuestionSpeakTheDevicesLanguage) {
+  POINT p = DatePoint();
+  SetString(TEXT("ActionFile"), TEXT("\\Windows\\tool.exe"));
+  SetString(TEXT("ActionName"), TEXT("Tool"));
+  SetDword(TEXT("ActionConfirm"), 1);
+  SetDword(TEXT("DateActionID"), 2);
+  const struct {
+    const char* language;  // "" for unset: the locale's, Japanese
+    const char16_t* switchPage;
+    const char16_t* question;
+  } cases[] = {{"", TEXT("表示切替え"), TEXT("Toolを実行しますか?")},
+               {"en-US", TEXT("Switch page"), TEXT("Run Tool?")},
+               {"en-GB", TEXT("Switch page"), TEXT("Run Tool?")},
+               {"fr-FR", TEXT("Switch page"), TEXT("Run Tool?")},
+               {"ja-JP", TEXT("表示切替え"), TEXT("Toolを実行しますか?")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    device.Set("ui-language", c.language);
+    automation::ClearRecords();
+    automation::Hold(p.x, p.y);
+    host.Settle();
+    automation::Tap(p.x, p.y);
+    ASSERT_EQ(automation::Menus().size(), 1u);
+    ASSERT_EQ(automation::Menus()[0].items.size(), 3u);
+    EXPECT_EQ(automation::Menus()[0].items[0].text, c.switchPage);
+    EXPECT_EQ(automation::Menus()[0].items[2].text, TEXT("Tool"));
+    ASSERT_EQ(automation::MessageBoxes().size(), 1u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, c.question);
+  }
+  EXPECT_TRUE(Started().empty());  // each question answered by its default, Cancel
+}
+
 // A device script taps the time with slot 1 set to the clock and
 // confirmation on, answers OK and finds the clock started.
 TEST_F(ItemDeviceTest, AScriptTapsTheTimeAndStartsTheClock) {

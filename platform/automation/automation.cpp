@@ -1,8 +1,9 @@
 /*
- * automation.cpp: input, time and message pumping for tests and scripts
- * (selenodia/automation.h). Input goes into the device's input queue like
- * a person's; the scripted answers and records live with the menus and
- * message boxes in platform/user.
+ * automation.cpp: input, time, waiting and message pumping for tests and
+ * scripts (selenodia/automation.h), driving dialogs and sheets through
+ * their controls, and what the window manager and the shell count for
+ * them. Input goes into the device's input queue like a person's; the
+ * answers of modal windows and their records are in answers.cpp.
  */
 #include "selenodia/automation.h"
 
@@ -10,9 +11,11 @@
 
 #include <algorithm>
 
+#include "automation/internal.h"
 #include "selenodia/clock.h"
 #include "selenodia/screen.h"
-#include "user/internal.h"
+#include "shell/shell.h"
+#include "user/user.h"
 
 namespace selenodia::automation {
 
@@ -58,7 +61,17 @@ void Type(std::u16string_view text) {
 
 void Char(char16_t unit) { Push(user::InputKind::Char, 0, 0, unit); }
 
+long long HoldTimeMs() { return shell::HoldTimeMs(); }
+
 void SetInteractive(bool interactive) { user::SetInteractive(interactive); }
+
+void SetWaitHook(std::function<void()> hook, long long intervalMs) { user::SetWaitHook(std::move(hook), intervalMs); }
+
+void SetSleeper(std::function<void(long long)> sleeper) { user::SetSleeper(std::move(sleeper)); }
+
+void SetWaker(std::function<void()> waker) { user::SetWaker(std::move(waker)); }
+
+bool WaitForActivity(long long milliseconds) { return user::WaitInSleeper(milliseconds); }
 
 void AdvanceClock(long long milliseconds) {
   clock::Advance(milliseconds);
@@ -87,6 +100,13 @@ size_t PumpUntilIdle(size_t limit) {
 
 namespace {
 
+/* Every window but the desktop window. */
+std::vector<HWND> DeviceWindows() {
+  std::vector<HWND> windows = user::WindowHandles();
+  windows.erase(std::remove(windows.begin(), windows.end(), user::DesktopHandle()), windows.end());
+  return windows;
+}
+
 /* The control `id` of the active dialog, in the current page of a sheet
  * first; null when there is none. */
 HWND ControlOf(int id) {
@@ -107,13 +127,14 @@ bool TapControl(HWND control) {
   return true;
 }
 
-bool Choose(int id, const user::ListAnswer& answer) {
+/* Taps the combo box `id` with the answer waiting for the list it opens. */
+bool Choose(int id, Scripted answer) {
   HWND combo = ControlOf(id);
   if (!combo || user::ClassNameOf(combo) != u"COMBOBOX" || !IsWindowEnabled(combo)) return false;
-  user::SetListAnswer(answer);
+  QueueAnswer(user::ModalKind::List, std::move(answer));
   bool tapped = TapControl(combo);
-  user::ListAnswer unused;
-  bool opened = !user::TakeListAnswer(&unused);  // the list took it
+  Scripted unused;
+  bool opened = !TakeAnswer(user::ModalKind::List, &unused);  // the list took it
   return tapped && opened;
 }
 
@@ -135,18 +156,9 @@ HWND ActiveDialog() { return user::ActiveDialogWindow(); }
 
 bool ClickControl(int id) { return TapControl(ControlOf(id)); }
 
-bool ChooseEntry(int id, int index) {
-  user::ListAnswer answer;
-  answer.index = index;
-  return Choose(id, answer);
-}
+bool ChooseEntry(int id, int index) { return Choose(id, Scripted{index, {}, {}}); }
 
-bool ChooseEntry(int id, std::u16string_view text) {
-  user::ListAnswer answer;
-  answer.byText = true;
-  answer.text = std::u16string(text);
-  return Choose(id, answer);
-}
+bool ChooseEntry(int id, std::u16string_view text) { return Choose(id, Scripted{{}, std::u16string(text), {}}); }
 
 bool ChooseTab(int index) {
   HWND dialog = ActiveDialog();
@@ -173,13 +185,7 @@ int ControlChecked(int id) {
   return c ? static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)) : -1;
 }
 
-size_t WindowCount() {
-  user::Lock lock(user::Mutex());
-  size_t n = 0;
-  for (user::Window* w : user::AllWindows())
-    if (w->handle != user::DesktopHandle()) ++n;
-  return n;
-}
+size_t WindowCount() { return DeviceWindows().size(); }
 
 void PumpUntil(const std::function<bool()>& done) {
   for (;;) {
@@ -198,15 +204,22 @@ void ChangeUiMetrics() {
 void PostUiMetricsChange() {
   screen::Reload();
   UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
-  std::vector<HWND> windows;
-  {
-    user::Lock lock(user::Mutex());
-    for (user::Window* w : user::AllWindows())
-      if (w->handle != user::DesktopHandle()) windows.push_back(w->handle);
-  }
-  for (HWND h : windows) PostMessageW(h, message, 0, 0);
+  for (HWND h : DeviceWindows()) PostMessageW(h, message, 0, 0);
 }
 
 bool Screenshot(const std::filesystem::path& path, std::string* error) { return screen::Screenshot(path, error); }
+
+bool InputPanelShown() { return shell::InputPanelShown(); }
+
+unsigned InputPanelChanges() { return shell::InputPanelChanges(); }
+
+ImeRecord Ime() {
+  user::ImeUse use = user::CurrentImeUse();
+  return ImeRecord{use.contextsOut, use.contextsTaken, std::move(use.enableCalls)};
+}
+
+std::vector<StartRecord> Starts() { return shell::StartRecords(); }
+
+void WaitForStartedPrograms() { shell::WaitForStartedPrograms(); }
 
 }  // namespace selenodia::automation
