@@ -405,6 +405,8 @@ int RunRiseSet(int argc, char** argv) {
     LocalTimeOf(today, &bias);
     std::printf("observer lat %.6f lon %.6f, time zone bias %d minutes\n", latitude, longitude,
                 bias);
+    std::printf("sun up, moon up: above the horizon at 03:00 local time, as the rise/set page draws a day "
+                "without events\n");
     std::printf("date        sun rise  sun set  moon rise  moon set  sun up  moon up\n");
   }
   for (long i = 0; i < days; ++i) {
@@ -413,9 +415,11 @@ int RunRiseSet(int argc, char** argv) {
     const SkyEvent sunSet = FindEvent(Body::Sun, EventKind::Set, dayStart, latitude, longitude);
     const SkyEvent moonRise = FindEvent(Body::Moon, EventKind::Rise, dayStart, latitude, longitude);
     const SkyEvent moonSet = FindEvent(Body::Moon, EventKind::Set, dayStart, latitude, longitude);
-    // What the rise/set page shows for a day without events.
+    // What the rise/set page shows for a day without events: the bodies at
+    // 03:00 of the local day.
+    const double upAt = dayStart + 0.125;
     AstroState state(latitude, longitude);
-    state.SetTime(dayStart + 0.125);
+    state.SetTime(upAt);
     const bool sunUp = IsAboveHorizon(state, Body::Sun);
     const bool moonUp = IsAboveHorizon(state, Body::Moon);
     const std::string dateText = DateText(LocalTimeOf(dayStart));
@@ -431,7 +435,7 @@ int RunRiseSet(int argc, char** argv) {
         else
           line.Null(name);
       }
-      line.Add("sunUp", sunUp).Add("moonUp", moonUp).Print();
+      line.Add("sunUp", sunUp).Add("moonUp", moonUp).Add("upAt", upAt).Print();
     } else {
       std::printf("%s  %-8s  %-7s  %-9s  %-8s  %-6s  %s\n", dateText.c_str(), Clock(sunRise).c_str(),
                   Clock(sunSet).c_str(), Clock(moonRise).c_str(), Clock(moonSet).c_str(),

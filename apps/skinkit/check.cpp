@@ -6,19 +6,34 @@
 // from, then whether each file the item would open exists. The plug-in's
 // folder is that of the DLL value of the Today item key, resolved as the
 // loader resolves it, else \Program Files\Selenodia; the user's skin is
-// SKIN.skn (a device path), else the SkinFile setting, else none.
+// SKIN.skn, else the SkinFile setting, else none. SKIN.skn is a device path
+// when it starts with a backslash, else a host file: one inside the device
+// is taken by its device path; any other is checked from a copy of its
+// folder's files in \Temp on the device (the paths shown are the host's),
+// as the skin would be once copied to a device.
+//
+// The user's skin is text in the device's ANSI code page (932 on a Japanese
+// device); one that is not (UTF-8, say) gets a warning line, since its
+// texts would read garbled on the device.
 //
 // Exit codes: 0 the skin loads; 1 the user's skin cannot be read (the item
 // would ignore it); 2 bad arguments.
 
 #include <windows.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "command.h"
+#include "kernel/kernel.h"
 #include "selenodia/text.h"
 #include "settings.h"
 #include "skin.h"
@@ -28,7 +43,78 @@ namespace {
 
 const WCHAR kDefaultFolder[] = TEXT("\\Program Files\\Selenodia\\");
 
-std::string Narrow(const WideString& text) { return selenodia::text::Utf8(text); }
+/* A host skin checked from its copy on the device: the copy's folder
+ * (upper case, as the loader makes skin folders) and the host folder it
+ * shows as. */
+struct Staging {
+  WideString deviceFolder;  // "\TEMP\SKINKIT-CHECK-123\"
+  std::string hostFolder;   // "/home/me/skins/"
+  std::filesystem::path copy;
+  std::map<WideString, std::string> names;  // upper-case name -> the host's spelling
+};
+Staging staging;
+
+/* A device path as the author knows it: inside the copy, the host file. */
+std::string Narrow(const WideString& text) {
+  const WideString& prefix = staging.deviceFolder;
+  if (!prefix.empty() && text.size() >= prefix.size() &&
+      selenodia::kernel::SameIgnoringCase(std::u16string_view(text).substr(0, prefix.size()), prefix))
+  {
+    WideString rest = text.substr(prefix.size());
+    for (WCHAR& c : rest) c = towupper(c);
+    const auto spelled = staging.names.find(rest);
+    return staging.hostFolder +
+           (spelled != staging.names.end() ? spelled->second : selenodia::text::Utf8(text.substr(prefix.size())));
+  }
+  return selenodia::text::Utf8(text);
+}
+
+/* The device path of the skin named on the command line (see the top of
+ * the file); empty with `error` set when a host skin cannot be copied. */
+WideString SkinArgumentPath(const std::string& argument, std::string* error) {
+  namespace fs = std::filesystem;
+  if (argument.empty() || argument[0] == '\\') return selenodia::text::Utf16(argument);
+  std::error_code ec;
+  const fs::path host = fs::absolute(argument, ec);
+  if (ec || !fs::is_regular_file(host, ec)) {
+    *error = "no skin file '" + argument + "'";
+    return WideString();
+  }
+  const std::u16string inside = selenodia::kernel::DevicePath(fs::weakly_canonical(host, ec));
+  if (!inside.empty()) return inside;
+  const WideString folder = TEXT("\\Temp\\skinkit-check-") + selenodia::text::Utf16(std::to_string(getpid()));
+  fs::path copy;
+  if (!selenodia::kernel::HostPath(folder.c_str(), &copy) || !fs::create_directories(copy, ec)) {
+    *error = "cannot make " + selenodia::text::Utf8(folder) + " on the device";
+    return WideString();
+  }
+  staging.copy = copy;
+  for (const fs::directory_entry& e : fs::directory_iterator(host.parent_path(), ec))
+    if (e.is_regular_file(ec) && fs::copy_file(e.path(), copy / e.path().filename(), ec)) {
+      WideString upper = selenodia::text::Utf16(e.path().filename().string());
+      for (WCHAR& c : upper) c = towupper(c);
+      staging.names[upper] = e.path().filename().string();
+    }
+  WideString upper = folder + TEXT("\\");
+  for (WCHAR& c : upper) c = towupper(c);
+  staging.deviceFolder = upper;
+  staging.hostFolder = host.parent_path().string() + "/";
+  return folder + TEXT("\\") + selenodia::text::Utf16(host.filename().string());
+}
+
+/* Whether the bytes of a skin file read as the device's ANSI code page:
+ * false for a byte-order mark, bytes the code page cannot decode, or text
+ * that is UTF-8 beyond ASCII on a device whose code page is another. */
+bool InAnsiCodePage(const std::string& bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0)
+    return false;
+  bool ascii = true;
+  for (unsigned char c : bytes) ascii = ascii && c < 0x80;
+  if (ascii) return true;
+  const int n = static_cast<int>(bytes.size());
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), n, NULL, 0) <= 0) return false;
+  return GetACP() == CP_UTF8 || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), n, NULL, 0) <= 0;
+}
 
 /* The folder of the installed plug-in, as the Today item key records it. */
 WideString PluginFolder() {
@@ -226,7 +312,8 @@ int RunCheck(int argc, char** argv) {
       std::printf(
           "usage: selenodia-skinkit check [SKIN.skn] [--json]\n"
           "Loads the skin as the item does and shows every key's value and its source.\n"
-          "SKIN.skn is a device path; without it, the skin the SkinFile setting names.\n");
+          "SKIN.skn is a device path (starting with '\\') or a host file; without it, the skin\n"
+          "the SkinFile setting names.\n");
       return 0;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "selenodia-skinkit check: unknown option '%s'\n", argv[i]);
@@ -240,7 +327,18 @@ int RunCheck(int argc, char** argv) {
   }
 
   const WideString folder = PluginFolder();
-  const WideString skinFile = skinArgument ? selenodia::text::Utf16(skinArgument) : ReadSkinFileSetting();
+  std::string error;
+  const WideString skinFile = skinArgument ? SkinArgumentPath(skinArgument, &error) : ReadSkinFileSetting();
+  if (skinArgument && skinFile.empty()) {
+    std::fprintf(stderr, "selenodia-skinkit check: %s\n", error.c_str());
+    return 2;
+  }
+  struct RemoveCopy {
+    ~RemoveCopy() {
+      std::error_code ec;
+      if (!staging.copy.empty()) std::filesystem::remove_all(staging.copy, ec);
+    }
+  } removeCopy;
   int dpiX = 0;
   int dpiY = 0;
   ReadScreenDpi(&dpiX, &dpiY);
@@ -254,6 +352,19 @@ int RunCheck(int argc, char** argv) {
     std::fprintf(stderr, "selenodia-skinkit check: cannot read the skin '%s'; the item ignores it and uses %s\n",
                  Narrow(report.userPath).c_str(), Narrow(report.defaultPath).c_str());
     return 1;
+  }
+  if (report.userTried) {
+    std::filesystem::path host;
+    std::string bytes;
+    if (selenodia::kernel::HostPath(report.userPath.c_str(), &host)) {
+      std::ifstream in(host, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!InAnsiCodePage(bytes))
+      std::fprintf(stderr,
+                   "selenodia-skinkit check: warning: '%s' is not text in the device's code page %u "
+                   "(a UTF-8 file?); its texts read garbled on the device\n",
+                   Narrow(report.userPath).c_str(), GetACP());
   }
   if (json)
     PrintJson(skin, report);

@@ -34,9 +34,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selenodia-skinkit: %s\n", error.c_str());
     return 2;
   }
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    Usage(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  if (argc < 2) {
+    std::fprintf(stderr, "selenodia-skinkit: no command given (see --help)\n");
+    return 2;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    Usage(stdout);
+    return 0;
   }
   for (const SkinkitCommand* c : Commands()) {
     if (!std::strcmp(c->name, argv[1])) return c->run(argc - 1, argv + 1);

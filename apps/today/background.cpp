@@ -18,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "graphics.h"
 #include "kernel/kernel.h"
 #include "selenodia/png.h"
 #include "selenodia/text.h"
@@ -126,48 +125,131 @@ Picture DefaultBackground(int width, int height, int dpi) {
 
 namespace {
 
-/* A BMP through the item's own reader, turned into RGB. */
-bool FromBitmap(const std::vector<char>& bytes, Picture* out, std::string* reason) {
-  DibImage dib;
-  if (bytes.size() > 0xFFFFFFFFu) {
-    *reason = "file too large";
-    return false;
+/* ---- BMP files as image tools write them ----------------------------------
+ *
+ * Read layer by layer, each checked before the next is touched: the file
+ * header, the info header (any of the sizes tools write: 40, 52, 56, 108 or
+ * 124 bytes), the colour masks or the palette, then the rows. Accepted:
+ * 1, 4 and 8 bits with a palette, 16 and 32 bits plain (5-5-5 and 8-8-8) or
+ * with BI_BITFIELDS masks of any contiguous bits, 24 bits; rows bottom-up
+ * or top-down. Alpha is ignored: a background is opaque. Compressed rows
+ * (RLE) are refused with a reason.
+ */
+
+uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+/* One colour channel of a bit-field mask: its shift and width. */
+struct Channel {
+  int shift = 0;
+  int bits = 0;
+  bool Set(uint32_t mask) {
+    if (mask == 0) return false;
+    while (!(mask & 1)) mask >>= 1, ++shift;
+    while (mask & 1) mask >>= 1, ++bits;
+    return mask == 0;  // contiguous
   }
-  if (!dib.LoadBitmapData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), reason))
+  uint8_t Of(uint32_t pixel) const {
+    const uint32_t v = (pixel >> shift) & ((1ull << bits) - 1);
+    return static_cast<uint8_t>((v * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1));
+  }
+};
+
+bool FromBitmap(const std::vector<char>& data, Picture* out, std::string* reason) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  const size_t size = data.size();
+  auto refuse = [&](const std::string& why) {
+    *reason = why;
     return false;
+  };
+  if (size < 14 + 40) return refuse("a BMP file shorter than its headers");
+  const uint32_t offBits = Get32(bytes + 10);
+  const uint32_t headerSize = Get32(bytes + 14);
+  if (headerSize < 40 || headerSize > size - 14) return refuse("a BMP info header of " + std::to_string(headerSize) + " bytes");
+  const uint8_t* info = bytes + 14;
+  const int32_t width = static_cast<int32_t>(Get32(info + 4));
+  const int32_t rawHeight = static_cast<int32_t>(Get32(info + 8));
+  const unsigned depth = Get16(info + 14);
+  const uint32_t compression = Get32(info + 16);
+  uint32_t used = Get32(info + 32);
+  const bool topDown = rawHeight < 0;
+  const int64_t height = topDown ? -static_cast<int64_t>(rawHeight) : rawHeight;
+  if (width < 1 || width > 16384 || height < 1 || height > 16384)
+    return refuse("a BMP picture of " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
+  if (Get16(info + 12) != 1) return refuse("a BMP file with more than one plane");
+
+  Channel red, green, blue;
+  const uint8_t* palette = nullptr;
+  uint32_t paletteCount = 0;
+  switch (depth) {
+    case 1:
+    case 4:
+    case 8:
+      if (compression != 0) return refuse("compressed (RLE) BMP rows are not accepted");
+      if (used == 0 || used > (1u << depth)) used = 1u << depth;
+      palette = info + headerSize;
+      paletteCount = used;
+      if (static_cast<size_t>(palette - bytes) + paletteCount * 4ull > size) return refuse("a BMP palette past the file's end");
+      break;
+    case 16:
+    case 32: {
+      uint32_t masks[3];
+      if (compression == 3) {
+        const uint8_t* at = headerSize >= 52 ? info + 40 : info + headerSize;  // in the header, or after it
+        if (headerSize < 52 && static_cast<size_t>(at - bytes) + 12 > size) return refuse("BMP colour masks past the file's end");
+        for (int i = 0; i < 3; ++i) masks[i] = Get32(at + 4 * i);
+      } else if (compression == 0) {
+        if (depth == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+        else masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+      } else {
+        return refuse("BMP compression " + std::to_string(compression) + " is not accepted");
+      }
+      if (!red.Set(masks[0]) || !green.Set(masks[1]) || !blue.Set(masks[2]) ||
+          (depth == 16 && (masks[0] | masks[1] | masks[2]) > 0xFFFF))
+        return refuse("BMP colour masks that are not bit fields of the pixel");
+      break;
+    }
+    case 24:
+      if (compression != 0) return refuse("BMP compression " + std::to_string(compression) + " is not accepted");
+      break;
+    default:
+      return refuse("a BMP depth of " + std::to_string(depth) + " bits");
+  }
+  const size_t stride = ((static_cast<size_t>(width) * depth + 31) / 32) * 4;
+  if (offBits > size || stride * static_cast<size_t>(height) > size - offBits) return refuse("BMP pixels past the file's end");
+
   Picture pic;
-  pic.width = dib.Width();
-  pic.height = dib.Height();
-  pic.rgb.resize(static_cast<size_t>(pic.width) * pic.height * 3);
-  const BYTE* palette = dib.header + 40;
+  pic.width = width;
+  pic.height = static_cast<int>(height);
+  pic.rgb.resize(static_cast<size_t>(width) * pic.height * 3);
   for (int y = 0; y < pic.height; ++y) {
-    const BYTE* row = dib.pixels + static_cast<size_t>(y) * dib.Stride();
-    for (int x = 0; x < pic.width; ++x) {
-      uint8_t r, g, b;
-      switch (dib.Depth()) {
+    const uint8_t* row = bytes + offBits + stride * static_cast<size_t>(topDown ? y : pic.height - 1 - y);
+    uint8_t* o = &pic.rgb[static_cast<size_t>(y) * width * 3];
+    for (int x = 0; x < width; ++x, o += 3) {
+      switch (depth) {
+        case 1:
+        case 4:
         case 8: {
-          const BYTE* e = palette + row[x] * 4;
-          b = e[0], g = e[1], r = e[2];
+          const unsigned perByte = 8 / depth;
+          const unsigned index = (row[x / perByte] >> (8 - depth * (x % perByte + 1))) & ((1u << depth) - 1);
+          if (index >= paletteCount) return refuse("a BMP pixel naming colour " + std::to_string(index) + " of " + std::to_string(paletteCount));
+          const uint8_t* e = palette + index * 4;
+          o[0] = e[2], o[1] = e[1], o[2] = e[0];
           break;
         }
-        case 16: {
-          unsigned w = row[x * 2] | row[x * 2 + 1] << 8;
-          r = static_cast<uint8_t>((w >> 11) * 255 / 31);
-          g = static_cast<uint8_t>(((w >> 5) & 63) * 255 / 63);
-          b = static_cast<uint8_t>((w & 31) * 255 / 31);
+        case 24: {
+          const uint8_t* p = row + x * 3;
+          o[0] = p[2], o[1] = p[1], o[2] = p[0];
           break;
         }
         default: {
-          const BYTE* p = row + x * (dib.Depth() / 8);
-          b = p[0], g = p[1], r = p[2];
+          const uint32_t v = depth == 16 ? Get16(row + x * 2) : Get32(row + x * 4);
+          o[0] = red.Of(v), o[1] = green.Of(v), o[2] = blue.Of(v);
           break;
         }
       }
-      uint8_t* o = &pic.rgb[(static_cast<size_t>(y) * pic.width + x) * 3];
-      o[0] = r, o[1] = g, o[2] = b;
     }
   }
-  dib.Release();
   *out = std::move(pic);
   return true;
 }

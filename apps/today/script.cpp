@@ -367,8 +367,8 @@ Outcome RunExpectChecked(Step& step) {
   if (state < 0) return automation::ActiveDialog() ? Failed("the dialog has no control " + step.words[0]) : NoDialog();
   int want = step.words[1] == "1" ? 1 : 0;
   if (state != want)
-    return Failed("control " + step.words[0] + " is " + (state ? "checked" : "not checked") + ", not " +
-                  (want ? "checked" : "unchecked"));
+    return Failed("control " + step.words[0] + " is " + (state ? "checked" : "not checked") + " (expected " +
+                  (want ? "checked" : "not checked") + ")");
   return Ok();
 }
 

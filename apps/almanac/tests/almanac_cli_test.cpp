@@ -180,6 +180,7 @@ TEST(AlmanacCli, RiseSetJsonForTokyoDays) {
     state.SetTime(first + i + 0.125);
     EXPECT_EQ(Field(lines[i], "sunUp"), IsAboveHorizon(state, Body::Sun) ? "true" : "false");
     EXPECT_EQ(Field(lines[i], "moonUp"), IsAboveHorizon(state, Body::Moon) ? "true" : "false");
+    EXPECT_EQ(Num(lines[i], "upAt"), first + i + 0.125);  // what the two flags hold at: 03:00 local
   }
   EXPECT_EQ(Num(lines[1], "moonRise"),
             FindEvent(Body::Moon, EventKind::Rise, first + 1, 35.658099, 139.741354).instant);
@@ -190,6 +191,7 @@ TEST(AlmanacCli, RiseSetTableShowsLocalTimes) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("2010-01-01  06:50     16:38    17:10      07:02"), std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("sun up, moon up: above the horizon at 03:00 local time"), std::string::npos) << r.out;
   const Result polar = RunAlmanac({"riseset", "--lat", "70", "--lon", "25", "--bias", "0", "--date",
                             "2010-01-01"});
   ASSERT_EQ(polar.status, 0) << polar.err;

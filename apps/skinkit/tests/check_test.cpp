@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "run_skinkit.h"
@@ -129,6 +131,66 @@ TEST_F(CheckFixture, UnreadableUserSkinIsRefused) {
 TEST_F(CheckFixture, BadArguments) {
   EXPECT_EQ(Check("--bogus").exitCode, 2);
   EXPECT_EQ(Check("a.skn b.skn").exitCode, 2);
+  const CheckRun missing = Check("'/no/such/folder/Blue.skn'");
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(missing.err, "selenodia-skinkit check: no skin file '/no/such/folder/Blue.skn'\n");
+  const CheckRun bare = skinkit::test::RunSkinkit(device.folder(), "");
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_EQ(bare.err, "selenodia-skinkit: no command given (see --help)\n");
+}
+
+// A skin on the host, as an author works on it: checked as it would be on
+// the device, with its pictures beside it, the paths shown the host's, and
+// nothing left on the device. One inside the device is its device file.
+TEST_F(CheckFixture, AHostSkinIsCheckedFromItsFolder) {
+  const std::filesystem::path work = device.folder().parent_path() / (device.folder().filename().string() + "-work");
+  std::filesystem::create_directories(work / "Night Sky");
+  const std::filesystem::path skin = work / "Night Sky" / "Night.skn";
+  std::ofstream(skin, std::ios::binary) << "[Panel]\nOpacity=40\n[Moon]\nImageFile=Moon.bmp\n";
+  std::ofstream(work / "Night Sky" / "Moon.bmp", std::ios::binary) << "BM";
+
+  const CheckRun run = Check("'" + skin.string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_HAS(run.out, "user skin: " + skin.string() + " (read)");
+  EXPECT_HAS(run.out, "Opacity = 40  (user skin)");
+  EXPECT_HAS(run.out, "Moon.ImageFile: " + (work / "Night Sky" / "Moon.bmp").string() + " exists");
+  EXPECT_FALSE(std::filesystem::exists(device.folder() / "files" / "Temp") &&
+               !std::filesystem::is_empty(device.folder() / "files" / "Temp"));
+
+  device.WriteFile("Skins/Blue.skn", "[Panel]\nOpacity=30\n");
+  const CheckRun inside = Check("'" + (device.folder() / "files" / "Skins" / "Blue.skn").string() + "'");
+  ASSERT_EQ(inside.exitCode, 0) << inside.err;
+  EXPECT_HAS(inside.out, "user skin: \\SKINS\\BLUE.SKN (read)");
+  std::filesystem::remove_all(work);
+}
+
+// A skin is text in the device's ANSI code page (932 here): a UTF-8 one, or
+// one with a byte-order mark, gets one warning line; Shift-JIS and ASCII
+// do not.
+TEST_F(CheckFixture, ASkinNotInTheDevicesCodePageIsWarnedOf) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool warned;
+  } cases[] = {
+      {"ASCII", "[Date]\nFormat=\"d\"\n", false},
+      {"Shift-JIS", "[Date]\nFormat=\"yyyy\x94\x4e\"\n", false},
+      {"UTF-8", "[Date]\nFormat=\"yyyy\xe5\xb9\xb4\"\n", true},
+      {"UTF-8 with a byte-order mark", "\xef\xbb\xbf[Date]\nFormat=\"d\"\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device.WriteFile("Skins/Text.skn", c.bytes);
+    const CheckRun run = Check("'\\Skins\\Text.skn'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (c.warned)
+      EXPECT_EQ(run.err,
+                "selenodia-skinkit check: warning: '\\SKINS\\TEXT.SKN' is not text in the device's code page 932 "
+                "(a UTF-8 file?); its texts read garbled on the device\n");
+    else
+      EXPECT_EQ(run.err, "");
+  }
 }
 
 }  // namespace

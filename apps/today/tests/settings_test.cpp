@@ -232,7 +232,8 @@ TEST_F(SettingsTest, DialogCommandsFailClearly) {
   } cases[] = {
       {"click 2000\n", 1, "s.txt:1: click: no dialog is open"},
       {"settings\nclick 4242\n", 1, "s.txt:2: click: the dialog has no control 4242"},
-      {"settings\nexpect-checked 2000 0\n", 1, "s.txt:2: expect-checked: control 2000 is checked, not unchecked"},
+      {"settings\nexpect-checked 2000 0\n", 1, "s.txt:2: expect-checked: control 2000 is checked (expected not checked)"},
+      {"settings\nclick 2000\nexpect-checked 2000 1\n", 1, "control 2000 is not checked (expected checked)"},
       {"settings\nexpect-text 2001 Gamma\n", 1, "control 2001 shows 'Alpha', not 'Gamma'"},
       {"settings\ntab 1\n", 1, "no property sheet with a tab 1"},
       {"settings\nclick 2100\ntab 1\nchoose 1005 Action9\n", 1, "combo box 1005 has no entry 'Action9'"},
