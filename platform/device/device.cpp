@@ -448,7 +448,7 @@ bool ApplyCommonOptions(int& argc, char** argv, std::string* error) {
       State& s = state();
       std::lock_guard lock(s.mutex);
       s.commandLineFolder = value;
-    } else if (!c->valid(value)) {
+    } else if (!value.empty() && !c->valid(value)) {
       return fail(Refusal(*c, c->option, value));
     } else {
       pending[c->key] = value;
