@@ -303,7 +303,8 @@ void SayNotStored(std::string_view key, const std::string& error) {
   static std::set<std::string, std::less<>> said;
   std::lock_guard lock(mutex);
   if (!said.emplace(key).second) return;
-  std::fprintf(stderr, "setting %.*s not stored: %s\n", static_cast<int>(key.size()), key.data(), error.c_str());
+  std::fprintf(stderr, "%s: setting %.*s not stored: %s\n", program_invocation_short_name, static_cast<int>(key.size()),
+               key.data(), error.c_str());
 }
 
 }  // namespace
