@@ -428,5 +428,49 @@ TEST(TodayProgram, KeysNamingTheItemsLibraryAreLeftOutWithALine) {
   }
 }
 
+// The Today screen on a device folder it cannot write: it starts, writes
+// its shot elsewhere and says once what it cannot store. The folder is
+// made read-only by a read-only bind mount in a mount namespace of the
+// child's own (as root, whom permissions do not stop), else by its modes.
+TEST(TodayProgram, StartsOnAReadOnlyDeviceAndSaysOnceWhatItCannotStore) {
+  selenodia::test::TempDevice device;
+  const auto install = selenodia::test::RunProgram(
+      {SELENODIA_INSTALL, "--device", device.folder().string(), "install", SELENODIA_PACKAGE "/Selenodia.cab"},
+      {.unset = {"SELENODIA_*"}});
+  ASSERT_EQ(0, install.status) << install.err;
+  const std::filesystem::path shots = std::filesystem::path(::testing::TempDir()) / ("ro-shots-" + std::to_string(getpid()));
+  std::filesystem::create_directories(shots);
+  const std::string folder = device.folder().string();
+  std::vector<std::string> today = {SELENODIA_TODAY, "--device", folder, "--screen", "320x240", "--dpi", "96",
+                                    "--shot", (shots / "ro.png").string()};
+  std::vector<std::string> args;
+  const bool root = geteuid() == 0;
+  if (root) {
+    args = {"unshare", "-m", "/bin/sh", "-c",
+            "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"", folder};
+  } else {
+    std::filesystem::permissions(device.folder(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                      std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+  }
+  args.insert(args.end(), today.begin(), today.end());
+  const auto r = selenodia::test::RunProgram(args, {.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}},
+                                             std::chrono::minutes(1));
+  if (!root) std::filesystem::permissions(device.folder(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  if (root && r.err.find("mount") != std::string::npos && r.status != 0)
+    GTEST_SKIP() << "no read-only bind mount here: " << r.err;
+  EXPECT_EQ(0, r.status) << r.err;
+  selenodia::png::Image shot;
+  ASSERT_TRUE(selenodia::png::Read(shots / "ro.png", &shot, nullptr)) << r.err;
+  EXPECT_EQ(320, shot.width);  // the settings it could not store hold for the run
+  const auto lines = Split(r.err);
+  EXPECT_EQ(1u, Matching(lines, "selenodia-today: setting screen not stored: ").size()) << r.err;
+  EXPECT_EQ(1u, Matching(lines, "selenodia-today: setting dpi not stored: ").size()) << r.err;
+  EXPECT_EQ(1u, Matching(lines, "selenodia-today: the device folder " + folder + " cannot be written").size()) << r.err;
+  EXPECT_EQ(3u, lines.size()) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(device.folder() / "device.conf"));
+  std::filesystem::remove_all(shots);
+}
+
 }  // namespace
 }  // namespace todaytest
