@@ -289,7 +289,7 @@ const char* Override(const Checked& c) {
   }
   if (!c.valid(value)) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", Refusal(c, c.variable, value).c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Refusal(c, c.variable, value).c_str());
     std::_Exit(2);
   }
   std::lock_guard lock(mutex);
