@@ -58,7 +58,8 @@ struct TodayItem : ItemContext {
   /* Releases, makes memoryDc, loads the skin from the folder of
    * moduleInstance, creates and loads the views (the rise/set view only
    * when ShowRiseSetPage is set, with the proposed height of its page;
-   * otherwise onRiseSetPage is cleared) and lays the item out. */
+   * otherwise onRiseSetPage is cleared), reads MoonOrientation and lays
+   * the item out. */
   void RebuildItem();
   /* Deletes the views, puts originalBitmap back and deletes memoryDc,
    * releases both buffers and zeroes the cached size. */
