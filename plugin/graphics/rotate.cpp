@@ -71,29 +71,45 @@ inline BYTE Colour(const Source& s, const Point& p, const unsigned w[4], int byt
   return BYTE((sum + 32768) >> 16);
 }
 
-void TurnPixel8(BYTE* d, const Source& s, const Point& p) {
-  unsigned w[4];
-  Weights(p, w);
-  d[0] = Level(s, p, w, 1, 0);
+/* One destination row of `w` pixels, `B` bytes each (1: a level; 4: blue,
+ * green, red and alpha), whose first pixel maps to (u, v) on the source and
+ * each next one (du, dv) further (16.16). Inside the source the four taps
+ * are read directly; beyond it by more than a pixel there is nothing to
+ * weigh (level 0, the nearest edge pixel's colour); only the fringe in
+ * between looks at each tap. */
+template <int B>
+void TurnRow(BYTE* d, const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, int w) {
+  for (int x = 0; x < w; ++x, u += du, v += dv, d += B) {
+    const Point p = {int(u >> 16), int(v >> 16), unsigned((u >> 8) & 255), unsigned((v >> 8) & 255)};
+    unsigned wt[4];
+    Weights(p, wt);
+    if (p.x >= 0 && p.y >= 0 && p.x + 1 < s.width && p.y + 1 < s.height) {
+      const BYTE* a = s.pixels + size_t(p.y) * s.stride + size_t(p.x) * B;
+      const BYTE* b = a + s.stride;
+      for (int c = 0; c < B; ++c)
+        d[c] = BYTE((a[c] * wt[0] + a[B + c] * wt[1] + b[c] * wt[2] + b[B + c] * wt[3] + 32768) >> 16);
+    } else if (p.x < -1 || p.y < -1 || p.x >= s.width || p.y >= s.height) {
+      const BYTE* near = s.pixels + size_t(ClampTo(p.y + (p.fy >> 7), s.height)) * s.stride +
+                         size_t(ClampTo(p.x + (p.fx >> 7), s.width)) * B;
+      for (int c = 0; c + 1 < B; ++c) d[c] = near[c];
+      d[B - 1] = 0;
+    } else {
+      for (int c = 0; c + 1 < B; ++c) d[c] = Colour(s, p, wt, B, c);
+      d[B - 1] = Level(s, p, wt, B, B - 1);
+    }
+  }
 }
 
-void TurnPixel32(BYTE* d, const Source& s, const Point& p) {
-  unsigned w[4];
-  Weights(p, w);
-  for (int c = 0; c < 3; ++c) d[c] = Colour(s, p, w, 4, c);
-  d[3] = Level(s, p, w, 4, 3);
-}
-
-using PixelFn = void (*)(BYTE* d, const Source& s, const Point& p);
+using RowFn = void (*)(BYTE* d, const Source& s, int64_t u, int64_t v, int64_t du, int64_t dv, int w);
 
 struct Member {
   int depth;
-  PixelFn pixel;
+  RowFn row;
 };
 
 constexpr Member kMembers[] = {
-    {8, TurnPixel8},
-    {32, TurnPixel32},
+    {8, TurnRow<1>},
+    {32, TurnRow<4>},
 };
 
 const Member* Find(int depth) {
@@ -117,22 +133,19 @@ bool RotateImage(DibImage& dst, const DibImage& src, int degrees) {
   const int turn = ((degrees % 360) + 360) % 360;
   const double radians = turn * 0.017453292519943295;
   const int64_t c = Fixed(std::cos(radians)), s = Fixed(std::sin(radians));
-  // The centre, between pixel centres for an even size, in 16.16.
+  // The centre, between pixel centres for an even size, in 16.16. The
+  // inverse turn, with y downward: source = centre + R(-turn) (destination
+  // - centre); a step right on the destination is (c, s) on the source, a
+  // step down (-s, c), exactly, since each product is a whole number of
+  // units before the rounding shift.
   const int64_t cx = int64_t(width - 1) << 15, cy = int64_t(height - 1) << 15;
   const Source from = {src.pixels, width, height, size_t(src.Stride())};
-  const size_t stride = size_t(dst.Stride()), bytes = size_t(depth / 8);
+  const size_t stride = size_t(dst.Stride());
   for (int y = 0; y < height; ++y) {
-    BYTE* row = dst.pixels + size_t(y) * stride;
-    const int64_t dy = (int64_t(y) << 16) - cy;
-    for (int x = 0; x < width; ++x) {
-      // The inverse turn: source = centre + R(-turn) (destination - centre),
-      // with y downward.
-      const int64_t dx = (int64_t(x) << 16) - cx;
-      const int64_t u = cx + ((dx * c - dy * s + 32768) >> 16);
-      const int64_t v = cy + ((dx * s + dy * c + 32768) >> 16);
-      const Point p = {int(u >> 16), int(v >> 16), unsigned((u >> 8) & 255), unsigned((v >> 8) & 255)};
-      member->pixel(row + size_t(x) * bytes, from, p);
-    }
+    const int64_t dx = -cx, dy = (int64_t(y) << 16) - cy;
+    const int64_t u = cx + ((dx * c - dy * s + 32768) >> 16);
+    const int64_t v = cy + ((dx * s + dy * c + 32768) >> 16);
+    member->row(dst.pixels + size_t(y) * stride, from, u, v, c, s, width);
   }
   return true;
 }
