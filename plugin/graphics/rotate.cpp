@@ -18,6 +18,7 @@
  */
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "graphics.h"
 
@@ -71,6 +72,31 @@ inline BYTE Colour(const Source& s, const Point& p, const unsigned w[4], int byt
   return BYTE((sum + 32768) >> 16);
 }
 
+/* Two 8-bit channels at a time, in the low bytes of each half of a word:
+ * x + (y - x) f / 256, rounded. A lane never exceeds 255 x 256 + 128, so
+ * nothing carries into the other. */
+inline uint32_t Lerp2(uint32_t x, uint32_t y, unsigned f) {
+  constexpr uint32_t kLanes = 0x00FF00FF;
+  return ((x * (256 - f) + y * f + 0x00800080) >> 8) & kLanes;
+}
+
+/* A 32-bit pixel inside the source from its four taps (top row `a`, the
+ * row below `b`): blue with red, then green with alpha, each lerped along
+ * the row and then down. */
+inline void Inside32(BYTE* d, const BYTE* a, const BYTE* b, unsigned fx, unsigned fy) {
+  constexpr uint32_t kLanes = 0x00FF00FF;
+  uint32_t p00, p10, p01, p11;
+  std::memcpy(&p00, a, 4);
+  std::memcpy(&p10, a + 4, 4);
+  std::memcpy(&p01, b, 4);
+  std::memcpy(&p11, b + 4, 4);
+  const uint32_t br = Lerp2(Lerp2(p00 & kLanes, p10 & kLanes, fx), Lerp2(p01 & kLanes, p11 & kLanes, fx), fy);
+  const uint32_t ga = Lerp2(Lerp2((p00 >> 8) & kLanes, (p10 >> 8) & kLanes, fx),
+                            Lerp2((p01 >> 8) & kLanes, (p11 >> 8) & kLanes, fx), fy);
+  const uint32_t out = br | (ga << 8);
+  std::memcpy(d, &out, 4);
+}
+
 /* One destination row of `w` pixels, `B` bytes each (1: a level; 4: blue,
  * green, red and alpha), whose first pixel maps to (u, v) on the source and
  * each next one (du, dv) further (16.16). Inside the source the four taps
@@ -82,18 +108,22 @@ void TurnRow(BYTE* d, const Source& s, int64_t u, int64_t v, int64_t du, int64_t
   for (int x = 0; x < w; ++x, u += du, v += dv, d += B) {
     const Point p = {int(u >> 16), int(v >> 16), unsigned((u >> 8) & 255), unsigned((v >> 8) & 255)};
     unsigned wt[4];
-    Weights(p, wt);
     if (p.x >= 0 && p.y >= 0 && p.x + 1 < s.width && p.y + 1 < s.height) {
       const BYTE* a = s.pixels + size_t(p.y) * s.stride + size_t(p.x) * B;
       const BYTE* b = a + s.stride;
-      for (int c = 0; c < B; ++c)
-        d[c] = BYTE((a[c] * wt[0] + a[B + c] * wt[1] + b[c] * wt[2] + b[B + c] * wt[3] + 32768) >> 16);
+      if constexpr (B == 4) {
+        Inside32(d, a, b, p.fx, p.fy);
+      } else {
+        Weights(p, wt);
+        d[0] = BYTE((a[0] * wt[0] + a[1] * wt[1] + b[0] * wt[2] + b[1] * wt[3] + 32768) >> 16);
+      }
     } else if (p.x < -1 || p.y < -1 || p.x >= s.width || p.y >= s.height) {
       const BYTE* near = s.pixels + size_t(ClampTo(p.y + (p.fy >> 7), s.height)) * s.stride +
                          size_t(ClampTo(p.x + (p.fx >> 7), s.width)) * B;
       for (int c = 0; c + 1 < B; ++c) d[c] = near[c];
       d[B - 1] = 0;
     } else {
+      Weights(p, wt);
       for (int c = 0; c + 1 < B; ++c) d[c] = Colour(s, p, wt, B, c);
       d[B - 1] = Level(s, p, wt, B, B - 1);
     }

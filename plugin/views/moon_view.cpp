@@ -7,6 +7,8 @@
  */
 #include "moon_view.h"
 
+#include <cmath>
+
 #include "settings.h"
 
 namespace {
@@ -61,6 +63,7 @@ MoonView::MoonView(ItemContext* owner)
       ageDirty(false),
       litDirty(false),
       pictureTurn(0),
+      turnInstant(std::nan("")),
       turnedBy(0),
       turnedShadow(0),
       decimalSeparator{TEXT('.'), 0, 0, 0, 0, 0, 0, 0} {}
@@ -156,10 +159,16 @@ bool MoonView::Tick(bool force) {
       pictureDirty = changed = true;
     }
   }
-  const LONG turn = PictureTurn(owner->moonOrientation, astro);
-  if (turn != pictureTurn) {
-    pictureTurn = turn;
-    pictureDirty = changed = true;
+  // The turn belongs to the instant (the orientation and the place stay
+  // until the view is made again): a second tick in the same minute, as
+  // the Today screen's height query makes, takes nothing anew.
+  if (astro.instant != turnInstant) {
+    turnInstant = astro.instant;
+    const LONG turn = PictureTurn(owner->moonOrientation, astro);
+    if (turn != pictureTurn) {
+      pictureTurn = turn;
+      pictureDirty = changed = true;
+    }
   }
   if (changed) {
     const RECT cell = {x, y, x + width, y + height};

@@ -70,7 +70,8 @@ class MoonView : public SkinView {
   bool pictureDirty;
   bool ageDirty;
   bool litDirty;
-  LONG pictureTurn;  /* degrees counterclockwise on screen, [0, 360): PictureTurn last taken */
+  LONG pictureTurn;    /* degrees counterclockwise on screen, [0, 360): PictureTurn last taken */
+  double turnInstant;  /* the astronomy's instant it was taken for; NaN before the first */
   DibImage moonPicture;
   DibImage phaseMask;
   DibImage turnedPicture;  /* moonPicture with its shadow, turned; made at the first turn */
