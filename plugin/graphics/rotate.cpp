@@ -3,18 +3,21 @@
  * size, resampled bilinearly.
  *
  * Each destination pixel is mapped back onto the source (the inverse turn,
- * in 16.16 fixed point) and takes the four source pixels around that point
- * weighted by the distances, with 8-bit fractions so that the weights sum to
- * 65536. A level (the 8-bit images, a 32-bit image's alpha) counts 0 where a
- * tap falls outside the source, so the coverage of a shape is carried, not
- * thresholded, and what comes from beyond the source is transparent; a
- * colour tap outside takes the nearest edge pixel, so no black creeps in
- * from beyond the edge under a transparent fringe. Turns by whole quarters
- * map pixel centres onto pixel centres of a square image, which makes them
- * exact permutations, and 0 degrees is the identity.
+ * in 16.16 fixed point, stepped along the row) and takes the four source
+ * pixels around that point weighted by the distances, with 8-bit fractions
+ * (weights summing to 256 along each axis). A level (the 8-bit images, a
+ * 32-bit image's alpha) counts 0 where a tap falls outside the source, so
+ * the coverage of a shape is carried, not thresholded, and what comes from
+ * beyond the source is transparent; a colour tap outside takes the nearest
+ * edge pixel, so no black creeps in from beyond the edge under a
+ * transparent fringe. Turns by whole quarters map pixel centres onto pixel
+ * centres of a square image, which makes them exact permutations, and 0
+ * degrees is the identity.
  *
  * One row function per depth, found in a small table as the blend
- * operations are. Nothing here allocates.
+ * operations are. Inside the source a 32-bit pixel is worked two channels
+ * to a word (along the row, then down); a level in one step. Nothing here
+ * allocates.
  */
 #include <cmath>
 #include <cstdint>
