@@ -28,8 +28,8 @@
 #include "views.h"
 
 /* The context the views read (ItemContext: `now`, `astro`, `window`, null
- * until LoadLocation, `selected`, `memoryDc`, the two buffers, `skin`) and
- * what the item keeps besides. */
+ * until LoadLocation, `selected`, `memoryDc`, the two buffers, `skin`,
+ * `moonOrientation`) and what the item keeps besides. */
 struct TodayItem : ItemContext {
   LONG cachedWidth;            /* size of the last layout; 0 after a release */
   LONG cachedHeight;           /* ... the height reported to the Today screen */

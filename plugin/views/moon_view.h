@@ -36,8 +36,10 @@ struct TextBox {
  * hemisphere: 180 at a latitude below 0, else 0. As seen: the picture's
  * bright limb, drawn at 270 degrees from its top counterclockwise (the
  * right) for a waxing Moon and mirrored to 90 for a waning one
- * (elongation above 180), is brought to BrightLimbFromZenith; rounded
- * half up. The phase must be current (EnsurePhase). */
+ * (elongation above 180; at 0 and 100 percent, whose frames look alike
+ * either way, the mirroring may still be the other one), is brought to
+ * BrightLimbFromZenith; rounded half up. The phase must be current
+ * (EnsurePhase). */
 LONG PictureTurn(DWORD orientation, const AstroState& astro);
 
 class MoonView : public SkinView {
