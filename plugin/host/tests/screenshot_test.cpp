@@ -22,7 +22,7 @@
 #include "installed_item.h"
 #include "item_harness.h"
 #include "selenodia/automation.h"
-#include "selenodia/png.h"
+#include "reference_picture.h"
 #include "selenodia/screen.h"
 #include "settings.h"
 
@@ -95,10 +95,8 @@ TEST_P(ItemScreenshot, MatchesTheReference) {
   ASSERT_TRUE(host.Settle());
   ASSERT_EQ(host.ItemCount(), 1u);
 
-  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
-  const bool updating = update && std::string(update) == "1";
   const fs::path reference = fs::path(SELENODIA_ITEM_TEST_DATA) / shot.file;
-  const fs::path taken = updating ? reference : device.folder() / shot.file;
+  const fs::path taken = selenodia::test::ShotPath(reference, device.folder());
   std::string error;
   bool shown = false;
   // A menu or message box is taken while it waits for its answer; it then
@@ -129,24 +127,7 @@ TEST_P(ItemScreenshot, MatchesTheReference) {
   selenodia::automation::OnModalShown(nullptr);
   ASSERT_TRUE(shown) << error;
   host.Stop();
-  if (updating) return;
-
-  selenodia::png::Image want;
-  selenodia::png::Image got;
-  ASSERT_TRUE(selenodia::png::Read(reference, &want, &error)) << error;
-  ASSERT_TRUE(selenodia::png::Read(taken, &got, &error)) << error;
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  size_t differing = 0;
-  for (size_t i = 0; i + 3 < got.pixels.size(); i += 4) {
-    differing += got.pixels[i] != want.pixels[i] || got.pixels[i + 1] != want.pixels[i + 1] ||
-                 got.pixels[i + 2] != want.pixels[i + 2];
-  }
-  if (differing) {
-    const fs::path kept = fs::temp_directory_path() / (std::string("actual-") + shot.file);
-    fs::copy_file(taken, kept, fs::copy_options::overwrite_existing);
-    ADD_FAILURE() << shot.file << ": " << differing << " pixels differ; the picture taken is at " << kept;
-  }
+  EXPECT_EQ(selenodia::test::DifferenceFromReference(taken, reference), "");
 }
 
 std::string ShotName(const ::testing::TestParamInfo<Shot>& info) {
