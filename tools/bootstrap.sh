@@ -17,6 +17,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-wine fonts-ipafont-gothic fonts-dejavu-core
+  fonts-wqy-microhei fonts-tlwg-loma-ttf fonts-lohit-deva
 )
 # The fuzz targets (tools/fuzz.sh) need clang and libFuzzer; nothing else
 # does, so they are installed only when asked for.
