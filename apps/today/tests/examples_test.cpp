@@ -134,7 +134,8 @@ TEST(ReadmeExamples, EachCommandRunsAsPrinted) {
   const fs::path copy = device.folder() / "checkout";
   fs::create_directories(copy / "apps" / "today");
   fs::copy(fs::path(SELENODIA_SOURCE_DIR) / "apps" / "today" / "examples", copy / "apps" / "today" / "examples");
-  const selenodia::test::SpawnOptions options{.device = device.folder(), .unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}};
+  const selenodia::test::SpawnOptions options{.device = device.folder(),
+                                              .unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}};
   selenodia::test::Output installed =
       selenodia::test::RunProgram({SELENODIA_INSTALL, "install", SELENODIA_PACKAGE "/Selenodia.cab"}, options);
   ASSERT_EQ(installed.status, 0) << installed.err;
