@@ -16,6 +16,7 @@ packages=(
   libsdl2-dev libx11-dev
   xvfb xdotool x11-utils imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  # The device's faces and those of the scripts they lack (platform/gdi/faces.cpp)
   fonts-wine fonts-ipafont-gothic fonts-dejavu-core
   fonts-wqy-microhei fonts-tlwg-loma-ttf fonts-lohit-deva
 )

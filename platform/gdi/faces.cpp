@@ -1,5 +1,6 @@
 /*
- * gdi/faces.cpp: which font file draws each of the device's own faces.
+ * gdi/faces.cpp: which font file draws each of the device's own faces, and
+ * the script faces behind them.
  *
  * The device's dialogs, its system font and the item's texts are set in
  * "Tahoma"; their widths decide how much text fits in a view and how many
@@ -37,9 +38,10 @@
  *                                    (Lohit Devanagari, fonts-lohit-deva, 0.2 MB)
  *
  * They come last and are left out of fontconfig's list (every file of their
- * families, the packages' other styles too), so a character that
- * any other face has is drawn as it was before they were installed: they
- * only replace what would otherwise be the missing-glyph box.
+ * families, the packages' other styles too), so a character that any other
+ * face has is drawn as it was before they were installed: they only replace
+ * what would otherwise be the missing-glyph box. One that cannot be opened
+ * is skipped without a word; its characters stay boxes.
  *
  * fonts-wine's Tahoma Bold has Tahoma Bold's advance widths but the
  * regular face's outlines, and some of its embedded bitmaps (13, 15 and 16
