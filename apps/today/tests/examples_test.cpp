@@ -124,16 +124,20 @@ TEST(ReadmeExamples, EveryScriptShownIsAnExampleFileWithACommand) {
     EXPECT_TRUE(fs::exists(fs::path(SELENODIA_SOURCE_DIR) / ScriptOf(command))) << ScriptOf(command);
 }
 
-// tools/run.sh with a new device: the package installed, then
-// selenodia-today with the command's arguments. The scripts run in a copy
-// of apps/today/examples, so their screenshots land there, each checked.
+// What tools/run.sh does after its build, on a new device that every
+// command then shares: the package installed, then selenodia-today with the
+// command's arguments. The scripts run from a copy of apps/today/examples
+// (the scripts alone, no screenshots of an earlier run), so their
+// screenshots land there, each checked.
 TEST(ReadmeExamples, EachCommandRunsAsPrinted) {
   Readme readme = ReadReadme();
   ASSERT_THAT(readme.commands, ::testing::Not(::testing::IsEmpty()));
   selenodia::test::TempDevice device;
   const fs::path copy = device.folder() / "checkout";
-  fs::create_directories(copy / "apps" / "today");
-  fs::copy(fs::path(SELENODIA_SOURCE_DIR) / "apps" / "today" / "examples", copy / "apps" / "today" / "examples");
+  fs::create_directories(copy / "apps" / "today" / "examples");
+  for (const auto& entry : fs::directory_iterator(fs::path(SELENODIA_SOURCE_DIR) / "apps" / "today" / "examples"))
+    if (entry.path().extension() == ".txt")
+      fs::copy_file(entry.path(), copy / "apps" / "today" / "examples" / entry.path().filename());
   const selenodia::test::SpawnOptions options{.device = device.folder(),
                                               .unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}};
   selenodia::test::Output installed =
