@@ -120,8 +120,9 @@ std::string FormatSeconds(long long ticks) {
 // a zone designator. Without one, `ticks` is the local time read as UT.
 bool ParseInstantText(std::string_view text, long long* ticks, bool* zoned);
 
-// A "clock" value read into a mode; false for a value that is none.
-// Without `zone` a zoneless instant is not converted (enough to validate).
+// A "clock" value read into a mode; false for a value that is none. With
+// `convert` a zoneless instant is local time in `zone` (the device's when
+// null); without, it stays as read, which is enough to validate.
 struct ModeValue {
   Mode mode = Mode::Real;
   long long ticks = 0;  // the fixed instant, or the offset
