@@ -18,6 +18,7 @@
 namespace installtest {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -43,6 +44,9 @@ bool MakeCab(const fs::path& folder, const std::vector<std::string>& names, cons
   return RunProgram("/bin/sh", {"-c", script}, folder).status == 0;
 }
 
+/* The question about the publisher of an unsigned probe, answered yes. */
+const char kAgreed[] = "Probe: The publisher of Probe cannot be verified. Install it anyway? [yes]\n";
+
 class PackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +56,7 @@ class PackageTest : public ::testing::Test {
     scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
     temp = scratch / "tmp";
     fs::create_directories(temp);
+    TrustBuildCertificate(device.files());
   }
   void TearDown() override {
     std::error_code ec;
@@ -72,9 +77,11 @@ class PackageTest : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     return folder;
   }
+  /* Its Cabinet, signed by the build as a trusted publisher's. */
   fs::path ProbeCab(const fs::path& folder) const {
     fs::path cab = folder.parent_path() / (folder.filename().string() + ".cab");
     EXPECT_TRUE(MakeCab(folder, {"_setup.xml", "probe1.txt", "notes.txt", "ProbeSetup.dll"}, cab));
+    EXPECT_TRUE(SignWithBuildCertificate(cab));
     return cab;
   }
   std::vector<std::string> Hooks() const { return Lines(ReadFile(device.files() / "Temp" / "hooks.log")); }
@@ -243,7 +250,11 @@ TEST_F(PackageTest, RefusedPackagesLeaveTheDeviceAsItWas) {
   fs::path outside = scratch / "outside";
   fs::create_directories(outside);
   fs::create_directory_symlink(outside, device.files() / "Program Files" / "Link");
-  ASSERT_EQ(Install({"install", ProbeCab(ProbeFolder())}).status, 0);
+  // Installed once agreeing to an unsigned probe, so that the device has
+  // written its clock's minute, which the refused runs' question would.
+  fs::path unsigned_ = scratch / "unsigned.cab";
+  ASSERT_TRUE(MakeCab(ProbeFolder(), {"_setup.xml", "probe1.txt", "notes.txt", "ProbeSetup.dll"}, unsigned_));
+  ASSERT_EQ(Install({"--answer", "yes", "install", unsigned_.string()}).status, 0);
   fs::remove(device.files() / "Temp" / "hooks.log");
 
   auto edit = [](const std::string& from, const std::string& to) {
@@ -304,7 +315,15 @@ TEST_F(PackageTest, RefusedPackagesLeaveTheDeviceAsItWas) {
       {"a setup library that does not load", [](const fs::path& f) { WriteFile(f / "ProbeSetup.dll", "MZ not ELF"); },
        all, nullptr, "does not load"},
   };
-  const std::map<std::string, std::string> before = Snapshot(device.folder());
+  // The device byte for byte, registry included; not the registry's
+  // shared-memory index, which any process that reads the registry marks
+  // (a question runs the message loop, which looks at the clock's value).
+  auto contents = [&] {
+    std::map<std::string, std::string> all = Snapshot(device.folder());
+    all.erase("registry.db-shm");
+    return all;
+  };
+  const std::map<std::string, std::string> before = contents();
   const std::map<std::string, std::string> outsideBefore = Snapshot(outside);
   int n = 0;
   for (const Case& c : cases) {
@@ -314,13 +333,15 @@ TEST_F(PackageTest, RefusedPackagesLeaveTheDeviceAsItWas) {
     fs::path cab = scratch / ("case" + std::to_string(n) + ".cab");
     ASSERT_TRUE(MakeCab(folder, c.names, cab, c.names.back().find('/') == std::string::npos));
     if (c.damage) c.damage(cab);
-    Result r = Install({"install", cab.string()});
+    // Unsigned: the user agrees to its publisher, and it is refused all the same.
+    Result r = Install({"--answer", "yes", "install", cab.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, StartsWith("selenodia-install: "));
     EXPECT_THAT(r.err, HasSubstr(c.reason));
     EXPECT_EQ(r.ErrLines(), 1) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Snapshot(device.folder()), before);  // byte for byte, registry included
+    // Asked only of a package that maps onto the device.
+    EXPECT_THAT(r.out, AnyOf("", kAgreed));
+    EXPECT_EQ(contents(), before);
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     EXPECT_THAT(Snapshot(temp), IsEmpty());
   }
