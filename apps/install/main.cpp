@@ -402,12 +402,15 @@ void ReportMessageBoxes() {
 }
 
 /* The question before a package's code runs: a package its publisher's
- * certificate does not vouch for installs only when the user agrees. */
+ * certificate does not vouch for installs only when the user agrees. It is
+ * in the device's language, as the box's buttons are. */
 void ConfirmPublisher(const Package& package) {
   if (package.publisher() == install::Publisher::kTrusted) return;
   const std::u16string& app = package.plan().appName;
-  int answer = MessageBoxW(InstallerWindow(), (u"The publisher of " + app + u" cannot be verified. Install it anyway?").c_str(),
-                           app.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+  const std::u16string text = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE
+                                  ? app + u"の発行元を確認できません。インストールしますか?"
+                                  : u"The publisher of " + app + u" cannot be verified. Install it anyway?";
+  int answer = MessageBoxW(InstallerWindow(), text.c_str(), app.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
   ReportMessageBoxes();
   if (answer != IDYES) Fail(kFailure, "not installed: the publisher of " + Utf8(app) + " cannot be verified");
 }
