@@ -527,6 +527,10 @@ TEST_F(PackageTest, OnATerminalTheQuestionIsAskedThereAndEnterTakesTheDefault) {
       ASSERT_EQ(Install({"remove", "Probe"}).status, 0);
     }
   }
+  // --answer wins: nothing is asked on the terminal.
+  TerminalRun scripted = OnTerminal(device.folder(), temp, {"--answer", "yes", "install", cab.string()}, {});
+  EXPECT_EQ(scripted.status, 0);
+  EXPECT_EQ(scripted.shown, std::string(kQuestion) + "[yes]\n" + kInstalled);
 }
 
 TEST_F(PackageTest, ASetupLibrarysQuestionIsShownWithItsControlCharactersEscaped) {
