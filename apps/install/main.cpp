@@ -9,7 +9,8 @@
 //                        a _setup.xml: that file and every file it names
 //   trust CERT.pem       adds a certificate to the device's store: packages
 //                        it signs install without a question
-//   --answer yes|no|ok|cancel   answers the next question (repeat for more)
+//   --answer BUTTON      answers the next question: yes, no, ok, cancel,
+//                        abort, retry or ignore (repeat for more)
 //
 // The installer's questions (its own about a package's publisher, the
 // setup library's message boxes) are answered by --answer in order, else
@@ -72,6 +73,7 @@
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
 #include "signature.h"
+#include "user/user.h"
 
 namespace fs = std::filesystem;
 namespace install = selenodia::install;
@@ -85,7 +87,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 const char kHelp[] =
-    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel]... COMMAND ARGS\n"
+    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel|abort|retry|ignore]... COMMAND ARGS\n"
     "\n"
     "commands:\n"
     "  install PACKAGE      install a package: a Cabinet file (build/package/Selenodia.cab)\n"
@@ -407,7 +409,7 @@ void ReportMessageBoxes() {
 void ConfirmPublisher(const Package& package) {
   if (package.publisher() == install::Publisher::kTrusted) return;
   const std::u16string& app = package.plan().appName;
-  const std::u16string text = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE
+  const std::u16string text = selenodia::user::Japanese()
                                   ? app + u"の発行元を確認できません。インストールしますか?"
                                   : u"The publisher of " + app + u" cannot be verified. Install it anyway?";
   int answer = MessageBoxW(InstallerWindow(), text.c_str(), app.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
@@ -739,11 +741,11 @@ int main(int argc, char** argv) {
         continue;
       }
       if (args[i] != "--answer") Fail(kUsage, "unknown option '" + args[i] + "' (see --help)");
-      if (i + 1 >= args.size()) Fail(kUsage, "--answer needs yes, no, ok or cancel");
+      if (i + 1 >= args.size()) Fail(kUsage, "--answer needs a button: yes, no, ok, cancel, abort, retry or ignore");
       int id = 0;
       for (const auto& [button, name] : kButtonNames)
         if (args[i + 1] == name) id = button;
-      if (!id) Fail(kUsage, "bad --answer '" + args[i + 1] + "' (yes, no, ok or cancel)");
+      if (!id) Fail(kUsage, "bad --answer '" + args[i + 1] + "' (yes, no, ok, cancel, abort, retry or ignore)");
       answers.push_back(id);
       args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     }
