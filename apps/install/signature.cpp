@@ -71,11 +71,6 @@ bool Bundle(const fs::path& store, const fs::path& bundle) {
   return !files.empty() && out.good();
 }
 
-int Verify(const fs::path& cab, const fs::path& trusted) {
-  // Certificate revocation lists are not fetched: the device is offline.
-  return RunTool({"osslsigncode", "verify", "-ignore-crl", "-CAfile", trusted.string(), "-in", cab.string()});
-}
-
 }  // namespace
 
 bool CabinetHeadSigned(std::string_view head) {
@@ -96,23 +91,27 @@ Publisher CheckSignature(const fs::path& cab, const fs::path& store, const fs::p
   if (!CabinetHeadSigned(head)) return Publisher::kUnsigned;
 
   const std::string name = cab.filename().string();
+  bool ran = true;  // every tool could run
+  auto run = [&](const std::vector<std::string>& args) {
+    int rc = RunTool(args);
+    ran = ran && rc >= 0;
+    return rc == 0;
+  };
+  auto verifies = [&](const fs::path& trusted) {
+    // Certificate revocation lists are not fetched: the device is offline.
+    return run({"osslsigncode", "verify", "-ignore-crl", "-CAfile", trusted.string(), "-in", cab.string()});
+  };
   fs::path trusted = scratch / "trusted.pem";
-  if (Bundle(store, trusted)) {
-    int rc = Verify(cab, trusted);
-    if (rc == 0) return Publisher::kTrusted;
-    if (rc < 0) {
-      *error = "cannot check the signature of " + name + ": osslsigncode does not run";
-      return Publisher::kBroken;
-    }
-  }
+  if (Bundle(store, trusted) && verifies(trusted)) return Publisher::kTrusted;
   // Not vouched for: intact if it verifies against its own certificates.
   fs::path signature = scratch / "signature.pem", signer = scratch / "signer.pem";
-  bool intact =
-      RunTool({"osslsigncode", "extract-signature", "-pem", "-in", cab.string(), "-out", signature.string()}) == 0 &&
-      RunTool({"openssl", "pkcs7", "-in", signature.string(), "-print_certs", "-out", signer.string()}) == 0 &&
-      Verify(cab, signer) == 0;
+  bool intact = ran &&
+                run({"osslsigncode", "extract-signature", "-pem", "-in", cab.string(), "-out", signature.string()}) &&
+                run({"openssl", "pkcs7", "-in", signature.string(), "-print_certs", "-out", signer.string()}) &&
+                verifies(signer);
   if (intact) return Publisher::kUnknown;
-  *error = "the signature of " + name + " does not verify: the Cabinet was changed after it was signed";
+  *error = ran ? "the signature of " + name + " does not verify: the Cabinet was changed after it was signed"
+               : "cannot check the signature of " + name + ": osslsigncode or openssl does not run";
   return Publisher::kBroken;
 }
 
