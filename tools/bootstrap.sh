@@ -12,7 +12,7 @@ packages=(
   libicu-dev
   libfreetype-dev libfontconfig-dev
   libpng-dev
-  libpugixml-dev libgcab-dev gcab cabextract
+  libpugixml-dev libgcab-dev gcab cabextract osslsigncode openssl
   libsdl2-dev libx11-dev
   xvfb xdotool x11-utils imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind

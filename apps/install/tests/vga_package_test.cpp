@@ -47,6 +47,7 @@ TEST(VgaPackage, TheInstallerWarnsOnceOfPicturesForAnotherScreen) {
     SCOPED_TRACE(std::string(c.cab) + " on " + c.dpi + " dpi");
     selenodia::test::TempDevice device;
     MakeDevice(device.folder(), "480x640", c.dpi);
+    TrustBuildCertificate(device.files());
     const Result r = RunProgram(SELENODIA_INSTALL, {"install", kPackages + "/" + c.cab}, device.folder());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, c.warning ? std::string(kWarning) + c.warning : std::string());
@@ -57,6 +58,7 @@ TEST(VgaPackage, TheInstallerWarnsOnceOfPicturesForAnotherScreen) {
 TEST(VgaPackage, TheVgaItemInPortraitAndLandscapeMatchesItsPictures) {
   selenodia::test::TempDevice device;
   MakeDevice(device.folder(), "480x640", "192");
+  TrustBuildCertificate(device.files());
   const Result installed =
       RunProgram(SELENODIA_INSTALL, {"install", kPackages + "/Selenodia-VGA.cab"}, device.folder());
   ASSERT_EQ(installed.status, 0) << installed.err;

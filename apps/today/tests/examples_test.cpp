@@ -125,7 +125,8 @@ TEST(ReadmeExamples, EveryScriptShownIsAnExampleFileWithACommand) {
 }
 
 // What tools/run.sh does after its build, on a new device that every
-// command then shares: the package installed, then selenodia-today with the
+// command then shares: the build's certificate trusted and the package
+// installed, then selenodia-today with the
 // command's arguments. The scripts run from a copy of apps/today/examples
 // (the scripts alone, no screenshots of an earlier run), so their
 // screenshots land there, each checked.
@@ -140,6 +141,8 @@ TEST(ReadmeExamples, EachCommandRunsAsPrinted) {
       fs::copy_file(entry.path(), copy / "apps" / "today" / "examples" / entry.path().filename());
   const selenodia::test::SpawnOptions options{.device = device.folder(),
                                               .unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}};
+  selenodia::test::Output trusted = selenodia::test::RunProgram({SELENODIA_INSTALL, "trust", SELENODIA_SIGNING_CERT}, options);
+  ASSERT_EQ(trusted.status, 0) << trusted.err;
   selenodia::test::Output installed =
       selenodia::test::RunProgram({SELENODIA_INSTALL, "install", SELENODIA_PACKAGE "/Selenodia.cab"}, options);
   ASSERT_EQ(installed.status, 0) << installed.err;
