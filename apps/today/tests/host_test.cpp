@@ -396,15 +396,23 @@ TEST_F(TodayTest, KeysNamingOneLibraryLoadItOnceAndTheScreenSettles) {
   }
 }
 
+// Installs the build's package in `device` as a person would: the build's
+// certificate trusted, then the package installed.
+void InstallPackage(const std::filesystem::path& device) {
+  const selenodia::test::SpawnOptions options{.device = device, .unset = {"SELENODIA_*"}};
+  const auto trusted = selenodia::test::RunProgram({SELENODIA_INSTALL, "trust", SELENODIA_SIGNING_CERT}, options);
+  ASSERT_EQ(0, trusted.status) << trusted.err;
+  const auto installed =
+      selenodia::test::RunProgram({SELENODIA_INSTALL, "install", SELENODIA_PACKAGE "/Selenodia.cab"}, options);
+  ASSERT_EQ(0, installed.status) << installed.err;
+}
+
 // The Today screen program itself with the real item: a second key naming
 // the item's library is left out with a line, and the screen is written.
 TEST(TodayProgram, KeysNamingTheItemsLibraryAreLeftOutWithALine) {
   for (int keys : {2, 500}) {
     selenodia::test::TempDevice device;
-    const auto install = selenodia::test::RunProgram(
-        {SELENODIA_INSTALL, "--device", device.folder().string(), "install", SELENODIA_PACKAGE "/Selenodia.cab"},
-        {.unset = {"SELENODIA_*"}});
-    ASSERT_EQ(0, install.status) << install.err;
+    ASSERT_NO_FATAL_FAILURE(InstallPackage(device.folder()));
     for (int k = 1; k < keys; ++k) {
       HKEY key = nullptr;
       const std::u16string path = u"Software\\Microsoft\\Today\\Items\\Copy" + selenodia::text::Utf16(std::to_string(k));
@@ -434,10 +442,7 @@ TEST(TodayProgram, KeysNamingTheItemsLibraryAreLeftOutWithALine) {
 // child's own (as root, whom permissions do not stop), else by its modes.
 TEST(TodayProgram, StartsOnAReadOnlyDeviceAndSaysOnceWhatItCannotStore) {
   selenodia::test::TempDevice device;
-  const auto install = selenodia::test::RunProgram(
-      {SELENODIA_INSTALL, "--device", device.folder().string(), "install", SELENODIA_PACKAGE "/Selenodia.cab"},
-      {.unset = {"SELENODIA_*"}});
-  ASSERT_EQ(0, install.status) << install.err;
+  ASSERT_NO_FATAL_FAILURE(InstallPackage(device.folder()));
   const std::filesystem::path shots = std::filesystem::path(::testing::TempDir()) / ("ro-shots-" + std::to_string(getpid()));
   std::filesystem::create_directories(shots);
   const std::string folder = device.folder().string();
