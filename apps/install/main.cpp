@@ -187,6 +187,7 @@ class Leftovers {
     if (guard == 0) {
       // The guard: every line the installer writes is a folder; the pipe's
       // end is the installer's.
+      close(fds[1]);
       const int null = open("/dev/null", O_RDWR);
       for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
       std::string text;

@@ -1,8 +1,10 @@
-// Running programs on a test's device and looking at what they left: the
+// Running programs on a test's device and looking at what they left, and
+// the probe package on a device with a fixed clock (PackageTest): the
 // installer's tests.
 #ifndef SELENODIA_INSTALL_TEST_SUPPORT_H
 #define SELENODIA_INSTALL_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -16,7 +18,10 @@
 #include <vector>
 
 #include "child_process.h"
+#include "selenodia/clock.h"
+#include "selenodia/device.h"
 #include "selenodia/text.h"
+#include "temp_device.h"
 
 namespace installtest {
 
@@ -120,6 +125,69 @@ inline std::vector<std::string> Lines(const std::string& text) {
   }
   return out;
 }
+
+#ifdef PROBE_SETUP_LIBRARY
+/* Writes a Cabinet of `names` in `folder` with the gcab tool. */
+inline bool MakeCab(const fs::path& folder, const std::vector<std::string>& names, const fs::path& out,
+             bool plainNames = true) {
+  std::vector<std::string> args{"-c"};
+  if (plainNames) args.push_back("-n");
+  args.push_back(out.string());
+  for (const std::string& n : names) args.push_back(n);
+  // gcab takes the names as given, relative to where it runs: run it there.
+  std::string script = "cd '" + folder.string() + "' && exec " GCAB_TOOL;
+  for (const std::string& a : args) script += " '" + a + "'";
+  return RunProgram("/bin/sh", {"-c", script}, folder).status == 0;
+}
+
+class PackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Time passes on the device clock: the hooks' waits cost nothing.
+    selenodia::device::SetSetting("clock", "2010-01-01T12:00:00Z");
+    selenodia::clock::SetFixed(std::string_view("2010-01-01T12:00:00Z"));
+    scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
+    temp = scratch / "tmp";
+    fs::create_directories(temp);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+  }
+
+  Result Install(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
+
+  /* The probe package: two files into \Program Files\Probe, a key with two
+   * values, the probe setup library; its _setup.xml is data/probe_setup.xml. */
+  fs::path ProbeFolder(const std::string& name = "probe") const {
+    fs::path folder = scratch / name;
+    fs::create_directories(folder);
+    fs::copy_file(PROBE_SETUP_LIBRARY, folder / "ProbeSetup.dll", fs::copy_options::overwrite_existing);
+    WriteFile(folder / "probe1.txt", "probe v1\n");
+    WriteFile(folder / "notes.txt", "notes\n");
+    fs::copy_file(fs::path(SELENODIA_INSTALL_TEST_DATA) / "probe_setup.xml", folder / "_setup.xml",
+                  fs::copy_options::overwrite_existing);
+    return folder;
+  }
+  fs::path ProbeCab(const fs::path& folder) const {
+    fs::path cab = folder.parent_path() / (folder.filename().string() + ".cab");
+    EXPECT_TRUE(MakeCab(folder, {"_setup.xml", "probe1.txt", "notes.txt", "ProbeSetup.dll"}, cab));
+    return cab;
+  }
+  std::vector<std::string> Hooks() const { return Lines(ReadFile(device.files() / "Temp" / "hooks.log")); }
+
+  /* Replaces the first `from` of a package folder's _setup.xml by `to`. */
+  static void EditSetup(const fs::path& folder, const std::string& from, const std::string& to) {
+    std::string xml = ReadFile(folder / "_setup.xml");
+    const size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    WriteFile(folder / "_setup.xml", xml.replace(at, from.size(), to));
+  }
+
+  selenodia::test::TempDevice device;
+  fs::path scratch, temp;
+};
+#endif
 
 }  // namespace installtest
 

@@ -4,7 +4,11 @@
 // name, its arguments, and whether the package's file "Probe.txt" is in
 // the install folder at that moment ("file=1") and whether the package's
 // key HKLM\Software\Probe is ("key=1"). A hook answers cancel
-// when HKLM\Software\Test "Cancel" (REG_SZ) holds its name.
+// when HKLM\Software\Test "Cancel" (REG_SZ) holds its name (Install_Exit
+// then answers codeINSTALL_EXIT_UNINSTALL), and crashes when "Crash"
+// does. With "Switch" (any value) there, Install_Init and Uninstall_Init
+// first write HKLM\Software\Probe "Count" = 0, as a setup library
+// switches its Today item off.
 #include <windows.h>
 
 #include <ce_setup.h>
@@ -43,16 +47,32 @@ int KeyThere() {
   return 1;
 }
 
-bool Cancels(const WCHAR* hook) {
+// Whether HKLM\Software\Test `name` is there and, when `hook` is given,
+// holds that hook's name.
+bool TestSays(const WCHAR* name, const WCHAR* hook) {
   HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, 0, &key) != ERROR_SUCCESS) return false;
   WCHAR value[64] = {0};
   DWORD type = 0, size = sizeof value - sizeof(WCHAR);
-  bool cancel = RegQueryValueExW(key, TEXT("Cancel"), NULL, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                    ERROR_SUCCESS &&
-                type == REG_SZ && lstrcmpW(value, hook) == 0;
+  bool says = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+              (!hook || (type == REG_SZ && lstrcmpW(value, hook) == 0));
   RegCloseKey(key);
-  return cancel;
+  return says;
+}
+
+bool Cancels(const WCHAR* hook) {
+  if (TestSays(TEXT("Crash"), hook)) *static_cast<volatile int*>(NULL) = 0;
+  return TestSays(TEXT("Cancel"), hook);
+}
+
+// With "Switch" set: Count = 0, the hook's own change of the registry.
+void SwitchOff() {
+  if (!TestSays(TEXT("Switch"), NULL)) return;
+  HKEY key = NULL;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Probe"), 0, 0, &key) != ERROR_SUCCESS) return;
+  DWORD off = 0;
+  RegSetValueExW(key, TEXT("Count"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -64,6 +84,7 @@ SETUP_API codeINSTALL_INIT Install_Init(HWND hwndParent, BOOL fFirstCall, BOOL f
             fFirstCall, fPreviouslyInstalled, pszInstallDir ? pszInstallDir : folder, FileThere(pszInstallDir),
             KeyThere());
   Log(line);
+  SwitchOff();
   return Cancels(TEXT("Install_Init")) ? codeINSTALL_INIT_CANCEL : codeINSTALL_INIT_CONTINUE;
 }
 
@@ -75,7 +96,7 @@ SETUP_API codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir, 
             cFailedShortcuts, FileThere(pszInstallDir), KeyThere());
   Log(line);
   if (pszInstallDir) lstrcpynW(lastFolder, pszInstallDir, 300);
-  return codeINSTALL_EXIT_DONE;
+  return Cancels(TEXT("Install_Exit")) ? codeINSTALL_EXIT_UNINSTALL : codeINSTALL_EXIT_DONE;
 }
 
 SETUP_API codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallDir) {
@@ -84,6 +105,7 @@ SETUP_API codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallD
             pszInstallDir ? pszInstallDir : folder, FileThere(pszInstallDir), KeyThere());
   Log(line);
   if (pszInstallDir) lstrcpynW(lastFolder, pszInstallDir, 300);
+  SwitchOff();
   return Cancels(TEXT("Uninstall_Init")) ? codeUNINSTALL_INIT_CANCEL : codeUNINSTALL_INIT_CONTINUE;
 }
 
