@@ -3,10 +3,11 @@
 // device's order of the setup library's hooks around the files and the
 // registry (a probe library logs them); the real package installed,
 // installed again and removed with each answer; a library in use never
-// replaced; and the packages that are refused, each leaving the device
+// replaced, refused before any hook runs; and the packages that are refused, each leaving the device
 // byte-for-byte as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -163,17 +164,24 @@ TEST_F(PackageTest, ALibraryInUseIsNeverReplacedOrDeleted) {
   struct stat st {};
   ASSERT_EQ(stat(config.c_str(), &st), 0);
   ino_t before = st.st_ino;
-  // This process has the installed configuration library loaded.
+  // This process has the installed configuration library loaded, as the
+  // Today screen has while the item's options are open.
   HMODULE loaded = LoadLibraryW(u"\\Program Files\\Selenodia\\SelenodiaConfig.dll");
   ASSERT_NE(loaded, nullptr);
   std::map<std::string, std::string> files = Snapshot(device.files() / "Program Files");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"install", SELENODIA_CAB}, std::vector<std::string>{"remove", "Selenodia"}}) {
-    SCOPED_TRACE(args[0]);
+  const std::string holder = "it is in use by \\Windows\\install_tests.exe (process " + std::to_string(getpid()) +
+                             "); close what uses it there";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"install", SELENODIA_CAB},
+                                               std::vector<std::string>{"--answer", "yes", "remove", "Selenodia"}}) {
+    SCOPED_TRACE(args.back());
     Result r = Install(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("SelenodiaConfig.dll: it is in use"));
+    EXPECT_THAT(r.err, HasSubstr(std::string(args[0] == "install" ? "cannot replace" : "cannot delete") +
+                                 " \\Program Files\\Selenodia\\SelenodiaConfig.dll: " + holder));
     EXPECT_EQ(r.ErrLines(), 1) << r.err;
+    EXPECT_EQ(r.out, "");  // refused before any hook ran: the item stays on, the settings stay
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled"), 1);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
     EXPECT_EQ(Snapshot(device.files() / "Program Files"), files);
     ASSERT_EQ(stat(config.c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, before);
