@@ -115,7 +115,8 @@ const char kHelp[] =
     "The package's setup library may ask questions; --answer answers them in\n"
     "order, the rest take their default button. One installation or removal\n"
     "runs on a device at a time: another waits for it, or with --no-wait is\n"
-    "refused. A package is refused beyond ";
+    "refused. A package is refused when it goes over the installer's limits:\n"
+    "  ";
 const char kHelpAfterLimits[] =
     ".\n"
     "\n"
