@@ -288,12 +288,12 @@ unsigned long long ProcessStart(int process) {
   std::ifstream in("/proc/" + std::to_string(process) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // After the program's name in parentheses (which may hold anything):
-  // state, then 18 more fields, then the start time.
+  // fields 3 (the state) to 21, then 22, the start time.
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream fields(stat.substr(close + 1));
   std::string field;
-  for (int i = 0; i < 20 && fields >> field; ++i) {
+  for (int i = 3; i <= 21 && fields >> field; ++i) {
   }
   unsigned long long start = 0;
   return fields >> start ? start : 0;

@@ -120,7 +120,7 @@ struct JournalText {
   std::string token;
   bool install = true;  // else a removal
   std::vector<JournalEntry> entries;
-  std::vector<RegistryEntry> registry;
+  std::vector<RegistryEntry> registry{};
   int holder = 0;  // the process of the run; 0 when not named
   unsigned long long holderStart = 0;
 };

@@ -22,8 +22,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
-const char16_t kSettingsKey[] = u"Software\\Kestu\\Selenodia";
 
 /* Waits (up to ten seconds) until `done` holds; whether it did. */
 template <typename Done>

@@ -1,6 +1,6 @@
-// Running programs on a test's device and looking at what they left, and
-// the probe package on a device with a fixed clock (PackageTest): the
-// installer's tests.
+// Running programs on a test's device and looking at what they left, the
+// installer on a device with a fixed clock (InstallerDeviceTest) and the
+// probe package there (PackageTest): the installer's tests.
 #ifndef SELENODIA_INSTALL_TEST_SUPPORT_H
 #define SELENODIA_INSTALL_TEST_SUPPORT_H
 
@@ -26,6 +26,9 @@
 namespace installtest {
 
 namespace fs = std::filesystem;
+
+inline constexpr char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
+inline constexpr char16_t kSettingsKey[] = u"Software\\Kestu\\Selenodia";
 
 struct Result : selenodia::test::Output {
   // The lines of stderr.
@@ -126,6 +129,31 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
+#ifdef SELENODIA_INSTALL
+/* A test's device with a fixed clock (the hooks' waits cost nothing), and
+ * a scratch folder beside it holding the installer's TMPDIR. */
+class InstallerDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    selenodia::device::SetSetting("clock", "2010-01-01T12:00:00Z");
+    selenodia::clock::SetFixed(std::string_view("2010-01-01T12:00:00Z"));
+    scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
+    temp = scratch / "tmp";
+    fs::create_directories(temp);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+  }
+
+  /* Runs selenodia-install with `args` on the device. */
+  Result Install(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
+
+  selenodia::test::TempDevice device;
+  fs::path scratch, temp;
+};
+#endif
+
 #ifdef PROBE_SETUP_LIBRARY
 /* Writes a Cabinet of `names` in `folder` with the gcab tool. */
 inline bool MakeCab(const fs::path& folder, const std::vector<std::string>& names, const fs::path& out,
@@ -140,23 +168,8 @@ inline bool MakeCab(const fs::path& folder, const std::vector<std::string>& name
   return RunProgram("/bin/sh", {"-c", script}, folder).status == 0;
 }
 
-class PackageTest : public ::testing::Test {
+class PackageTest : public InstallerDeviceTest {
  protected:
-  void SetUp() override {
-    // Time passes on the device clock: the hooks' waits cost nothing.
-    selenodia::device::SetSetting("clock", "2010-01-01T12:00:00Z");
-    selenodia::clock::SetFixed(std::string_view("2010-01-01T12:00:00Z"));
-    scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
-    temp = scratch / "tmp";
-    fs::create_directories(temp);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-  }
-
-  Result Install(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
-
   /* The probe package: two files into \Program Files\Probe, a key with two
    * values, the probe setup library; its _setup.xml is data/probe_setup.xml. */
   fs::path ProbeFolder(const std::string& name = "probe") const {
@@ -183,9 +196,6 @@ class PackageTest : public ::testing::Test {
     ASSERT_NE(at, std::string::npos) << from;
     WriteFile(folder / "_setup.xml", xml.replace(at, from.size(), to));
   }
-
-  selenodia::test::TempDevice device;
-  fs::path scratch, temp;
 };
 #endif
 

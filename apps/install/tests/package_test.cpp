@@ -24,8 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
-const char16_t kSettingsKey[] = u"Software\\Kestu\\Selenodia";
 
 const std::set<std::string> kPackageNames = {"_setup.xml",  "Selenodia.dll", "SelenodiaConfig.dll",
                                              "SelenodiaSetup.dll", "Default.skn", "DefMoon.bmp",

@@ -257,19 +257,16 @@ TEST_F(ReadersTest, APlanOverALimitIsRefused) {
 }
 
 TEST_F(ReadersTest, AFolderSpeltInTwoCasesIsOneFolder) {
-  const std::string document = Edited(R"(<characteristic type="%InstallDir%">)", R"(<characteristic type="%InstallDir%\Evil">
-      <characteristic type="MakeDir"/>
-      <characteristic type="b.txt">
-        <characteristic type="Extract"><parm name="Source" value="a.txt"/></characteristic>
-      </characteristic>
-    </characteristic>
-    <characteristic type="%CE1%\PROBE\EVIL\Sub">
-      <characteristic type="MakeDir"/>
-      <characteristic type="c.txt">
-        <characteristic type="Extract"><parm name="Source" value="a.txt"/></characteristic>
-      </characteristic>
-    </characteristic>
-    <characteristic type="%InstallDir%">)");
+  // Two more folders, each made and holding one file.
+  auto folder = [](const std::string& type, const std::string& file) {
+    return "<characteristic type=\"" + type + "\"><characteristic type=\"MakeDir\"/><characteristic type=\"" + file +
+           "\"><characteristic type=\"Extract\"><parm name=\"Source\" value=\"a.txt\"/></characteristic>"
+           "</characteristic></characteristic>";
+  };
+  const std::string document =
+      Edited(R"(<characteristic type="%InstallDir%">)",
+             folder(R"(%InstallDir%\Evil)", "b.txt") + folder(R"(%CE1%\PROBE\EVIL\Sub)", "c.txt") +
+                 R"(<characteristic type="%InstallDir%">)");
   install::Plan plan;
   std::string error;
   ASSERT_TRUE(install::ReadPlan(document, {"a.txt"}, &plan, &error)) << error;
