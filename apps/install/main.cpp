@@ -903,8 +903,8 @@ int Pack(const std::vector<std::string>& args) {
   std::error_code ec;
   if (!fs::is_regular_file(folder / "_setup.xml", ec)) Fail(kUsage, "no _setup.xml in " + folder.string());
   std::set<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file(ec)) names.insert(e.path().filename().string());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (std::error_code kind; it->is_regular_file(kind)) names.insert(it->path().filename().string());
   std::ifstream in(folder / "_setup.xml", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   install::Plan plan;
