@@ -209,8 +209,7 @@ class Leftovers {
   static void Add(const fs::path& folder) {
     if (pipe_ < 0) return;
     const std::string line = folder.native() + "\n";
-    if (write(pipe_, line.data(), line.size()) < 0) {
-    }
+    if (write(pipe_, line.data(), line.size()) < 0) return;  // no guard: the run's own end removes it
   }
 
   /* A temporary folder on the host for this run: $TMPDIR (or /tmp)
@@ -785,8 +784,13 @@ int Install(const std::vector<std::string>& args) {
   swap.Commit();
   made.Keep();
   std::error_code ec;
-  for (const fs::path& o : obsolete)
-    if (!selenodia::kernel::LibraryInUse(o)) fs::remove(o, ec);
+  for (const fs::path& o : obsolete) {
+    if (selenodia::kernel::LibraryInUse(o)) continue;
+    fs::remove(o, ec);
+    // A file the earlier installation had kept aside comes back.
+    const fs::path aside = install::Beside(o, ".kept");
+    if (Exists(aside)) fs::rename(aside, o, ec);
+  }
   journal.Close();
 
   if (auto exit = setup.Hook<pfnINSTALL_EXIT>(szINSTALL_EXIT)) {
