@@ -6,7 +6,8 @@
 # one. Arguments go to selenodia-today
 # (--zoom 1|2, --shot OUT.png, --script FILE, --screen WxH, ...); with a
 # display it opens the device window, without one it writes a screenshot and
-# says where.
+# says where. `tools/run.sh --script apps/today/examples/demo.txt` walks
+# through the item, writing a screenshot a step beside the script.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SELENODIA_BUILD_DIR:-$here/build}

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "install_test_support.h"
-#include "selenodia/png.h"
+#include "reference_picture.h"
 #include "temp_device.h"
 
 namespace installtest {
@@ -55,8 +55,6 @@ TEST(VgaPackage, TheInstallerWarnsOnceOfPicturesForAnotherScreen) {
 }
 
 TEST(VgaPackage, TheVgaItemInPortraitAndLandscapeMatchesItsPictures) {
-  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
-  const bool updating = update && std::string(update) == "1";
   selenodia::test::TempDevice device;
   MakeDevice(device.folder(), "480x640", "192");
   const Result installed =
@@ -74,17 +72,11 @@ TEST(VgaPackage, TheVgaItemInPortraitAndLandscapeMatchesItsPictures) {
       const std::string name = std::string("vga-") + screen + "-" + page + ".png";
       const fs::path taken = device.folder() / (std::string(page) + ".png");
       const fs::path reference = fs::path(SELENODIA_INSTALL_TEST_DATA) / name;
-      if (updating) {
+      if (selenodia::test::UpdatingReferences()) {
         fs::copy_file(taken, reference, fs::copy_options::overwrite_existing);
         continue;
       }
-      selenodia::png::Image want, got;
-      std::string error;
-      ASSERT_TRUE(selenodia::png::Read(reference, &want, &error)) << error;
-      ASSERT_TRUE(selenodia::png::Read(taken, &got, &error)) << error;
-      ASSERT_EQ(got.width, want.width);
-      ASSERT_EQ(got.height, want.height);
-      EXPECT_TRUE(got.pixels == want.pixels) << name << " differs from the picture; the shot is " << taken;
+      EXPECT_EQ(selenodia::test::DifferenceFromReference(taken, reference), "");
     }
   }
 }
