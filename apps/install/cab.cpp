@@ -193,7 +193,8 @@ bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::str
     g_slist_free(files);
   }
   if (seen.size() > limits.files || expanded > limits.expandedBytes) {
-    *error = path.filename().string() + " holds " + std::to_string(seen.size()) + " files of " +
+    *error = path.filename().string() + " holds " + std::to_string(seen.size()) +
+             (seen.size() == 1 ? " file of " : " files of ") +
              std::to_string(expanded) + " bytes expanded, over the installer's limits (" + DescribeLimits(limits) +
              ")";
     return false;

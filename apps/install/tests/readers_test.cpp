@@ -169,6 +169,20 @@ TEST_F(ReadersTest, ACabinetOverALimitIsRefusedBeforeAnythingIsExtracted) {
     EXPECT_THAT(error, HasSubstr("holds 2 files of 5000 bytes expanded, over the installer's limits ("));
     EXPECT_TRUE(fs::is_empty(folder));
   }
+
+  // A small Cabinet whose file says it expands to 2 GiB meets the
+  // installer's own limits, from its headers alone.
+  std::string bytes = ReadFile(Cabinet({{"big.bin", "tiny"}}));
+  const size_t files = uint8_t(bytes[16]) | uint8_t(bytes[17]) << 8 | uint8_t(bytes[18]) << 16;  // coffFiles
+  bytes[files + 3] = '\x80';  // the first file's cbFile: 0x80000004
+  const fs::path big = device.folder() / "scratch" / "big.cab";
+  WriteFile(big, bytes);
+  const fs::path folder = Scratch("out-big");
+  std::map<std::string, fs::path> contents;
+  std::string error;
+  EXPECT_FALSE(install::ReadCabinet(big, folder, &contents, &error));
+  EXPECT_THAT(error, HasSubstr("holds 1 file of 2147483652 bytes expanded, over the installer's limits (256 MiB"));
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 /* ---- _setup.xml ------------------------------------------------------------ */
