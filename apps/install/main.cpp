@@ -538,6 +538,42 @@ std::unordered_map<std::u16string, std::u16string> OtherOwners(const std::u16str
   return owners;
 }
 
+/* What an installation may do with the files already at its places. */
+struct Ownership {
+  std::vector<bool> keep;            // by file: the one there is nobody's, and is kept aside
+  std::vector<std::u16string> kept;  // every file of the package standing in for one kept aside
+};
+
+/* Refuses an installation of `app` that would take a file another
+ * application owns (one of `files`, at `targets`, or its kept setup
+ * library `keptSetup`); a file there that nobody owns is kept aside, and
+ * comes back at removal, as are those the earlier installation kept. */
+Ownership CheckOwnership(const std::u16string& app, const std::vector<std::u16string>& files,
+                         const std::vector<fs::path>& targets, const install::Record& earlier,
+                         const std::u16string& keptSetup) {
+  const std::unordered_map<std::u16string, std::u16string> owners = OtherOwners(app);
+  std::unordered_set<std::u16string> ours, keptBefore;
+  for (const std::u16string& f : earlier.files) ours.insert(install::FoldedPath(f));
+  for (const std::u16string& f : earlier.kept) keptBefore.insert(install::FoldedPath(f));
+  Ownership owned{std::vector<bool>(targets.size(), false), {}};
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const std::u16string folded = install::FoldedPath(files[i]);
+    auto owner = owners.find(folded);
+    if (owner != owners.end())
+      Fail(kFailure, "refused: " + Utf8(files[i]) + " belongs to the application " + Utf8(owner->second));
+    if (keptBefore.count(folded)) {
+      owned.kept.push_back(files[i]);
+    } else if (!ours.count(folded) && Exists(targets[i]) && !IsFolder(targets[i])) {
+      owned.keep[i] = true;
+      owned.kept.push_back(files[i]);
+    }
+  }
+  auto owner = keptSetup.empty() ? owners.end() : owners.find(install::FoldedPath(keptSetup));
+  if (owner != owners.end())
+    Fail(kFailure, "refused: " + Utf8(keptSetup) + " belongs to the application " + Utf8(owner->second));
+  return owned;
+}
+
 /* ---- The setup library ---------------------------------------------------- */
 
 /* The installer's window, the parent of the hooks' message boxes. */
@@ -677,27 +713,8 @@ int Install(const std::vector<std::string>& args) {
   std::vector<std::u16string> files;
   for (const install::FileToInstall& f : plan.files) files.push_back(f.target);
 
-  // No file of another application is taken; one nobody owns is kept
-  // aside, and comes back at removal.
-  const std::unordered_map<std::u16string, std::u16string> owners = OtherOwners(plan.appName);
-  std::unordered_set<std::u16string> ours, keptBefore;
-  for (const std::u16string& f : earlier.files) ours.insert(install::FoldedPath(f));
-  for (const std::u16string& f : earlier.kept) keptBefore.insert(install::FoldedPath(f));
-  std::vector<bool> keep(targets.size(), false);
-  std::vector<std::u16string> kept;
-  for (size_t i = 0; i < targets.size(); ++i) {
-    const std::u16string folded = install::FoldedPath(files[i]);
-    auto owner = owners.find(folded);
-    if (owner != owners.end())
-      Fail(kFailure, "refused: " + Utf8(files[i]) + " belongs to the application " + Utf8(owner->second));
-    if (keptBefore.count(folded)) kept.push_back(files[i]);  // kept by the earlier installation
-    else if (!ours.count(folded) && Exists(targets[i]) && !IsFolder(targets[i])) {
-      keep[i] = true;
-      kept.push_back(files[i]);
-    }
-  }
-  if (!keptSetupHost.empty() && owners.count(install::FoldedPath(keptSetup)))
-    Fail(kFailure, "refused: " + Utf8(keptSetup) + " belongs to another application");
+  const Ownership owned = CheckOwnership(plan.appName, files, targets, earlier, keptSetup);
+  const std::vector<bool>& keep = owned.keep;
 
   // Nothing to replace may be in use; the Today screen's items are let go
   // when the setup library switches them off, and checked again after.
@@ -778,7 +795,7 @@ int Install(const std::vector<std::string>& args) {
   }
   install::WriteRecord(plan.appName,
                        {.installed = true, .txn = journal.Token(), .installDir = plan.installDir, .setupDll = keptSetup,
-                        .files = files, .folders = madeFolders, .keys = plan.keys, .kept = kept},
+                        .files = files, .folders = madeFolders, .keys = plan.keys, .kept = owned.kept},
                        &registry);
   CommitRegistry(registry);
   swap.Commit();
