@@ -269,18 +269,24 @@ std::vector<FileHolder> FileHolders(const fs::path& host) {
   char file[64];
   std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino));
-  FILE* locks = std::fopen("/proc/locks", "re");
-  if (!locks) return holders;
-  char line[256];
+  // The list is read in one call with room for all of it: read in pieces,
+  // locks taken or let go in between could shift a line out of sight.
+  const int locks = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (locks < 0) return holders;
+  std::string text(1u << 20, '\0');
+  const ssize_t got = read(locks, text.data(), text.size());
+  close(locks);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   std::vector<int> processes;
-  while (std::fgets(line, sizeof line, locks)) {
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
     char kind[16], mode[16], access[16], id[64];
     int process = 0;
-    if (std::strstr(line, "->")) continue;  // a process waiting for the lock, not holding it
-    if (std::sscanf(line, "%*s %15s %15s %15s %d %63s", kind, mode, access, &process, id) != 5) continue;
+    if (line.find("->") != std::string::npos) continue;  // a process waiting for the lock, not holding it
+    if (std::sscanf(line.c_str(), "%*s %15s %15s %15s %d %63s", kind, mode, access, &process, id) != 5) continue;
     if (std::strcmp(kind, "FLOCK") == 0 && std::strcmp(id, file) == 0 && process > 0) processes.push_back(process);
   }
-  std::fclose(locks);
   std::sort(processes.begin(), processes.end());
   processes.erase(std::unique(processes.begin(), processes.end()), processes.end());
   for (int process : processes) holders.push_back({process, ProgramDevicePath(std::to_string(process))});
