@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selenodia::kernel {
 
@@ -59,6 +60,20 @@ void SetSleepFunction(void (*sleep)(DWORD milliseconds));
  * `host` loaded (LoadLibraryW): the file is in use and is not to be
  * replaced or deleted. */
 bool LibraryInUse(const std::filesystem::path& host);
+
+/* A process of the device that holds a file locked (flock): for a
+ * library, one that has it loaded. Its process id and its program's device
+ * path ("\Windows\selenodia-today.exe", as that process's
+ * GetModuleFileNameW(NULL) answers). */
+struct FileHolder {
+  int process = 0;
+  std::u16string program;
+};
+
+/* The processes that hold a lock on the host file `host` (a loaded
+ * library's shared lock, a lock file's), in process id order; empty when
+ * none does (or the host does not tell). */
+std::vector<FileHolder> FileHolders(const std::filesystem::path& host);
 
 /* The loader's record of a loaded module (or of the program, for NULL);
  * null for an unknown handle. */
