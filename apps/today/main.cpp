@@ -138,6 +138,11 @@ int main(int argc, char** argv) {
   }
   if (!warning.empty()) std::fprintf(stderr, "selenodia-today: %s\n", warning.c_str());
   host.Settle();
+  // A person looking at an empty Today screen learns how to fill it.
+  if (shot.empty() && script.empty() && host.ItemCount() == 0)
+    std::printf("selenodia-today: no Today item on this device; install one with: selenodia-install --device %s "
+                "install Selenodia.cab (the build writes it to build/package)\n",
+                selenodia::device::Folder().c_str());
 
   if (windowed) {
     std::printf("selenodia-today: the Today screen of %s in the device window (%dx%d at %dx); close it to end\n",

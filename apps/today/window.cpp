@@ -77,7 +77,12 @@ Button ButtonAt(int x, int y, int width, int height) {
 
 /* The keys that are device keys; text comes through text input. */
 unsigned VirtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return '1' + static_cast<unsigned>(key - SDLK_KP_1);
   switch (key) {
+    case SDLK_KP_0: return '0';
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
     case SDLK_UP: return VK_UP;
     case SDLK_DOWN: return VK_DOWN;
     case SDLK_LEFT: return VK_LEFT;
@@ -94,6 +99,13 @@ unsigned VirtualKeyOf(SDL_Keycode key) {
     case SDLK_F2: return VK_TSOFT2;
     default: return 0;
   }
+}
+
+/* The character a device key types through TranslateMessage, which the
+ * host's text input then brings a second time; 0 for the others. */
+char16_t TypedBy(unsigned vk) {
+  if (vk == VK_SPACE) return u' ';
+  return vk >= '0' && vk <= '9' ? static_cast<char16_t>(vk) : 0;
 }
 
 /* SIGINT and SIGTERM as SDL_QUIT, while the window is open. */
@@ -175,6 +187,7 @@ struct DeviceWindow::State {
   int stylusX = 0, stylusY = 0;
   std::chrono::steady_clock::time_point heldSince;  // real time not yet given to a fixed clock
   Button pressed = Button::None;
+  char16_t typedByKey = 0;  // what the last device key typed, until its text arrives
 
   bool MakeTexture();
   void Pump();
@@ -185,7 +198,6 @@ struct DeviceWindow::State {
   void Fill(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b);
   void Outline(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b);
   bool Activate(Button b);
-  void Rotate();
   void Shot();
   void AdvanceHeldClock();
   void DevicePoint(int wx, int wy, int* x, int* y) const;
@@ -310,7 +322,9 @@ int DeviceWindow::Run(Host& host) {
   });
   automation::SetSleeper([&s](long long ms) { s.Sleep(ms); });
   automation::SetWaitHook([&s] { s.Pump(); }, std::numeric_limits<long long>::max());
+  host.SetScreenshotTaker([&s] { s.Shot(); });
   int code = host.Run();
+  host.SetScreenshotTaker(nullptr);
   automation::SetWaitHook(nullptr, 0);
   automation::SetSleeper(nullptr);
   automation::SetWaker(nullptr);
@@ -415,6 +429,7 @@ bool DeviceWindow::State::Handle(const SDL_Event& e) {
       }
       unsigned vk = VirtualKeyOf(e.key.keysym.sym);
       if (!vk) return false;
+      typedByKey = TypedBy(vk);
       automation::KeyDown(vk);
       return true;
     }
@@ -426,6 +441,10 @@ bool DeviceWindow::State::Handle(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT: {
       std::u16string units = text::Utf16(e.text.text);
+      // The key typed it already (Space, a keypad digit).
+      bool typed = units.size() == 1 && units[0] == typedByKey;
+      typedByKey = 0;
+      if (typed) return false;
       for (char16_t u : units) automation::Char(u);
       return !units.empty();
     }
@@ -444,7 +463,7 @@ bool DeviceWindow::State::Activate(Button b) {
       return true;
     }
     case Button::Rotate:
-      Rotate();
+      RotateScreen();
       return true;
     case Button::Shot:
       Shot();
@@ -453,12 +472,6 @@ bool DeviceWindow::State::Activate(Button b) {
       break;
   }
   return false;
-}
-
-void DeviceWindow::State::Rotate() {
-  int w = screen::Width(), h = screen::Height();
-  device::SetSetting("screen", std::to_string(h) + "x" + std::to_string(w));
-  automation::PostUiMetricsChange();
 }
 
 void DeviceWindow::State::Shot() {

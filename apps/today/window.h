@@ -7,9 +7,11 @@
  * between them, the orientation switch and the screenshot button. The
  * mouse is the stylus (press, move, release, within the screen), the arrow
  * keys are the navigation pad, Enter is the action key, Escape the back
- * key (it closes the front menu or box), F1 and F2 the soft keys; typed
- * text (SDL's UTF-8 text input, so an input method's text too) reaches the
- * focused window as WM_CHAR. F12 and the screenshot button write the
+ * key (it closes the front menu or box), F1 and F2 the soft keys; Space,
+ * Tab, Shift, Backspace, Delete, Home, End and the keypad digits are the
+ * device's keys of those names (Space ticks a focused check box, the
+ * digits are the number keys); other typed text (SDL's UTF-8 text input,
+ * so an input method's text too) reaches the focused window as WM_CHAR. F12 and the screenshot button write the
  * device screen to a new PNG file and print its path. The orientation
  * switch swaps the screen's width and height (the device setting
  * "screen"), re-reads the screen and tells every window that the metrics
