@@ -189,7 +189,11 @@ struct DeviceWindow::State {
   Button pressed = Button::None;
   char16_t typedByKey = 0;  // what the last device key typed, until its text arrives
 
+  SDL_Texture* labels[2] = {};  // the soft keys' labels, white with their coverage as alpha
+  int labelWidth[2] = {}, labelHeight[2] = {};
+
   bool MakeTexture();
+  void MakeLabels();
   void Pump();
   void Sleep(long long ms);
   bool Handle(const SDL_Event& e);
@@ -216,8 +220,74 @@ bool DeviceWindow::State::MakeTexture() {
   upload.resize(static_cast<size_t>(width) * height * 4);
   if (screen::CopyRgba(screen::Area{0, 0, width, height}, upload.data(), static_cast<size_t>(width) * 4))
     SDL_UpdateTexture(texture, nullptr, upload.data(), width * 4);
+  MakeLabels();  // the soft keys grow with the screen's width
   redraw = true;
   return true;
+}
+
+/* The soft keys' labels as the Today screen's menu bar shows them,
+ * drawn by the device's text renderer to fit the frame's buttons. */
+void DeviceWindow::State::MakeLabels() {
+  SoftKeyLabels texts = TodaySoftKeys();
+  const std::u16string* label[2] = {&texts.left, &texts.right};
+  int boxWidth = ButtonBox(Button::SoftKey1, width, height).w - 4;
+  int boxHeight = kFrameHeight - 2 * kButtonInset;
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  lf.lfHeight = -(boxHeight - 5);
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  for (int i = 0; i < 2; ++i) {
+    if (labels[i]) SDL_DestroyTexture(labels[i]);
+    labels[i] = nullptr;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, label[i]->c_str(), static_cast<int>(label[i]->size()), &size);
+    int w = std::clamp(static_cast<int>(size.cx), 1, std::max(1, boxWidth)), h = boxHeight;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+      if (bitmap) DeleteObject(bitmap);
+      continue;
+    }
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, w, h};
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &all, black);
+    DeleteObject(black);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    ExtTextOutW(dc, 0, (h - size.cy) / 2, ETO_CLIPPED, &all, label[i]->c_str(), static_cast<UINT>(label[i]->size()),
+                nullptr);
+    // White ink whose coverage (the rendered grey) is its alpha.
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    const auto* src = static_cast<const uint8_t*>(bits);
+    for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
+      rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = 0xFF;
+      rgba[p * 4 + 3] = src[p * 4 + 1];
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    labels[i] = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!labels[i]) continue;
+    SDL_SetTextureBlendMode(labels[i], SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(labels[i], SDL_ScaleModeNearest);
+    SDL_UpdateTexture(labels[i], nullptr, rgba.data(), w * 4);
+    labelWidth[i] = w;
+    labelHeight[i] = h;
+  }
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  DeleteDC(dc);
 }
 
 DeviceWindow::DeviceWindow() : state_(std::make_unique<State>()) {}
@@ -291,6 +361,10 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
 void DeviceWindow::Close() {
   State& s = *state_;
   s.signals.Stop();
+  for (SDL_Texture*& label : s.labels) {
+    if (label) SDL_DestroyTexture(label);
+    label = nullptr;
+  }
   if (s.texture) SDL_DestroyTexture(s.texture);
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   if (s.window) {
@@ -555,10 +629,15 @@ void DeviceWindow::State::DrawFrame() {
     int cx = box.x + box.w / 2, cy = box.y + box.h / 2;
     switch (b) {
       case Button::SoftKey1:
-      case Button::SoftKey2:
-        // The bar of a soft key, whose label the device shows on its screen.
-        Fill(cx - 7, cy - 1, 14, 2, ink[0], ink[1], ink[2]);
+      case Button::SoftKey2: {
+        // The label the menu bar shows above the key.
+        int i = b == Button::SoftKey1 ? 0 : 1;
+        if (labels[i]) {
+          SDL_Rect at{(cx - labelWidth[i] / 2) * zoom, box.y * zoom, labelWidth[i] * zoom, labelHeight[i] * zoom};
+          SDL_RenderCopy(renderer, labels[i], nullptr, &at);
+        }
         break;
+      }
       case Button::Rotate:
         // The device as it will be: landscape from portrait and back.
         if (height >= width) {

@@ -164,7 +164,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     default:
-      if (msg == RegisterWindowMessageW(SH_UIMETRIC_CHANGE)) {
+      if (msg == user::UiMetricChangeMessage()) {
         // Across the bottom of the screen as it is now.
         int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         SetWindowPos(hwnd, nullptr, 0, height - MenuBarHeight(), width, MenuBarHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
