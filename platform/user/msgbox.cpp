@@ -33,6 +33,7 @@ struct Box {
   bool done = false;
   int answer = 0;
   int captionH = 0, lineH = 0, textLeft = 0, textTop = 0, iconSize = 0;
+  ModalQuestion* question = nullptr;  // its answers' places follow the layout
 };
 
 Box* BoxOf(HWND hwnd) { return static_cast<Box*>(PopupState(hwnd)); }
@@ -193,6 +194,9 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (msg == UiMetricChangeMessage()) {
         // The screen turned or changed its size: laid out again for it.
         RECT r = LayOut(*b);
+        if (b->question)
+          for (size_t i = 0; i < b->buttons.size() && i < b->question->choices.size(); ++i)
+            b->question->choices[i].rect = b->buttons[i].rect;
         SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
@@ -241,6 +245,7 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
   question.current = static_cast<int>(def);
   question.defaultKey = VK_RETURN;
   std::unique_ptr<ModalWatch> watch = WatchModal(question);
+  b.question = &question;
 
   ModalHooks hooks;
   hooks.done = [&] { return b.done; };
