@@ -104,11 +104,13 @@ void PaintBar(HWND bar) {
     int half = client.right / 2;
     for (int key = 0; key < 2; ++key) {
       RECT area{key * half, 0, key == 0 ? half : client.right, client.bottom};
-      if (key == keys.pressed) user::FillSolid(dc, area, GetSysColor(COLOR_HIGHLIGHT));
+      // A pressed key is lit: the bar's colours the other way round.
+      bool lit = key == keys.pressed;
+      if (lit) user::FillSolid(dc, area, GetSysColor(COLOR_CAPTIONTEXT));
       std::u16string label = SoftKeyLabel(bar, key);
       SIZE size = user::MeasureText(label);
       user::DrawTextAt(dc, (area.left + area.right - size.cx) / 2, (client.bottom - size.cy) / 2, label,
-                       GetSysColor(key == keys.pressed ? COLOR_HIGHLIGHTTEXT : COLOR_CAPTIONTEXT));
+                       lit ? color : GetSysColor(COLOR_CAPTIONTEXT));
     }
   }
   user::FillSolid(dc, RECT{0, 0, client.right, user::Scale(1)}, GetSysColor(COLOR_WINDOWFRAME));
