@@ -202,6 +202,7 @@ struct DeviceWindow::State {
   void Fill(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b);
   void Outline(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b);
   bool Activate(Button b);
+  bool Quit();
   void Shot();
   void AdvanceHeldClock();
   void DevicePoint(int wx, int wy, int* x, int* y) const;
@@ -441,19 +442,14 @@ void DeviceWindow::State::DevicePoint(int wx, int wy, int* x, int* y) const {
  * the platform's loop work). */
 bool DeviceWindow::State::Handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      if (quit) return false;
-      // The loops end at WM_QUIT; without a person they stop waiting for
-      // one (a held stylus is no gesture, a box is not waited on).
-      quit = true;
-      PostQuitMessage(0);
-      automation::SetInteractive(false);
-      return true;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) return Quit();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
         redraw = true;
       return false;
+    case SDL_QUIT:
+      return Quit();
     case SDL_MOUSEBUTTONDOWN: {
       if (e.button.button != SDL_BUTTON_LEFT || stylusDown) return false;
       int x = e.button.x / zoom, y = e.button.y / zoom;
@@ -525,6 +521,18 @@ bool DeviceWindow::State::Handle(const SDL_Event& e) {
     default:
       return false;
   }
+}
+
+/* The window's close (its own, or SDL_QUIT from a signal or SDL's
+ * last-window rule, whichever comes first): the loops end at WM_QUIT and,
+ * without a person, stop waiting for one (a held stylus is no gesture, a
+ * box is not waited on). */
+bool DeviceWindow::State::Quit() {
+  if (quit) return false;
+  quit = true;
+  PostQuitMessage(0);
+  automation::SetInteractive(false);
+  return true;
 }
 
 bool DeviceWindow::State::Activate(Button b) {

@@ -492,7 +492,7 @@ TEST_F(WindowTest, TheOptionsSheetFollowsARotation) {
 
 // A close from the window manager ends the program in every state: the
 // Today screen, a menu, the settings screen, the item's sheet over it, a
-// held stylus.
+// held stylus; and whatever SDL is told by the environment.
 TEST_F(WindowTest, CloseEndsTheProgramInEveryState) {
   struct Case {
     const char* state;
@@ -503,10 +503,14 @@ TEST_F(WindowTest, CloseEndsTheProgramInEveryState) {
       {"the settings screen", {{"key", "F1"}}},
       {"the item's options sheet", {{"key", "F1"}, {"key", "Tab", "Return"}}},
       {"the context menu", {{"mousemove", "--window", "WINDOW", "60", "60", "mousedown", "1"}}},
+      // SDL's hint from the environment: no SDL_QUIT for the last window's close.
+      {"the Today screen, SDL_QUIT_ON_LAST_WINDOW_CLOSE=0", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
+    if (std::string(c.state).find("=0") != std::string::npos) setenv("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0", 1);
     Open({"--zoom", "1"});
+    unsetenv("SDL_QUIT_ON_LAST_WINDOW_CLOSE");
     auto before = ChangedFrom({});
     At(5, 335, {});
     for (std::vector<std::string> step : c.steps) {
@@ -517,7 +521,8 @@ TEST_F(WindowTest, CloseEndsTheProgramInEveryState) {
       ASSERT_FALSE(before.pixels.empty()) << "xdotool " << step[0] << " changed nothing";
     }
     EXPECT_TRUE(CloseWindow(display_, window_));
-    EXPECT_EQ(program_.Wait(5s), 0) << "the close was answered; the program " << program_.State();
+    EXPECT_EQ(program_.Wait(5s), 0) << "the close was answered; the program " << program_.State() << "; its errors: "
+                                    << ReadText(scratch_ / "err.txt") << ReadText(scratch_ / "out.txt");
     Xdotool({"mouseup", "1"});
   }
 }
