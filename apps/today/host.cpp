@@ -85,6 +85,23 @@ Theme ThemeFromSettings() {
 
 int TitleBarHeight() { return Scale(kTitleHeight96); }
 
+HBITMAP CreateTopDownDib(int width, int height, int bitsPerPixel, void** pixels) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = width;
+  bmi.bmiHeader.biHeight = -height;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
+  bmi.bmiHeader.biCompression = BI_RGB;
+  *pixels = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, pixels, nullptr, 0);
+  if (bitmap && !*pixels) {
+    DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  return bitmap;
+}
+
 SoftKeyLabels TodaySoftKeys() {
   if (user::Japanese()) return {u"設定", u"メニュー"};
   return {u"Settings", u"Menu"};
@@ -381,16 +398,9 @@ bool Host::State::MakeBackground(std::string* warning) {
   if (screen::Depth() == 16) DitherTo565(&pic);
   background = std::move(pic);
 
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = width;
-  bmi.bmiHeader.biHeight = -height;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 24;
-  bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  backgroundBitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!backgroundBitmap || !bits) return false;
+  backgroundBitmap = CreateTopDownDib(width, height, 24, &bits);
+  if (!backgroundBitmap) return false;
   size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
   for (int y = 0; y < height; ++y) {
     auto* row = static_cast<uint8_t*>(bits) + y * stride;

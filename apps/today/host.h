@@ -60,6 +60,11 @@ Theme ThemeFromSettings();
 /* The height of the title bar at the screen's dpi. */
 int TitleBarHeight();
 
+/* A DIB section of `bitsPerPixel` (24 or 32) with its rows top first, for
+ * drawing with the device's GDI; its pixels in `*pixels`. Null when it
+ * cannot be made. */
+HBITMAP CreateTopDownDib(int width, int height, int bitsPerPixel, void** pixels);
+
 /* The labels of the Today screen's soft keys in the device's language:
  * the left one opens the Today settings, the right one the menu of the
  * device's commands (the clock, rotating the screen, a screenshot, the

@@ -246,19 +246,9 @@ void DeviceWindow::State::MakeLabels() {
     SIZE size{};
     GetTextExtentPoint32W(dc, label[i]->c_str(), static_cast<int>(label[i]->size()), &size);
     int w = std::clamp(static_cast<int>(size.cx), 1, std::max(1, boxWidth)), h = boxHeight;
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-      if (bitmap) DeleteObject(bitmap);
-      continue;
-    }
+    HBITMAP bitmap = CreateTopDownDib(w, h, 32, &bits);
+    if (!bitmap) continue;
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     RECT all{0, 0, w, h};
     HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));

@@ -87,6 +87,15 @@ TEST_F(SoftKeyTest, EachSoftKeyAndCommandDoesWhatItSays) {
   StartHost();
   int shots = 0;
   host.SetScreenshotTaker([&] { ++shots; });
+  // The right menu's item with this text, the menu opened by the key or
+  // by a tap.
+  auto fromMenu = [&](std::u16string text, bool tap) {
+    return std::function<void()>([this, text, tap] {
+      automation::ChooseNextMenuCommand(CommandOf(text));
+      if (tap) TapSoftKey(1);
+      else automation::Key(VK_TSOFT2);
+    });
+  };
   struct Case {
     const char* what;
     std::function<void()> act;
@@ -94,30 +103,10 @@ TEST_F(SoftKeyTest, EachSoftKeyAndCommandDoesWhatItSays) {
   } cases[] = {
       {"the left soft key", [] { automation::Key(VK_TSOFT1); }, "settings"},
       {"a tap on the left soft key", [&] { TapSoftKey(0); }, "settings"},
-      {"Today settings in the menu",
-       [&] {
-         automation::ChooseNextMenuCommand(CommandOf(u"Today の設定"));
-         automation::Key(VK_TSOFT2);
-       },
-       "settings"},
-      {"Clock, the menu opened with a tap",
-       [&] {
-         automation::ChooseNextMenuCommand(CommandOf(u"時計"));
-         TapSoftKey(1);
-       },
-       "clock"},
-      {"Rotate screen",
-       [&] {
-         automation::ChooseNextMenuCommand(CommandOf(u"画面の回転"));
-         automation::Key(VK_TSOFT2);
-       },
-       "rotate"},
-      {"Screenshot",
-       [&] {
-         automation::ChooseNextMenuCommand(CommandOf(u"スクリーンショット"));
-         automation::Key(VK_TSOFT2);
-       },
-       "shot"},
+      {"Today settings in the menu", fromMenu(u"Today の設定", false), "settings"},
+      {"Clock, the menu opened with a tap", fromMenu(u"時計", true), "clock"},
+      {"Rotate screen", fromMenu(u"画面の回転", false), "rotate"},
+      {"Screenshot", fromMenu(u"スクリーンショット", false), "shot"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
