@@ -538,6 +538,19 @@ TEST_F(WindowTest, WithoutAReachableDisplayItWritesAScreenshot) {
   EXPECT_TRUE(fs::exists(device_.folder() / "today.png"));
 }
 
+// A device without any Today item says in one line how to install one; a
+// device with the item says nothing of it.
+TEST_F(WindowTest, AFreshDeviceSaysHowToInstallThePackage) {
+  fs::path fresh = scratch_ / "fresh";
+  for (const fs::path& folder : {fresh, device_.folder()}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_EQ(Spawn({SELENODIA_TODAY, "--device", folder.string()}, "", scratch_ / "out.txt").Wait(20s), 0);
+    std::string out = ReadText(scratch_ / "out.txt");
+    std::string hint = "install one with: selenodia-install --device " + folder.string() + " install Selenodia.cab";
+    EXPECT_EQ(out.find(hint) != std::string::npos, folder == fresh) << out;
+  }
+}
+
 /* ---- A session in this process ---------------------------------------------------- */
 
 class WindowSessionTest : public TodayTest {
