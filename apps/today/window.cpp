@@ -11,6 +11,12 @@
  * painted screen is never shown. The sleeper waits in SDL's event wait;
  * the waker pushes an event of our own to end it.
  *
+ * A close ends the session at the first of SDL_QUIT and the window's own
+ * close event (SDL sends the former only for its last window, and only
+ * unless its hint says otherwise). SDL's wake-up of its own wait, sent to
+ * the window just as it closes, may come back as an X error, which is let
+ * go (window_x11.h) instead of ending the program.
+ *
  * SIGINT and SIGTERM close the window as its close button does. SDL's own
  * handlers would only note the signal for the next event, which an idle
  * window may wait for long; ours write to a pipe that a small thread
@@ -38,6 +44,7 @@
 #include "selenodia/device.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
+#include "window_x11.h"
 
 namespace selenodia::today {
 
@@ -308,6 +315,7 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!drivers.empty() && drivers.rfind("x11", 0) == 0) IgnoreWakeupsOfClosedWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
     SDL_Quit();
