@@ -11,8 +11,8 @@
  * sent to the bar posts the item's command to the owner as WM_COMMAND, or
  * opens the item's popup above the key, on its side of the screen, and
  * posts the command chosen. Other keys that reach the bar (as the front
- * window, when nothing has the focus) go on to its owner. The bar spans the screen and follows a change
- * of its size.
+ * window, when nothing has the focus) go on to its owner. The bar spans
+ * the foot of the screen and follows a change of its size.
  *
  * The input panel is shown while the focus is on an edit control whose
  * dialog holds a "SIPPREF" child, and hidden as soon as the focus is
