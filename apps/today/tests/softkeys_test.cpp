@@ -1,7 +1,7 @@
 // The Today screen's menu bar: its two soft keys labelled in the device's
 // language, the left one opening the Today settings, the right one the
 // menu of the device's commands, each of which does what it says, by key
-// and by tap alike.
+// and by tap alike; the clock it starts follows a turned screen.
 #include <functional>
 
 #include "selenodia/automation.h"
@@ -147,6 +147,27 @@ TEST_F(SoftKeyTest, ScreenshotIsGrayedWithoutAFrontEndToTakeIt) {
   EXPECT_TRUE(grayed());
   host.SetScreenshotTaker([] {});
   EXPECT_FALSE(grayed());
+}
+
+// The clock, started from the menu, covers the screen and keeps covering
+// it when the screen turns.
+TEST_F(SoftKeyTest, TheClockFollowsTheScreenWhenItTurns) {
+  StartHost();
+  automation::ChooseNextMenuCommand(CommandOf(u"時計"));
+  automation::Key(VK_TSOFT2);
+  std::vector<automation::StartRecord> starts = automation::Starts();
+  ASSERT_EQ(starts.size(), 1u);
+  HWND clock = starts[0].window;
+  ASSERT_TRUE(IsWindow(clock));
+  selenodia::today::RotateScreen();
+  host.Settle();
+  RECT r{};
+  GetWindowRect(clock, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 320);
+  EXPECT_EQ(r.bottom, 240);
+  SendMessageW(clock, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
