@@ -7,6 +7,7 @@
 // Exit status: 0 done, 1 a failure (a failed expectation of a script, a
 // screenshot that cannot be written), 2 bad arguments or a bad script line.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,7 +140,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selenodia-today: %s\n", error.c_str());
     return kFailure;
   }
-  if (!warning.empty()) std::fprintf(stderr, "selenodia-today: %s\n", warning.c_str());
+  for (size_t at = 0; at < warning.size();) {
+    const size_t end = std::min(warning.find('\n', at), warning.size());
+    std::fprintf(stderr, "selenodia-today: %.*s\n", static_cast<int>(end - at), warning.c_str() + at);
+    at = end + 1;
+  }
   host.Settle();
   // A person looking at an empty Today screen learns how to fill it.
   if (shot.empty() && script.empty() && host.ItemCount() == 0)

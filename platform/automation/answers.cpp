@@ -5,7 +5,9 @@
  * input a person would give, a tap at the centre of the choice it names
  * (or the arrow keys to one out of view, typed text first where the
  * window has a field); dialogs and file choosers then run the queued
- * steps. ClearRecords also forgets the program starts the shell records.
+ * steps. A message box with no scripted answer is put to the program's
+ * asker, when it has one. ClearRecords also forgets the program starts the
+ * shell records.
  */
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <type_traits>
 
 #include "automation/internal.h"
+#include "automation/records.h"
 #include "selenodia/automation.h"
 #include "shell/shell.h"
 
@@ -30,9 +33,10 @@ struct State {
   std::deque<std::function<void()>> steps;
   std::function<bool()> stepSource;
   std::function<void(HWND)> shown;
-  std::vector<MessageBoxRecord> boxes;
-  std::vector<MenuRecord> menus;
-  std::vector<FileChooserRecord> files;
+  std::function<int(const MessageBoxRecord&)> asker;
+  RecordLog<MessageBoxRecord> boxes;
+  RecordLog<MenuRecord> menus;
+  RecordLog<FileChooserRecord> files;
   size_t generation = 0;  // counts ClearRecords: a window open meanwhile has lost its record
 };
 
@@ -42,6 +46,18 @@ State& S() {
 }
 
 std::deque<Scripted>& AnswersFor(ModalKind kind) { return S().answers[static_cast<size_t>(kind)]; }
+
+/* What a message box asks, as it is recorded. */
+MessageBoxRecord Record(const user::ModalQuestion& q) {
+  MessageBoxRecord r;
+  r.owner = q.owner;
+  r.caption = q.caption;
+  r.text = q.text;
+  r.type = q.flags;
+  for (const user::ModalChoice& c : q.choices) r.buttons.push_back(c.id);
+  r.defaultButton = q.current >= 0 ? q.choices[static_cast<size_t>(q.current)].id : 0;
+  return r;
+}
 
 /* Gives the window the answer as a person would: the typed text into its
  * field, then a tap at the centre of the first choice that can be chosen
@@ -112,7 +128,7 @@ class Watch : public user::ModalWatch {
 
   bool Answer(HWND window, const user::ModalQuestion& question) override {
     Scripted answer;
-    if (!TakeAnswer(kind_, &answer)) return false;
+    if (!TakeAnswer(kind_, &answer)) return AskPerson(window, question);
     bool offered = Deliver(window, question, answer);
     Edit([&](auto& r) {
       r.scripted = true;
@@ -155,7 +171,7 @@ class Watch : public user::ModalWatch {
     std::lock_guard lock(s.mutex);
     if (s.generation != generation_) return;
     auto at = [&](auto& records) {
-      if (record_ < records.size()) change(records[record_]);
+      if (auto* record = records.Find(record_)) change(*record);
     };
     switch (kind_) {
       case ModalKind::Menu: at(s.menus); break;
@@ -165,16 +181,26 @@ class Watch : public user::ModalWatch {
     }
   }
 
+  /* A message box with no scripted answer goes to the asker: its answer
+   * is given as a person's would be (a tap on the button). */
+  bool AskPerson(HWND window, const user::ModalQuestion& question) {
+    if (kind_ != ModalKind::MessageBox) return false;
+    std::function<int(const MessageBoxRecord&)> asker;
+    {
+      std::lock_guard lock(S().mutex);
+      asker = S().asker;
+    }
+    if (!asker) return false;
+    MessageBoxRecord box = Record(question);
+    int id = asker(box);
+    if (std::find(box.buttons.begin(), box.buttons.end(), id) == box.buttons.end()) return false;
+    return Deliver(window, question, Scripted{id, {}, {}});
+  }
+
   ModalKind kind_;
   size_t record_;
   size_t generation_;
 };
-
-template <class R>
-size_t Add(std::vector<R>& records, R record) {
-  records.push_back(std::move(record));
-  return records.size() - 1;
-}
 
 /* The hook: records the window and watches it. */
 std::unique_ptr<user::ModalWatch> Open(const user::ModalQuestion& q) {
@@ -188,20 +214,10 @@ std::unique_ptr<user::ModalWatch> Open(const user::ModalQuestion& q) {
       r.at = q.at;
       for (const user::ModalChoice& c : q.choices)
         r.items.push_back(MenuItemRecord{static_cast<unsigned>(c.id), c.text, c.flags});
-      record = Add(s.menus, std::move(r));
+      record = s.menus.Add(std::move(r));
       break;
     }
-    case ModalKind::MessageBox: {
-      MessageBoxRecord r;
-      r.owner = q.owner;
-      r.caption = q.caption;
-      r.text = q.text;
-      r.type = q.flags;
-      for (const user::ModalChoice& c : q.choices) r.buttons.push_back(c.id);
-      r.defaultButton = q.current >= 0 ? q.choices[static_cast<size_t>(q.current)].id : 0;
-      record = Add(s.boxes, std::move(r));
-      break;
-    }
+    case ModalKind::MessageBox: record = s.boxes.Add(Record(q)); break;
     case ModalKind::FileChooser: {
       FileChooserRecord r;
       r.owner = q.owner;
@@ -209,7 +225,7 @@ std::unique_ptr<user::ModalWatch> Open(const user::ModalQuestion& q) {
       r.filterIndex = q.filterIndex;
       r.folder = q.folder;
       r.flags = q.flags;
-      record = Add(s.files, std::move(r));
+      record = s.files.Add(std::move(r));
       break;
     }
     default: break;
@@ -278,6 +294,11 @@ size_t PendingModalSteps() {
   return S().steps.size();
 }
 
+void SetMessageBoxAsker(std::function<int(const MessageBoxRecord&)> asker) {
+  std::lock_guard lock(S().mutex);
+  S().asker = std::move(asker);
+}
+
 void OnModalShown(std::function<void(HWND)> observer) {
   std::lock_guard lock(S().mutex);
   S().shown = std::move(observer);
@@ -285,25 +306,25 @@ void OnModalShown(std::function<void(HWND)> observer) {
 
 std::vector<MessageBoxRecord> MessageBoxes() {
   std::lock_guard lock(S().mutex);
-  return S().boxes;
+  return S().boxes.All();
 }
 
 std::vector<MenuRecord> Menus() {
   std::lock_guard lock(S().mutex);
-  return S().menus;
+  return S().menus.All();
 }
 
 std::vector<FileChooserRecord> FileChoosers() {
   std::lock_guard lock(S().mutex);
-  return S().files;
+  return S().files.All();
 }
 
 void ClearRecords() {
   {
     std::lock_guard lock(S().mutex);
-    S().boxes.clear();
-    S().menus.clear();
-    S().files.clear();
+    S().boxes.Clear();
+    S().menus.Clear();
+    S().files.Clear();
     ++S().generation;
   }
   shell::ClearStartRecords();

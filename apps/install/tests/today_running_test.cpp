@@ -31,6 +31,7 @@ class TodayRunningTest : public ::testing::Test {
     fs::copy_file(SELENODIA_CAB, device.files() / "Temp" / "Selenodia.cab");
     scripts = device.folder() / "scripts";
     fs::create_directories(scripts);
+    TrustBuildCertificate(device.files());
   }
 
   /* Runs the Today screen with a script; its result. */
