@@ -12,6 +12,10 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
+#include <stdarg.h>
+#endif
+
 /* Exported C++ overloads (see the character classes below). */
 #define SELENODIA_API_CXX __attribute__((visibility("default")))
 
@@ -49,6 +53,15 @@ SELENODIA_API int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
  * h, ll, %S, %f, %p, ...) is refused: lpOut is set to the empty string,
  * the call answers -1 and the last error is ERROR_INVALID_PARAMETER. */
 SELENODIA_API int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
+/* wsprintfW with its arguments in a va_list. */
+SELENODIA_API int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
+
+/* Debug output: the string, as UTF-8, to standard error when the
+ * environment variable SELENODIA_DEBUG_OUTPUT is set to anything but "" or
+ * "0"; nothing otherwise (the device sends it to an attached debugger).
+ * NKDbgPrintfW formats as wsprintfW first (at most 1024 units). */
+SELENODIA_API void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+SELENODIA_API void WINAPIV NKDbgPrintfW(LPCWSTR lpszFmt, ...);
 
 /* nNumber * nNumerator / nDenominator with a 64-bit product, rounded half
  * away from zero; -1 when nDenominator is 0 or the result overflows. */

@@ -8,7 +8,8 @@ target_sources(selenodia-platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/modules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/events.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/version.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/version.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/debug.cpp)
 target_link_libraries(selenodia-platform PRIVATE ICU::uc ICU::i18n ICU::data)
 
 selenodia_add_test(kernel_tests
