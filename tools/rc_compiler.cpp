@@ -2,22 +2,32 @@
  * rc_compiler.cpp: the resource compiler (see rc_compiler.h and the
  * selenodia-rc program in rc.cpp).
  *
- * The .rc subset the libraries use (UTF-8 source), each resource in the
- * platform's binary layout:
+ * The .rc subset the libraries and ordinary device projects use, each
+ * resource in the platform's binary layout:
  *   STRINGTABLE            RT_STRING blocks of 16 counted UTF-16 strings
  *   MENU                   a menu template (MF_POPUP / MF_END item flags)
  *   DIALOG / DIALOGEX      DLGTEMPLATE / DLGTEMPLATEEX with their items
  *                          (written by the dialog template writer)
  *   VERSIONINFO            VS_VERSIONINFO with StringFileInfo, VarFileInfo
- * LANGUAGE sets the language of the resources that follow (or of one
- * resource, inside its header). The preprocessor knows #include "file"
- * (beside the including file, then in the include folders) and
- * #include <file> (in the include folders), #define of plain names,
- * #undef, #if/#ifdef/#ifndef/#elif/#else/#endif; #pragma is ignored. In a
- * .h file only its directives count, as resource headers hold #defines.
+ *   ICON                   an RT_ICON per image of the .ico file and the
+ *                          RT_GROUP_ICON directory naming them
+ *   BITMAP                 the .bmp file without its file header
+ * TEXTINCLUDE and DESIGNINFO (the resource editor's notes) are read and
+ * dropped. A file a resource names is found beside its script, then in
+ * the include folders; \ and / both separate its components. Memory
+ * options (DISCARDABLE, MOVEABLE, PURE, ...) are accepted and mean
+ * nothing. LANGUAGE sets the language of the resources that follow (or of
+ * one resource, inside its header). Scripts are UTF-8, UTF-16 after a
+ * byte-order mark, or ANSI text after #pragma code_page(N). The
+ * preprocessor knows #include "file" (beside the including file, then in
+ * the include folders) and #include <file> (in the include folders),
+ * #define of plain names, #undef, #if/#ifdef/#ifndef/#elif/#else/#endif
+ * with C's expressions (defined, ! && ||, comparisons, arithmetic); other
+ * #pragmas are ignored; RC_INVOKED and _WIN32 are defined. In a .h file
+ * only its directives count, as resource headers hold #defines.
  * The compiler knows no constant of its own: the platform's styles, flags
  * and ids come from the #defines of the platform's headers a script
- * includes (<windows.h>, <commctrl.h>, ...), read with RC_INVOKED defined
+ * includes (<windows.h>, <afxres.h>, ...), read with RC_INVOKED defined
  * as the device's resource compiler reads them. A resource type or
  * statement outside this subset is an error: "file:line: message".
  */
@@ -156,8 +166,10 @@ class Preprocessor {
                const selenodia::rc::RcFiles& files)
       : includes_(std::move(includes)), defines_(std::move(defines)), files_(files) {
     // As the device's resource compiler: headers keep their C declarations
-    // from it behind #ifndef RC_INVOKED.
+    // from it behind #ifndef RC_INVOKED, and scripts their Win32 parts
+    // (LANGUAGE, #pragma code_page) behind #ifdef _WIN32.
     defines_.emplace("RC_INVOKED", "1");
+    defines_.emplace("_WIN32", "1");
   }
 
   void Run(const fs::path& file, bool directivesOnly) {

@@ -1,7 +1,8 @@
 /*
  * rc_compiler.h: the resource compiler behind selenodia-rc, callable.
  *
- * Compile() reads a .rc file (UTF-8) with its includes, and answers the
+ * Compile() reads a .rc file (UTF-8, UTF-16 or ANSI with #pragma code_page)
+ * with its includes and the icon and bitmap files it names, and answers the
  * resources as one block in the platform's binary layouts (see
  * selenodia/module.h) and as the C++ source that puts that block and the
  * resource table `selenodia_module_resources` into a library. Files are

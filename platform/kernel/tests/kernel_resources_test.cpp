@@ -382,7 +382,7 @@ TEST(KernelResourceCompiler, RejectsBadSources) {
   const Case cases[] = {
       {"STRINGTABLE BEGIN 1 \"a\" 1 \"b\" END\n", "defined twice"},
       {"1 MENU BEGIN MENUITEM \"a\", 1\n", "END expected"},
-      {"1 BITMAP \"x.bmp\"\n", "unsupported resource type"},
+      {"1 CURSOR \"x.cur\"\n", "unsupported resource type"},
       {"1 DIALOG 0, 0, 10, 10 BEGIN FROB 1, 2 END\n", "unsupported control"},
       {"STRINGTABLE BEGIN UNKNOWN_ID \"a\" END\n", "unknown name"},
       {"STRINGTABLE BEGIN 1 \"\xFF\" END\n", "not UTF-8"},
