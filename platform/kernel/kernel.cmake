@@ -22,6 +22,7 @@ selenodia_add_test(kernel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_events_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_version_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_headers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_debug_test.cpp
   LIBS selenodia-platform
   LABELS threads)
 if(TARGET kernel_tests)
