@@ -407,6 +407,34 @@ SELENODIA_API_CXX int _wtoi(const WCHAR* s);
 SELENODIA_API_CXX long _wtol(const WCHAR* s);
 SELENODIA_API_CXX double _wtof(const WCHAR* s);
 #endif
+
+/* The platform's names without the W. */
+#define lstrlen lstrlenW
+#define lstrcmp lstrcmpW
+#define lstrcmpi lstrcmpiW
+#define lstrcpy lstrcpyW
+#define lstrcpyn lstrcpynW
+#define lstrcat lstrcatW
+#define wsprintf wsprintfW
+#define wvsprintf wvsprintfW
+#define OutputDebugString OutputDebugStringW
+#define CreateFile CreateFileW
+#define CopyFile CopyFileW
+#define MoveFile MoveFileW
+#define DeleteFile DeleteFileW
+#define CreateDirectory CreateDirectoryW
+#define RemoveDirectory RemoveDirectoryW
+#define GetFileAttributes GetFileAttributesW
+#define FindFirstFile FindFirstFileW
+#define FindNextFile FindNextFileW
+#define LoadLibrary LoadLibraryW
+#define LoadLibraryEx LoadLibraryExW
+#define GetModuleFileName GetModuleFileNameW
+#define GetModuleHandle GetModuleHandleW
+#define LoadString LoadStringW
+#define FindResource FindResourceW
+#define CreateEvent CreateEventW
+#define OpenEvent OpenEventW
 #endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINBASE_H */

@@ -68,3 +68,28 @@ TEST(KernelHeaders, DeviceProjectsGenericTextAndDebugNames) {
   EXPECT_EQ(HIDPIMulDiv(3, 1, 2), 2);
   EXPECT_EQ(CE_MAJOR_VER, 5);
 }
+
+// With UNICODE (every device program), a call written without the W is
+// the W function.
+#define SPELLED_(name) #name
+#define SPELLED(name) SPELLED_(name)
+TEST(KernelHeaders, UndecoratedNamesAreTheWideCalls) {
+  const struct {
+    const char* written;
+    const char* expanded;
+  } names[] = {
+      {"lstrlen", SPELLED(lstrlen)},           {"lstrcmpi", SPELLED(lstrcmpi)},
+      {"lstrcpyn", SPELLED(lstrcpyn)},         {"wsprintf", SPELLED(wsprintf)},
+      {"OutputDebugString", SPELLED(OutputDebugString)}, {"CreateFile", SPELLED(CreateFile)},
+      {"FindFirstFile", SPELLED(FindFirstFile)}, {"LoadLibrary", SPELLED(LoadLibrary)},
+      {"GetModuleFileName", SPELLED(GetModuleFileName)}, {"LoadString", SPELLED(LoadString)},
+      {"FindResource", SPELLED(FindResource)}, {"CreateEvent", SPELLED(CreateEvent)},
+      {"GetDateFormat", SPELLED(GetDateFormat)}, {"GetLocaleInfo", SPELLED(GetLocaleInfo)},
+      {"RegOpenKeyEx", SPELLED(RegOpenKeyEx)}, {"CreateWindowEx", SPELLED(CreateWindowEx)},
+      {"MessageBox", SPELLED(MessageBox)},     {"ExtTextOut", SPELLED(ExtTextOut)},
+  };
+  for (const auto& n : names) EXPECT_EQ(std::string(n.expanded), std::string(n.written) + "W");
+  WCHAR text[8];
+  EXPECT_EQ(wsprintf(text, TEXT("%d"), 42), 2);
+  EXPECT_EQ(lstrlen(text), 2);
+}
