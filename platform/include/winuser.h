@@ -1095,4 +1095,65 @@ SELENODIA_END_DECLS
 #define SendDlgItemMessage SendDlgItemMessageW
 #endif /* RC_INVOKED */
 
+/* ---- Formatted text and rectangles ---------------------------------------- */
+
+/* DrawTextW formats. */
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_TABSTOP 0x0080
+#define DT_NOCLIP 0x0100
+#define DT_EXTERNALLEADING 0x0200
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+#define DT_INTERNAL 0x1000
+#define DT_END_ELLIPSIS 0x8000
+
+/* The desktop window as a coordinate space: the screen. */
+#define HWND_DESKTOP ((HWND)0)
+
+#ifndef RC_INVOKED
+SELENODIA_BEGIN_DECLS
+
+/*
+ * Draws text (cchText units, or up to its terminator when -1) in lpRect
+ * with the context's font, text colour and background mode: lines broken
+ * at line feeds (a CR LF pair is one break), and with DT_WORDBREAK also
+ * after the last space that fits the rectangle's width (else after the last
+ * character that fits); DT_SINGLELINE keeps the text on one line.
+ * DT_LEFT/DT_CENTER/DT_RIGHT place each line; DT_TOP/DT_VCENTER/DT_BOTTOM
+ * place a single line. Clipped to lpRect unless DT_NOCLIP. "&" marks a
+ * prefix character unless DT_NOPREFIX: it is dropped ("&&" is one "&").
+ * DT_CALCRECT draws nothing and sets lpRect's right and bottom to the
+ * text's extent (one line: its width; several: the widest line).
+ * Answers the height of the text, or with DT_VCENTER/DT_BOTTOM the
+ * distance from lpRect's top to the text's bottom; 0 with
+ * ERROR_INVALID_PARAMETER for a null context, text or rectangle. The
+ * context's text alignment is not used (the text starts at the top left).
+ * DT_EXPANDTABS, DT_TABSTOP, DT_EXTERNALLEADING, DT_INTERNAL and
+ * DT_END_ELLIPSIS are accepted and change nothing.
+ */
+SELENODIA_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpString, int cchText, LPRECT lpRect, UINT uFormat);
+
+SELENODIA_API BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
+SELENODIA_API BOOL WINAPI SetRectEmpty(LPRECT lprc);
+/* TRUE when the four edges are equal; FALSE for a null pointer. */
+SELENODIA_API BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2);
+/* Maps cPoints points from hWndFrom's client coordinates to hWndTo's
+ * (HWND_DESKTOP: the screen's). Answers the horizontal offset in the low
+ * word and the vertical one in the high word; 0 with
+ * ERROR_INVALID_WINDOW_HANDLE for a bad window. */
+SELENODIA_API int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
+
+SELENODIA_END_DECLS
+
+#define DrawText DrawTextW
+#endif /* RC_INVOKED */
+
 #endif /* SELENODIA_WINUSER_H */
