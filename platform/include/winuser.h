@@ -1118,6 +1118,8 @@ SELENODIA_END_DECLS
 /* The desktop window as a coordinate space: the screen. */
 #define HWND_DESKTOP ((HWND)0)
 
+#define USER_TIMER_MINIMUM 0x0000000A
+
 #ifndef RC_INVOKED
 SELENODIA_BEGIN_DECLS
 
@@ -1150,6 +1152,27 @@ SELENODIA_API BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2);
  * word and the vertical one in the high word; 0 with
  * ERROR_INVALID_WINDOW_HANDLE for a bad window. */
 SELENODIA_API int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
+
+/* ---- Timers ---------------------------------------------------------------- */
+
+typedef VOID(CALLBACK* TIMERPROC)(HWND hwnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+
+/*
+ * A timer of the calling thread: every uElapse milliseconds (at least
+ * USER_TIMER_MINIMUM) of the device clock a WM_TIMER (wParam the id,
+ * lParam the procedure) comes out of the thread's queue once nothing else
+ * is waiting; DispatchMessageW calls lpTimerFunc with it when there is one,
+ * else the window procedure. A window's timer is named by nIDEvent and
+ * setting it again restarts it (SetTimer answers nIDEvent, 1 for id 0);
+ * without a window SetTimer answers a new id, or nIDEvent when that is a
+ * timer of the thread, which it restarts. 0 with
+ * ERROR_INVALID_WINDOW_HANDLE for a bad window, ERROR_ACCESS_DENIED for a
+ * window of another thread. A window's timers end with it. KillTimer ends
+ * a timer; FALSE with ERROR_INVALID_PARAMETER when there is no such timer
+ * of the thread.
+ */
+SELENODIA_API UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+SELENODIA_API BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 SELENODIA_END_DECLS
 
