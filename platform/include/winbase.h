@@ -326,6 +326,43 @@ SELENODIA_API LPVOID WINAPI LockResource(HGLOBAL hResData);
 SELENODIA_API DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
 #endif /* RC_INVOKED */
 
+/* ---- Memory ------------------------------------------------------------ */
+
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+#define HEAP_NO_SERIALIZE 0x00000001
+#define HEAP_ZERO_MEMORY 0x00000008
+#define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010
+
+/*
+ * Local and heap blocks: fixed memory (an HLOCAL is the block's address),
+ * zeroed with LMEM_ZEROINIT / HEAP_ZERO_MEMORY; the process heap is the
+ * only heap. LocalAlloc refuses LMEM_MOVEABLE (ERROR_INVALID_PARAMETER), as
+ * the device has no moveable blocks; LocalReAlloc may move a block only
+ * with LMEM_MOVEABLE, and HeapReAlloc unless HEAP_REALLOC_IN_PLACE_ONLY
+ * (a block that cannot grow in place: null with ERROR_NOT_ENOUGH_MEMORY,
+ * the block unchanged). Growing zeroes the new bytes when asked to.
+ * LocalFree answers null, or the handle with ERROR_INVALID_HANDLE when it
+ * is not a live block (null is nothing to free: null); HeapFree answers
+ * FALSE with ERROR_INVALID_HANDLE for one (TRUE for null). LocalSize/HeapSize answer the
+ * size asked for, 0 (LocalSize) or (SIZE_T)-1 (HeapSize) with
+ * ERROR_INVALID_HANDLE for a stranger. Out of memory: null with
+ * ERROR_NOT_ENOUGH_MEMORY.
+ */
+#ifndef RC_INVOKED
+SELENODIA_API HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
+SELENODIA_API HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags);
+SELENODIA_API HLOCAL WINAPI LocalFree(HLOCAL hMem);
+SELENODIA_API SIZE_T WINAPI LocalSize(HLOCAL hMem);
+SELENODIA_API HANDLE WINAPI GetProcessHeap(void);
+SELENODIA_API LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
+SELENODIA_API LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes);
+SELENODIA_API BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+SELENODIA_API SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD dwFlags, LPCVOID lpMem);
+#endif /* RC_INVOKED */
+
 /* ---- Events, waiting and time ----------------------------------------- */
 
 #define INFINITE 0xFFFFFFFFu
