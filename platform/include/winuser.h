@@ -1153,6 +1153,16 @@ SELENODIA_API BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2);
  * ERROR_INVALID_WINDOW_HANDLE for a bad window. */
 SELENODIA_API int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
 
+/* The top-level window, from the top of the z-order down, of the class
+ * (a name or an atom; null: any) and title (null: any), both compared
+ * without regard to case; null when there is none. */
+SELENODIA_API HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+/* SendMessageW for a window of the calling thread; for another thread's,
+ * the message is posted and the call returns at once. HWND_BROADCAST: each
+ * top-level window so. FALSE with ERROR_INVALID_WINDOW_HANDLE for a bad
+ * window. */
+SELENODIA_API BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
 /* ---- Timers ---------------------------------------------------------------- */
 
 typedef VOID(CALLBACK* TIMERPROC)(HWND hwnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
@@ -1177,6 +1187,8 @@ SELENODIA_API BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 SELENODIA_END_DECLS
 
 #define DrawText DrawTextW
+#define FindWindow FindWindowW
+#define SendNotifyMessage SendNotifyMessageW
 #endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINUSER_H */
