@@ -313,9 +313,11 @@ SELENODIA_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
  * cchBufferMax - 1 characters, always terminated; answers the number of
  * characters copied. With cchBufferMax 0, *(LPCWSTR*)lpBuffer receives a
  * read-only pointer to the string in the module (not terminated) and the
- * call answers its length. A missing or empty string answers 0 (with
- * lpBuffer set to the empty string when there is room) and
- * ERROR_RESOURCE_NAME_NOT_FOUND. */
+ * call answers its length. With lpBuffer null and cchBufferMax 0 the call
+ * answers the string itself, terminated and read-only, as an int to cast
+ * to LPCWSTR (it lies below 2 GB, so the int holds it). A missing or empty
+ * string answers 0 (with lpBuffer set to the empty string when there is
+ * room) and ERROR_RESOURCE_NAME_NOT_FOUND. */
 SELENODIA_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 
 /* A module's resource by type and name (MAKEINTRESOURCE values or
