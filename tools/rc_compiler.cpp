@@ -317,11 +317,19 @@ class Preprocessor {
     return out;
   }
 
-  // `name` in `from` when `besideFirst`, then in the include folders.
+  // `name` in `from` when `besideFirst`, then in the include folders; in
+  // each folder a file whose name differs only in case is found too (its
+  // folders must be spelled right), as on the device's build machines.
   fs::path Find(const std::string& name, const fs::path& from, bool besideFirst) const {
-    if (besideFirst && files_.Exists(from / name)) return from / name;
-    for (const fs::path& dir : includes_)
+    std::vector<fs::path> folders;
+    if (besideFirst) folders.push_back(from);
+    folders.insert(folders.end(), includes_.begin(), includes_.end());
+    for (const fs::path& dir : folders) {
       if (files_.Exists(dir / name)) return dir / name;
+      const fs::path spelled = dir / name;
+      for (const std::string& entry : files_.List(spelled.parent_path()))
+        if (Lower(entry) == Lower(spelled.filename().string())) return spelled.parent_path() / entry;
+    }
     return {};
   }
 
@@ -1453,6 +1461,14 @@ namespace selenodia::rc {
 bool RcFiles::Exists(const fs::path& path) const {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+std::vector<std::string> RcFiles::List(const fs::path& folder) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
 }
 
 bool RcFiles::Read(const fs::path& path, std::string* bytes) const {

@@ -30,6 +30,8 @@ class RcFiles {
   virtual bool Exists(const std::filesystem::path& path) const;
   /* The whole file as bytes; false when it cannot be read. */
   virtual bool Read(const std::filesystem::path& path, std::string* bytes) const;
+  /* The names in a folder (none when it cannot be listed). */
+  virtual std::vector<std::string> List(const std::filesystem::path& folder) const;
 };
 
 struct RcOptions {

@@ -14,7 +14,10 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -226,6 +229,20 @@ TEST(RcHeaders, IncludesAreFoundAsTheDevicesCompilerFindsThem) {
     std::string error;
     EXPECT_EQ(Compile(c.files, {"/inc"}, &out, &error), *c.message == 0);
     EXPECT_EQ(error, c.message);
+  }
+  // A name that differs only in case finds the file, beside the script and
+  // in the include folders.
+  {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("rc-case-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "inc");
+    std::ofstream(dir / "Resource.h") << "#define IDS_A 1\n";
+    std::ofstream(dir / "inc" / "Ids.H") << "#define IDS_B 2\n";
+    selenodia::rc::RcOutput out;
+    std::string error;
+    EXPECT_TRUE(Compile({{dir / "x.rc", "#include \"resource.h\"\n#include <ids.h>\n#if IDS_A + IDS_B != 3\n#error\n#endif\n"}},
+                        {dir / "inc"}, &out, &error, dir / "x.rc"))
+        << error;
+    std::filesystem::remove_all(dir);
   }
   // A script named without a folder finds "file" beside it too.
   selenodia::rc::RcOutput out;
