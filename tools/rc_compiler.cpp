@@ -20,8 +20,9 @@
  * one resource, inside its header). Scripts are UTF-8, UTF-16 after a
  * byte-order mark, or ANSI text after #pragma code_page(N). The
  * preprocessor knows #include "file" (beside the including file, then in
- * the include folders) and #include <file> (in the include folders),
- * #define of plain names, #undef, #if/#ifdef/#ifndef/#elif/#else/#endif
+ * the include folders) and #include <file> (in the include folders), a
+ * file named in another case found as the device's build machines find
+ * it, #define of plain names, #undef, #if/#ifdef/#ifndef/#elif/#else/#endif
  * with C's expressions (defined, ! && ||, comparisons, arithmetic); other
  * #pragmas are ignored; RC_INVOKED and _WIN32 are defined. In a .h file
  * only its directives count, as resource headers hold #defines.
