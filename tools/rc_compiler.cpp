@@ -2,27 +2,39 @@
  * rc_compiler.cpp: the resource compiler (see rc_compiler.h and the
  * selenodia-rc program in rc.cpp).
  *
- * The .rc subset the libraries use (UTF-8 source), each resource in the
- * platform's binary layout:
+ * The .rc subset the libraries and ordinary device projects use, each
+ * resource in the platform's binary layout:
  *   STRINGTABLE            RT_STRING blocks of 16 counted UTF-16 strings
  *   MENU                   a menu template (MF_POPUP / MF_END item flags)
  *   DIALOG / DIALOGEX      DLGTEMPLATE / DLGTEMPLATEEX with their items
  *                          (written by the dialog template writer)
  *   VERSIONINFO            VS_VERSIONINFO with StringFileInfo, VarFileInfo
- * LANGUAGE sets the language of the resources that follow (or of one
- * resource, inside its header). The preprocessor knows #include "file"
- * (beside the including file, then in the include folders) and
- * #include <file> (in the include folders), #define of plain names,
- * #undef, #if/#ifdef/#ifndef/#elif/#else/#endif; #pragma is ignored. In a
- * .h file only its directives count, as resource headers hold #defines.
+ *   ICON                   an RT_ICON per image of the .ico file and the
+ *                          RT_GROUP_ICON directory naming them
+ *   BITMAP                 the .bmp file without its file header
+ * TEXTINCLUDE and DESIGNINFO (the resource editor's notes) are read and
+ * dropped. A file a resource names is found beside its script, then in
+ * the include folders; \ and / both separate its components. Memory
+ * options (DISCARDABLE, MOVEABLE, PURE, ...) are accepted and mean
+ * nothing. LANGUAGE sets the language of the resources that follow (or of
+ * one resource, inside its header). Scripts are UTF-8, UTF-16 after a
+ * byte-order mark, or ANSI text after #pragma code_page(N). The
+ * preprocessor knows #include "file" (beside the including file, then in
+ * the include folders) and #include <file> (in the include folders), a
+ * file named in another case found as the device's build machines find
+ * it, #define of plain names, #undef, #if/#ifdef/#ifndef/#elif/#else/#endif
+ * with C's expressions (defined, ! && ||, comparisons, arithmetic); other
+ * #pragmas are ignored; RC_INVOKED and _WIN32 are defined. In a .h file
+ * only its directives count, as resource headers hold #defines.
  * The compiler knows no constant of its own: the platform's styles, flags
  * and ids come from the #defines of the platform's headers a script
- * includes (<windows.h>, <commctrl.h>, ...), read with RC_INVOKED defined
+ * includes (<windows.h>, <afxres.h>, ...), read with RC_INVOKED defined
  * as the device's resource compiler reads them. A resource type or
  * statement outside this subset is an error: "file:line: message".
  */
 #include "rc_compiler.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +48,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unicode/ucnv.h>
 
 #include "dialog_template.h"
 #include "selenodia/text.h"
@@ -53,6 +67,92 @@ struct Error : std::runtime_error {
 // message stays one line.
 std::string Shown(const std::string& text) { return selenodia::text::EscapeControls(text); }
 
+// ---- Script text --------------------------------------------------------
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The code page of a "#pragma code_page(N)" line: N, 0 for DEFAULT (the
+// compiler's own, UTF-8), nullopt when the line is no such pragma.
+std::optional<unsigned> CodePagePragma(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return std::nullopt;
+  std::string rest;
+  for (char c : line.substr(i + 1))
+    if (!std::isspace(static_cast<unsigned char>(c))) rest += c;
+  rest = Lower(rest);
+  const std::string head = "pragmacode_page(";
+  if (rest.rfind(head, 0) != 0 || rest.find(')') == std::string::npos) return std::nullopt;
+  std::string value = rest.substr(head.size(), rest.find(')') - head.size());
+  if (value == "default") return 0u;
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return static_cast<unsigned>(std::stoul(value));
+}
+
+// One line of code page `cp` as UTF-8; a byte sequence the code page does
+// not have is an error at its line.
+std::string FromCodePage(unsigned cp, const std::string& line, const std::string& where) {
+  const std::string name = cp == 932 ? "ibm-943_P15A-2003" : "windows-" + std::to_string(cp);
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* conv = ucnv_open(name.c_str(), &err);
+  if (U_FAILURE(err)) throw Error(where + "unknown code page " + std::to_string(cp));
+  ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  std::u16string wide(line.size() + 1, u'\0');
+  const int32_t n = ucnv_toUChars(conv, wide.data(), static_cast<int32_t>(wide.size()), line.data(),
+                                  static_cast<int32_t>(line.size()), &err);
+  ucnv_close(conv);
+  if (U_FAILURE(err)) throw Error(where + "text is not in code page " + std::to_string(cp));
+  wide.resize(static_cast<size_t>(n));
+  return selenodia::text::Utf8(wide);
+}
+
+// A script or header as UTF-8 text, as the device's resource compiler reads
+// it: UTF-16 (little- or big-endian) after its byte-order mark; else UTF-8,
+// its byte-order mark dropped, where each "#pragma code_page(N)" makes the
+// lines after it, in file order, text of code page N (65001 and DEFAULT:
+// UTF-8 again).
+std::string ScriptText(std::string raw, const std::string& file) {
+  const bool little = raw.rfind("\xFF\xFE", 0) == 0, big = raw.rfind("\xFE\xFF", 0) == 0;
+  if (little || big) {
+    if (raw.size() % 2) throw Error(file + ": UTF-16 text of an odd number of bytes");
+    std::u16string wide;
+    for (size_t i = 2; i < raw.size(); i += 2) {
+      const auto a = static_cast<unsigned char>(raw[i]), b = static_cast<unsigned char>(raw[i + 1]);
+      wide += static_cast<char16_t>(little ? a | b << 8 : b | a << 8);
+    }
+    std::string out;
+    for (size_t i = 0; i < wide.size();) {
+      const size_t at = i;
+      const char32_t c = selenodia::text::NextCodePoint(wide, &i);
+      if (selenodia::text::IsSurrogate(c)) {
+        const size_t line = static_cast<size_t>(std::count(wide.begin(), wide.begin() + static_cast<long>(at), u'\n'));
+        throw Error(file + ":" + std::to_string(line + 1) + ": unpaired surrogate in UTF-16 text");
+      }
+      selenodia::text::AppendUtf8(&out, c);
+    }
+    return out;
+  }
+  if (raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+  std::string out;
+  unsigned cp = 0;
+  size_t number = 0;
+  for (size_t start = 0; start <= raw.size();) {
+    size_t end = raw.find('\n', start);
+    if (end == std::string::npos) end = raw.size();
+    std::string line = raw.substr(start, end - start);
+    ++number;
+    if (cp != 0 && cp != 65001) line = FromCodePage(cp, line, file + ":" + std::to_string(number) + ": ");
+    if (auto pragma = CodePagePragma(line)) cp = *pragma;
+    out += line;
+    if (end < raw.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
 // ---- Preprocessor -------------------------------------------------------
 
 struct Line {
@@ -67,8 +167,10 @@ class Preprocessor {
                const selenodia::rc::RcFiles& files)
       : includes_(std::move(includes)), defines_(std::move(defines)), files_(files) {
     // As the device's resource compiler: headers keep their C declarations
-    // from it behind #ifndef RC_INVOKED.
+    // from it behind #ifndef RC_INVOKED, and scripts their Win32 parts
+    // (LANGUAGE, #pragma code_page) behind #ifdef _WIN32.
     defines_.emplace("RC_INVOKED", "1");
+    defines_.emplace("_WIN32", "1");
   }
 
   void Run(const fs::path& file, bool directivesOnly) {
@@ -76,8 +178,7 @@ class Preprocessor {
     if (!files_.Read(file, &raw)) throw Error(file.string() + ": cannot open");
     if (++depth_ > 32) throw Error(file.string() + ": #include nested too deeply");
     dependencies.insert(fs::absolute(file).lexically_normal().string());
-    if (raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
-    std::vector<std::string> physical = StripComments(raw);
+    std::vector<std::string> physical = StripComments(ScriptText(std::move(raw), file.string()));
     struct Cond {
       bool active, taken, parentActive;
     };
@@ -143,8 +244,7 @@ class Preprocessor {
         const std::string spelled = rest.substr(0, rest.find(close, 1) + 1);
         fs::path found = Find(spelled.substr(1, spelled.size() - 2), file.parent_path(), !system);
         if (found.empty()) throw Error(where() + "cannot find include file " + spelled);
-        std::string ext = found.extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string ext = Lower(found.extension().string());
         bool header = ext == ".h" || ext == ".hpp" || ext == ".hh" || ext == ".c" || ext == ".cpp";
         Run(found, directivesOnly || header);
       } else if (word == "pragma" || word == "line") {
@@ -218,11 +318,19 @@ class Preprocessor {
     return out;
   }
 
-  // `name` in `from` when `besideFirst`, then in the include folders.
+  // `name` in `from` when `besideFirst`, then in the include folders; in
+  // each folder a file whose name differs only in case is found too (its
+  // folders must be spelled right), as on the device's build machines.
   fs::path Find(const std::string& name, const fs::path& from, bool besideFirst) const {
-    if (besideFirst && files_.Exists(from / name)) return from / name;
-    for (const fs::path& dir : includes_)
+    std::vector<fs::path> folders;
+    if (besideFirst) folders.push_back(from);
+    folders.insert(folders.end(), includes_.begin(), includes_.end());
+    for (const fs::path& dir : folders) {
       if (files_.Exists(dir / name)) return dir / name;
+      const fs::path spelled = dir / name;
+      for (const std::string& entry : files_.List(spelled.parent_path()))
+        if (Lower(entry) == Lower(spelled.filename().string())) return spelled.parent_path() / entry;
+    }
     return {};
   }
 
@@ -375,11 +483,11 @@ class Lexer {
         tokens_.push_back(t);
         continue;
       }
-      if (std::string("{},|+-()~&*/!=<>^").find(c) == std::string::npos)
+      if (std::string("{},|+-()~&*/%!=<>^").find(c) == std::string::npos)
         throw Error(where + "unexpected character '" + Shown(std::string(1, c)) + "'");
       t.kind = Kind::Punct;
       t.text = std::string(1, c);
-      static const std::set<std::string> pairs = {"==", "!=", "<=", ">=", "<<", ">>"};
+      static const std::set<std::string> pairs = {"==", "!=", "<=", ">=", "<<", ">>", "&&", "||"};
       if (i + 1 < s.size() && pairs.count(s.substr(i, 2))) {
         t.text = s.substr(i, 2);
         ++i;
@@ -397,16 +505,25 @@ class Lexer {
 
 // ---- Expressions --------------------------------------------------------
 
-// Integer expressions of C (| ^ & == != < > + - * / ~ ! and parentheses)
+// Integer expressions of C (| ^ & == != < > + - * / % ~ ! and parentheses)
 // over numbers and constants; `NOT x` (resource style syntax) yields x in
 // `notBits`, to be cleared from the default style. Arithmetic is 64-bit
 // and wraps around; a shift count outside 0..63 is an error, and so is
-// nesting deeper than kMaxNesting (each level is a call).
+// nesting deeper than kMaxNesting (each level is a call). Condition()
+// reads the expression of an #if: || and && besides, and a name that no
+// #define gives a value is 0, as in C.
 class Expr {
  public:
   static constexpr int kMaxNesting = 256;
 
   explicit Expr(Lexer& lex) : lex_(lex) {}
+
+  long long Condition() {
+    condition_ = true;
+    long long v = LogicalOr();
+    if (lex_.Peek().kind != Kind::End) throw At(lex_.Peek(), "unexpected '" + Shown(lex_.Peek().text) + "'");
+    return v;
+  }
 
   long long Parse(long long* notBits = nullptr) {
     long long value = 0;
@@ -448,6 +565,22 @@ class Expr {
       return true;
     }
     return false;
+  }
+  // Both sides are read (an #if has no side effects to skip).
+  long long LogicalOr() {
+    long long v = LogicalAnd();
+    while (Punct("||")) v = LogicalAnd() || v;
+    return v;
+  }
+  long long LogicalAnd() {
+    long long v = BitOr();
+    while (Punct("&&")) v = BitOr() && v;
+    return v;
+  }
+  long long BitOr() {
+    long long v = Xor();
+    while (Punct("|")) v |= Xor();
+    return v;
   }
   long long Xor() {
     long long v = And();
@@ -513,6 +646,11 @@ class Expr {
         long long d = Unary();
         if (d == 0) throw At(t, "division by zero");
         v = d == -1 ? Wrap(0 - Bits(v)) : v / d;
+      } else if (lex_.Peek().kind == Kind::Punct && lex_.Peek().text == "%") {
+        Token t = lex_.Next();
+        long long d = Unary();
+        if (d == 0) throw At(t, "division by zero");
+        v = d == -1 ? 0 : v % d;
       } else {
         return v;
       }
@@ -538,16 +676,18 @@ class Expr {
     Token t = lex_.Next();
     if (t.kind == Kind::Number) return t.value;
     if (t.kind == Kind::Punct && t.text == "(") {
-      long long v = Parse();
+      long long v = condition_ ? LogicalOr() : Parse();
       if (!Punct(")")) throw At(lex_.Peek(), "')' expected");
       return v;
     }
+    if (t.kind == Kind::Name && condition_) return 0;
     if (t.kind == Kind::Name) throw At(t, "unknown name '" + t.text + "'");
     throw At(t, "number expected");
   }
 
   Lexer& lex_;
   int depth_ = 0;
+  bool condition_ = false;
 };
 
 bool Preprocessor::Condition(const std::string& text, const std::string& where) {
@@ -568,7 +708,7 @@ bool Preprocessor::Condition(const std::string& text, const std::string& where) 
   Lexer lex({Line{s, where, 0}}, *this);
   try {
     Expr e(lex);
-    return e.Parse() != 0;
+    return e.Condition() != 0;
   } catch (const Error&) {
     throw Error(where + "cannot evaluate #if " + text);
   }
@@ -600,7 +740,8 @@ struct Resource {
 
 class Compiler {
  public:
-  Compiler(Lexer& lex) : lex_(lex), expr_(lex) {}
+  Compiler(Lexer& lex, const selenodia::rc::RcFiles& files, const std::vector<fs::path>& includes)
+      : lex_(lex), expr_(lex), files_(files), includes_(includes) {}
 
   void Run() {
     while (lex_.Peek().kind != Kind::End) Statement();
@@ -698,6 +839,17 @@ class Compiler {
       StringTable();
       return;
     }
+    if (E::IsName(lex_.Peek(1), "TEXTINCLUDE") || E::IsName(lex_.Peek(1), "DESIGNINFO")) {
+      // The resource editor's own notes (its include lines, its guides):
+      // nothing of them goes into the library.
+      lex_.Next();
+      lex_.Next();
+      uint32_t ignored = language_;
+      while (CommonOption(&ignored)) {
+      }
+      SkipBlock();
+      return;
+    }
     Token nameToken = lex_.Next();
     Id name;
     if (nameToken.kind == Kind::Number) {
@@ -730,6 +882,14 @@ class Compiler {
       lex_.Next();
       r.type = Id{true, 16, {}};
       r.data = VersionInfo(&r.language);
+    } else if (IsName("ICON")) {
+      lex_.Next();
+      r.type = Id{true, 14, {}};
+      r.data = Icon(&r.language, r.where);
+    } else if (IsName("BITMAP")) {
+      lex_.Next();
+      r.type = Id{true, 2, {}};
+      r.data = Bitmap(&r.language);
     } else {
       throw At(type, "unsupported resource type '" + Shown(type.text) + "'");
     }
@@ -739,6 +899,104 @@ class Compiler {
         throw At(nameToken, "resource defined twice (first at " + other.where + ")");
     resources.push_back(std::move(r));
   }
+
+  // A BEGIN/END (or { }) block with all it holds, nested blocks included.
+  void SkipBlock() {
+    Begin();
+    for (int depth = 1; depth > 0;) {
+      if (lex_.Peek().kind == Kind::End) throw At(lex_.Peek(), "END expected");
+      if (IsName("BEGIN") || IsPunct("{")) ++depth;
+      else if (IsName("END") || IsPunct("}")) --depth;
+      lex_.Next();
+    }
+  }
+
+  // ---- Files: icons and bitmaps
+  // The file a resource statement names, written with / or \ between
+  // components: an absolute path as it is, else beside the script that
+  // names it, then in the include folders. Its bytes.
+  std::string ResourceFile(uint32_t* language) {
+    while (CommonOption(language)) {
+    }
+    Token t = lex_.Next();
+    if (t.kind != Kind::String && t.kind != Kind::Name) throw At(t, "file name expected");
+    std::string spelled = t.text;
+    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    std::vector<fs::path> candidates;
+    if (fs::path(spelled).is_absolute()) {
+      candidates.push_back(spelled);
+    } else {
+      candidates.push_back(fs::path(t.file).parent_path() / spelled);
+      for (const fs::path& dir : includes_) candidates.push_back(dir / spelled);
+    }
+    for (const fs::path& path : candidates) {
+      std::string bytes;
+      if (files_.Exists(path) && files_.Read(path, &bytes)) {
+        dependencies.insert(fs::absolute(path).lexically_normal().string());
+        return bytes;
+      }
+    }
+    throw At(t, "cannot open file \"" + Shown(t.text) + "\"");
+  }
+
+  static uint32_t Le(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+    return v;
+  }
+
+  // An .ico file: each image becomes an RT_ICON resource of its own (ids
+  // counted from 1 over the script), and the statement's resource is the
+  // RT_GROUP_ICON directory that names them. Planes and bit count left 0
+  // in the file's directory are read from the image's header.
+  std::vector<uint8_t> Icon(uint32_t* language, const std::string& where) {
+    Token at = lex_.Peek();
+    const std::string ico = ResourceFile(language);
+    if (ico.size() < 6 || Le(ico, 0, 2) != 0 || Le(ico, 2, 2) != 1) throw At(at, "not an icon file");
+    const uint32_t count = Le(ico, 4, 2);
+    if (count == 0 || ico.size() < 6 + 16 * size_t{count}) throw At(at, "icon file directory cut short");
+    Bytes group;
+    group.Word(0);
+    group.Word(1);
+    group.Word(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t e = 6 + 16 * size_t{i};
+      const uint32_t size = Le(ico, e + 8, 4), offset = Le(ico, e + 12, 4);
+      if (offset > ico.size() || size > ico.size() - offset || size < 16) throw At(at, "icon image outside the file");
+      uint32_t planes = Le(ico, e + 4, 2), bits = Le(ico, e + 6, 2);
+      if (Le(ico, offset, 4) == 40) {
+        if (planes == 0) planes = Le(ico, offset + 12, 2);
+        if (bits == 0) bits = Le(ico, offset + 14, 2);
+      }
+      if (++iconIds_ > 0xFFFF) throw At(at, "more than 65535 icon images");
+      Resource image;
+      image.type = Id{true, 3, {}};
+      image.name = Id{true, iconIds_, {}};
+      image.language = *language;
+      image.where = where;
+      image.data.assign(ico.begin() + offset, ico.begin() + offset + size);
+      resources.push_back(std::move(image));
+      for (size_t k = 0; k < 4; ++k) group.Byte(static_cast<uint8_t>(ico[e + k]));  // width, height, colours, 0
+      group.Word(planes);
+      group.Word(bits);
+      group.Dword(size);
+      group.Word(iconIds_);
+    }
+    return group.data;
+  }
+
+  // A .bmp file: the resource is the file without its BITMAPFILEHEADER.
+  std::vector<uint8_t> Bitmap(uint32_t* language) {
+    Token at = lex_.Peek();
+    const std::string bmp = ResourceFile(language);
+    if (bmp.size() < 14 + 40 || bmp.compare(0, 2, "BM") != 0) throw At(at, "not a bitmap file");
+    return std::vector<uint8_t>(bmp.begin() + 14, bmp.end());
+  }
+
+ public:
+  std::set<std::string> dependencies;  // the icon and bitmap files read
+
+ private:
 
   void StringTable() {
     uint32_t language = language_;
@@ -1110,6 +1368,9 @@ class Compiler {
 
   Lexer& lex_;
   Expr expr_;
+  const selenodia::rc::RcFiles& files_;
+  const std::vector<fs::path>& includes_;
+  uint32_t iconIds_ = 0;
   uint32_t language_ = 0;
   std::map<std::pair<uint32_t, uint32_t>, std::vector<std::u16string>> stringBlocks_;
   std::set<std::pair<uint32_t, uint32_t>> stringIds_;
@@ -1203,6 +1464,14 @@ bool RcFiles::Exists(const fs::path& path) const {
   return fs::exists(path, ec);
 }
 
+std::vector<std::string> RcFiles::List(const fs::path& folder) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+
 bool RcFiles::Read(const fs::path& path, std::string* bytes) const {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -1213,16 +1482,18 @@ bool RcFiles::Read(const fs::path& path, std::string* bytes) const {
 bool Compile(const fs::path& input, const RcOptions& options, RcOutput* output, std::string* error) {
   const RcFiles host;
   try {
-    Preprocessor pp(options.includes, options.defines, options.files ? *options.files : host);
+    const selenodia::rc::RcFiles& files = options.files ? *options.files : host;
+    Preprocessor pp(options.includes, options.defines, files);
     pp.Run(input, false);
     Lexer lex(pp.lines, pp);
-    Compiler compiler(lex);
+    Compiler compiler(lex, files, options.includes);
     compiler.Run();
     std::vector<uint32_t> dataOffsets;
     std::vector<std::pair<uint32_t, uint32_t>> nameOffsets;
     output->block = Block(compiler.resources, &dataOffsets, &nameOffsets);
     output->source = Source(compiler.resources, input.string());
     output->dependencies = std::move(pp.dependencies);
+    output->dependencies.insert(compiler.dependencies.begin(), compiler.dependencies.end());
   } catch (const Error& e) {
     *error = e.what();
     return false;

@@ -1,7 +1,8 @@
 /*
  * rc_compiler.h: the resource compiler behind selenodia-rc, callable.
  *
- * Compile() reads a .rc file (UTF-8) with its includes, and answers the
+ * Compile() reads a .rc file (UTF-8, UTF-16 or ANSI with #pragma code_page)
+ * with its includes and the icon and bitmap files it names, and answers the
  * resources as one block in the platform's binary layouts (see
  * selenodia/module.h) and as the C++ source that puts that block and the
  * resource table `selenodia_module_resources` into a library. Files are
@@ -29,6 +30,8 @@ class RcFiles {
   virtual bool Exists(const std::filesystem::path& path) const;
   /* The whole file as bytes; false when it cannot be read. */
   virtual bool Read(const std::filesystem::path& path, std::string* bytes) const;
+  /* The names in a folder (none when it cannot be listed). */
+  virtual std::vector<std::string> List(const std::filesystem::path& folder) const;
 };
 
 struct RcOptions {

@@ -192,7 +192,7 @@ void PumpUntil(const std::function<bool()>& done) {
     unsigned long long stamp = user::ActivityStamp();
     PumpUntilIdle();
     if (done()) return;
-    user::Idle(user::UntilNextMinute(), stamp);
+    user::Idle(user::UntilDue(), stamp);
   }
 }
 

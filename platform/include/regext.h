@@ -1,5 +1,6 @@
 /*
- * regext.h: registry change notifications.
+ * regext.h: registry change notifications, and the one-call readers and
+ * writers of DWORD and string values.
  *
  * RegistryNotifyWindow watches one value: the value `valueName` of the key
  * `subKey` below `key`. Whenever that value's content changes (it is created,
@@ -24,6 +25,12 @@
 #endif
 #ifndef E_NOTIMPL
 #define E_NOTIMPL ((HRESULT)0x80004001L)
+#endif
+#ifndef ERROR_DATATYPE_MISMATCH
+#define ERROR_DATATYPE_MISMATCH 1629L
+#endif
+#ifndef E_DATATYPE_MISMATCH
+#define E_DATATYPE_MISMATCH HRESULT_FROM_WIN32(ERROR_DATATYPE_MISMATCH)
 #endif
 
 #ifndef RC_INVOKED
@@ -63,6 +70,26 @@ SELENODIA_API HRESULT RegistryNotifyWindow(HKEY key, LPCWSTR subKey, LPCWSTR val
 
 /* Ends a registration; E_INVALIDARG for an unknown handle. */
 SELENODIA_API HRESULT RegistryCloseNotification(HREGNOTIFY notification);
+
+/*
+ * One value in one call: the value `valueName` (null or "": the key's
+ * default value) of the key `subKey` below `key` (null or "": `key`
+ * itself), opened and closed by the call. S_OK on success; E_INVALIDARG
+ * for a null output or string; E_DATATYPE_MISMATCH when the value is not
+ * a 4-byte REG_DWORD (RegistryGetDWORD) or not a REG_SZ
+ * (RegistryGetString); otherwise the error of RegOpenKeyExW,
+ * RegQueryValueExW, RegCreateKeyExW or RegSetValueExW as an HRESULT
+ * (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) for a missing key or value).
+ * The setters create the key when it does not exist.
+ *
+ * RegistryGetString fills `data` (cchData units, terminator included);
+ * a string that does not fit is HRESULT_FROM_WIN32(ERROR_MORE_DATA), with
+ * `data` set to the empty string.
+ */
+SELENODIA_API HRESULT RegistryGetDWORD(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD* data);
+SELENODIA_API HRESULT RegistrySetDWORD(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD data);
+SELENODIA_API HRESULT RegistryGetString(HKEY key, LPCWSTR subKey, LPCWSTR valueName, LPWSTR data, UINT cchData);
+SELENODIA_API HRESULT RegistrySetString(HKEY key, LPCWSTR subKey, LPCWSTR valueName, LPCWSTR data);
 
 SELENODIA_END_DECLS
 #endif /* RC_INVOKED */

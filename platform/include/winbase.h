@@ -12,6 +12,10 @@
 
 #include "windef.h"
 
+#ifndef RC_INVOKED
+#include <stdarg.h>
+#endif
+
 /* Exported C++ overloads (see the character classes below). */
 #define SELENODIA_API_CXX __attribute__((visibility("default")))
 
@@ -49,6 +53,15 @@ SELENODIA_API int WINAPI lstrcmpiW(LPCWSTR lpString1, LPCWSTR lpString2);
  * h, ll, %S, %f, %p, ...) is refused: lpOut is set to the empty string,
  * the call answers -1 and the last error is ERROR_INVALID_PARAMETER. */
 SELENODIA_API int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...);
+/* wsprintfW with its arguments in a va_list. */
+SELENODIA_API int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
+
+/* Debug output: the string, as UTF-8, to standard error when the
+ * environment variable SELENODIA_DEBUG_OUTPUT is set to anything but "" or
+ * "0"; nothing otherwise (the device sends it to an attached debugger).
+ * NKDbgPrintfW formats as wsprintfW first (at most 1024 units). */
+SELENODIA_API void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+SELENODIA_API void WINAPIV NKDbgPrintfW(LPCWSTR lpszFmt, ...);
 
 /* nNumber * nNumerator / nDenominator with a 64-bit product, rounded half
  * away from zero; -1 when nDenominator is 0 or the result overflows. */
@@ -300,9 +313,11 @@ SELENODIA_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
  * cchBufferMax - 1 characters, always terminated; answers the number of
  * characters copied. With cchBufferMax 0, *(LPCWSTR*)lpBuffer receives a
  * read-only pointer to the string in the module (not terminated) and the
- * call answers its length. A missing or empty string answers 0 (with
- * lpBuffer set to the empty string when there is room) and
- * ERROR_RESOURCE_NAME_NOT_FOUND. */
+ * call answers its length. With lpBuffer null and cchBufferMax 0 the call
+ * answers the string itself, terminated and read-only, as an int to cast
+ * to LPCWSTR (it lies below 2 GB, so the int holds it). A missing or empty
+ * string answers 0 (with lpBuffer set to the empty string when there is
+ * room) and ERROR_RESOURCE_NAME_NOT_FOUND. */
 SELENODIA_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 
 /* A module's resource by type and name (MAKEINTRESOURCE values or
@@ -311,6 +326,43 @@ SELENODIA_API HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWST
 SELENODIA_API HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
 SELENODIA_API LPVOID WINAPI LockResource(HGLOBAL hResData);
 SELENODIA_API DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
+#endif /* RC_INVOKED */
+
+/* ---- Memory ------------------------------------------------------------ */
+
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+#define HEAP_NO_SERIALIZE 0x00000001
+#define HEAP_ZERO_MEMORY 0x00000008
+#define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010
+
+/*
+ * Local and heap blocks: fixed memory (an HLOCAL is the block's address),
+ * zeroed with LMEM_ZEROINIT / HEAP_ZERO_MEMORY; the process heap is the
+ * only heap. LocalAlloc refuses LMEM_MOVEABLE (ERROR_INVALID_PARAMETER), as
+ * the device has no moveable blocks; LocalReAlloc may move a block only
+ * with LMEM_MOVEABLE, and HeapReAlloc unless HEAP_REALLOC_IN_PLACE_ONLY
+ * (a block that cannot grow in place: null with ERROR_NOT_ENOUGH_MEMORY,
+ * the block unchanged). Growing zeroes the new bytes when asked to.
+ * LocalFree answers null, or the handle with ERROR_INVALID_HANDLE when it
+ * is not a live block (null is nothing to free: null); HeapFree answers
+ * FALSE with ERROR_INVALID_HANDLE for one (TRUE for null). LocalSize/HeapSize answer the
+ * size asked for, 0 (LocalSize) or (SIZE_T)-1 (HeapSize) with
+ * ERROR_INVALID_HANDLE for a stranger. Out of memory: null with
+ * ERROR_NOT_ENOUGH_MEMORY.
+ */
+#ifndef RC_INVOKED
+SELENODIA_API HLOCAL WINAPI LocalAlloc(UINT uFlags, SIZE_T uBytes);
+SELENODIA_API HLOCAL WINAPI LocalReAlloc(HLOCAL hMem, SIZE_T uBytes, UINT uFlags);
+SELENODIA_API HLOCAL WINAPI LocalFree(HLOCAL hMem);
+SELENODIA_API SIZE_T WINAPI LocalSize(HLOCAL hMem);
+SELENODIA_API HANDLE WINAPI GetProcessHeap(void);
+SELENODIA_API LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
+SELENODIA_API LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes);
+SELENODIA_API BOOL WINAPI HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+SELENODIA_API SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD dwFlags, LPCVOID lpMem);
 #endif /* RC_INVOKED */
 
 /* ---- Events, waiting and time ----------------------------------------- */
@@ -394,6 +446,34 @@ SELENODIA_API_CXX int _wtoi(const WCHAR* s);
 SELENODIA_API_CXX long _wtol(const WCHAR* s);
 SELENODIA_API_CXX double _wtof(const WCHAR* s);
 #endif
+
+/* The platform's names without the W. */
+#define lstrlen lstrlenW
+#define lstrcmp lstrcmpW
+#define lstrcmpi lstrcmpiW
+#define lstrcpy lstrcpyW
+#define lstrcpyn lstrcpynW
+#define lstrcat lstrcatW
+#define wsprintf wsprintfW
+#define wvsprintf wvsprintfW
+#define OutputDebugString OutputDebugStringW
+#define CreateFile CreateFileW
+#define CopyFile CopyFileW
+#define MoveFile MoveFileW
+#define DeleteFile DeleteFileW
+#define CreateDirectory CreateDirectoryW
+#define RemoveDirectory RemoveDirectoryW
+#define GetFileAttributes GetFileAttributesW
+#define FindFirstFile FindFirstFileW
+#define FindNextFile FindNextFileW
+#define LoadLibrary LoadLibraryW
+#define LoadLibraryEx LoadLibraryExW
+#define GetModuleFileName GetModuleFileNameW
+#define GetModuleHandle GetModuleHandleW
+#define LoadString LoadStringW
+#define FindResource FindResourceW
+#define CreateEvent CreateEventW
+#define OpenEvent OpenEventW
 #endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINBASE_H */

@@ -327,6 +327,13 @@ SELENODIA_API DWORD WINAPI GetGuiResources(HANDLE hProcess, DWORD uiFlags);
  * *ppvBits null) on refusal. */
 SELENODIA_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage,
                                               void** ppvBits, HANDLE hSection, DWORD offset);
+/* A cx x cy bitmap (black) in the pixel format of hdc's surface: that of
+ * the DIB section selected into a memory dc, else the screen's (a memory
+ * dc still holding its 1x1 stock bitmap counts as the screen: the
+ * platform has no monochrome bitmaps). Null with ERROR_INVALID_HANDLE for
+ * a bad dc, ERROR_INVALID_PARAMETER for a side below 1, and
+ * ERROR_NOT_ENOUGH_MEMORY past the DIB section limits. */
+SELENODIA_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 
 /* Copies the cx x cy block at (x1, y1) of hdcSrc to (x, y) of hdc,
  * converting between pixel formats. Clipped to both surfaces and to the

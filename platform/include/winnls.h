@@ -178,6 +178,11 @@ SELENODIA_API int WINAPI GetTimeFormatW(LCID Locale, DWORD dwFlags, const SYSTEM
                                         LPWSTR lpTimeStr, int cchTime);
 
 SELENODIA_END_DECLS
+
+/* The platform's names without the W. */
+#define GetLocaleInfo GetLocaleInfoW
+#define GetDateFormat GetDateFormatW
+#define GetTimeFormat GetTimeFormatW
 #endif /* RC_INVOKED */
 
 #endif /* SELENODIA_WINNLS_H */

@@ -1095,4 +1095,100 @@ SELENODIA_END_DECLS
 #define SendDlgItemMessage SendDlgItemMessageW
 #endif /* RC_INVOKED */
 
+/* ---- Formatted text and rectangles ---------------------------------------- */
+
+/* DrawTextW formats. */
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_TABSTOP 0x0080
+#define DT_NOCLIP 0x0100
+#define DT_EXTERNALLEADING 0x0200
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+#define DT_INTERNAL 0x1000
+#define DT_END_ELLIPSIS 0x8000
+
+/* The desktop window as a coordinate space: the screen. */
+#define HWND_DESKTOP ((HWND)0)
+
+#define USER_TIMER_MINIMUM 0x0000000A
+
+#ifndef RC_INVOKED
+SELENODIA_BEGIN_DECLS
+
+/*
+ * Draws text (cchText units, or up to its terminator when -1) in lpRect
+ * with the context's font, text colour and background mode: lines broken
+ * at line feeds (a CR LF pair is one break), and with DT_WORDBREAK also
+ * after the last space that fits the rectangle's width (else after the last
+ * character that fits); DT_SINGLELINE keeps the text on one line.
+ * DT_LEFT/DT_CENTER/DT_RIGHT place each line; DT_TOP/DT_VCENTER/DT_BOTTOM
+ * place a single line. Clipped to lpRect unless DT_NOCLIP. "&" marks a
+ * prefix character unless DT_NOPREFIX: it is dropped ("&&" is one "&").
+ * DT_CALCRECT draws nothing and sets lpRect's right and bottom to the
+ * text's extent (one line: its width; several: the widest line).
+ * Answers the height of the text, or with DT_VCENTER/DT_BOTTOM the
+ * distance from lpRect's top to the text's bottom; 0 with
+ * ERROR_INVALID_PARAMETER for a null context, text or rectangle. The
+ * context's text alignment is not used (the text starts at the top left).
+ * DT_EXPANDTABS, DT_TABSTOP, DT_EXTERNALLEADING, DT_INTERNAL and
+ * DT_END_ELLIPSIS are accepted and change nothing.
+ */
+SELENODIA_API int WINAPI DrawTextW(HDC hdc, LPCWSTR lpString, int cchText, LPRECT lpRect, UINT uFormat);
+
+SELENODIA_API BOOL WINAPI SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
+SELENODIA_API BOOL WINAPI SetRectEmpty(LPRECT lprc);
+/* TRUE when the four edges are equal; FALSE for a null pointer. */
+SELENODIA_API BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2);
+/* Maps cPoints points from hWndFrom's client coordinates to hWndTo's
+ * (HWND_DESKTOP: the screen's). Answers the horizontal offset in the low
+ * word and the vertical one in the high word; 0 with
+ * ERROR_INVALID_WINDOW_HANDLE for a bad window. */
+SELENODIA_API int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
+
+/* The top-level window, from the top of the z-order down, of the class
+ * (a name or an atom; null: any) and title (null: any), both compared
+ * without regard to case; null when there is none. */
+SELENODIA_API HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+/* SendMessageW for a window of the calling thread; for another thread's,
+ * the message is posted and the call returns at once. HWND_BROADCAST: each
+ * top-level window so. FALSE with ERROR_INVALID_WINDOW_HANDLE for a bad
+ * window. */
+SELENODIA_API BOOL WINAPI SendNotifyMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+/* ---- Timers ---------------------------------------------------------------- */
+
+typedef VOID(CALLBACK* TIMERPROC)(HWND hwnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+
+/*
+ * A timer of the calling thread: every uElapse milliseconds (at least
+ * USER_TIMER_MINIMUM) of the device clock a WM_TIMER (wParam the id,
+ * lParam the procedure) comes out of the thread's queue once nothing else
+ * is waiting; DispatchMessageW calls lpTimerFunc with it when there is one,
+ * else the window procedure. A window's timer is named by nIDEvent and
+ * setting it again restarts it (SetTimer answers nIDEvent, 1 for id 0);
+ * without a window SetTimer answers a new id, or nIDEvent when that is a
+ * timer of the thread, which it restarts. 0 with
+ * ERROR_INVALID_WINDOW_HANDLE for a bad window, ERROR_ACCESS_DENIED for a
+ * window of another thread. A window's timers end with it. KillTimer ends
+ * a timer; FALSE with ERROR_INVALID_PARAMETER when there is no such timer
+ * of the thread.
+ */
+SELENODIA_API UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+SELENODIA_API BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+
+SELENODIA_END_DECLS
+
+#define DrawText DrawTextW
+#define FindWindow FindWindowW
+#define SendNotifyMessage SendNotifyMessageW
+#endif /* RC_INVOKED */
+
 #endif /* SELENODIA_WINUSER_H */

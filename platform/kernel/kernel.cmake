@@ -8,7 +8,9 @@ target_sources(selenodia-platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/modules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/events.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/version.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/version.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/debug.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory.cpp)
 target_link_libraries(selenodia-platform PRIVATE ICU::uc ICU::i18n ICU::data)
 
 selenodia_add_test(kernel_tests
@@ -21,6 +23,8 @@ selenodia_add_test(kernel_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_events_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_version_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_headers_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_debug_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kernel_memory_test.cpp
   LIBS selenodia-platform
   LABELS threads)
 if(TARGET kernel_tests)

@@ -10,8 +10,21 @@
  *
  * String tables are RT_STRING blocks: block n holds strings 16(n-1) to
  * 16n-1, each a WORD length followed by that many UTF-16 units.
+ *
+ * LoadStringW(module, id, NULL, 0) answers the string itself, as the
+ * device's does for modules whose strings the resource compiler kept
+ * terminated: an int that device code casts to LPCWSTR. An address fits an
+ * int only below 2 GB, so the string is answered from a terminated copy in
+ * memory mapped there (MAP_32BIT), made once per string and kept for the
+ * process.
  */
 #include <windows.h>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "kernel/kernel.h"
 #include "selenodia/module.h"
@@ -66,8 +79,47 @@ bool FindResourceData(HMODULE module, const char16_t* type, const char16_t* name
 
 }  // namespace selenodia::kernel
 
+namespace {
+
+// The terminated copy of `length` units at `text`, at an address below
+// 2 GB; null when no such memory can be had.
+const WCHAR* LowCopy(const WCHAR* text, size_t length) {
+#ifdef MAP_32BIT
+  static std::mutex mutex;
+  static std::map<const WCHAR*, const WCHAR*> copies;
+  static WCHAR* arena = nullptr;
+  static size_t left = 0;
+  constexpr size_t kArenaUnits = 32768;
+  std::lock_guard lock(mutex);
+  auto it = copies.find(text);
+  if (it != copies.end()) return it->second;
+  if (left < length + 1) {
+    const size_t units = std::max(kArenaUnits, length + 1);
+    void* p = mmap(nullptr, units * sizeof(WCHAR), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
+                   -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    arena = static_cast<WCHAR*>(p);
+    left = units;
+  }
+  WCHAR* copy = arena;
+  for (size_t i = 0; i < length; ++i) copy[i] = text[i];
+  copy[length] = 0;
+  arena += length + 1;
+  left -= length + 1;
+  copies.emplace(text, copy);
+  return copy;
+#else
+  (void)text;
+  (void)length;
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
 int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
-  if (!lpBuffer || cchBufferMax < 0) {
+  const bool pointer = !lpBuffer && cchBufferMax == 0;
+  if ((!lpBuffer && !pointer) || cchBufferMax < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -89,6 +141,14 @@ int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax
     if (cchBufferMax > 0) lpBuffer[0] = 0;
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
+  }
+  if (pointer) {
+    const WCHAR* copy = LowCopy(text, length);
+    if (!copy) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
+    }
+    return static_cast<int>(reinterpret_cast<intptr_t>(copy));
   }
   if (cchBufferMax == 0) {
     *reinterpret_cast<const WCHAR**>(lpBuffer) = text;

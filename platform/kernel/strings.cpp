@@ -290,13 +290,21 @@ int lstrcmpiW(LPCWSTR a, LPCWSTR b) {
 }
 
 int wsprintfW(LPWSTR lpOut, LPCWSTR fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = wvsprintfW(lpOut, fmt, ap);
+  va_end(ap);
+  return n;
+}
+
+int wvsprintfW(LPWSTR lpOut, LPCWSTR fmt, va_list arglist) {
   if (!lpOut || !fmt) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
   Output o{lpOut};
   va_list ap;
-  va_start(ap, fmt);
+  va_copy(ap, arglist);
   for (const WCHAR* p = fmt; *p; ++p) {
     if (*p != u'%') {
       o.Put(*p);

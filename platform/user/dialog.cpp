@@ -7,7 +7,8 @@
  * class, which must have the room) whose first extra bytes hold its
  * message result, dialog procedure and user value. A dialog is made in
  * three steps: its window with the template's font and its state, then
- * the template's controls, then WM_INITDIALOG. The font gives the dialog
+ * the template's controls, then WM_INITDIALOG. The font ("MS Shell Dlg"
+ * faces are the device's Tahoma) gives the dialog
  * units; it is the dialog's and is deleted with it. Windows have no
  * non-client area here, so a top-level dialog with a frame or caption
  * draws them inside its window and its controls sit inside them (the
@@ -340,6 +341,15 @@ namespace {
 
 /* ---- Making a dialog: font and state, controls, WM_INITDIALOG ----------- */
 
+/* The face a template names, with the desktop's shell dialog faces ("MS
+ * Shell Dlg", "MS Shell Dlg 2", which DS_SHELLFONT templates name) taken
+ * as the device's dialog face, Tahoma. */
+std::u16string DialogFace(const std::u16string& face) {
+  if (lstrcmpiW(face.c_str(), u"MS Shell Dlg") == 0 || lstrcmpiW(face.c_str(), u"MS Shell Dlg 2") == 0)
+    return u"Tahoma";
+  return face;
+}
+
 /* The dialog window of template t, hidden, with its state: the template's
  * font (the system font without one) and the base units, frame and
  * caption it gives; the dialog procedure set and told the font. Null when
@@ -359,8 +369,9 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& t, HWND parent
     lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
     lf.lfItalic = t.italic;
     lf.lfCharSet = t.charset;
-    size_t n = std::min<size_t>(t.face.size(), LF_FACESIZE - 1);
-    std::copy_n(t.face.data(), n, lf.lfFaceName);
+    const std::u16string face = DialogFace(t.face);
+    size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+    std::copy_n(face.data(), n, lf.lfFaceName);
     font = CreateFontIndirectW(&lf);
     ownsFont = font != nullptr;
   }

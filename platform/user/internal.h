@@ -141,6 +141,15 @@ void Touch(Queue& q);
 void DropMessagesOf(HWND hwnd);
 void EnsureStarted();
 
+/* Timers (timers.cpp). TakeTimerMessage makes the WM_TIMER of a due timer
+ * of this thread that passes the filter (starting its next period when
+ * `remove`); the lock is held by the caller. UntilNextTimer: the
+ * milliseconds to this thread's next due timer, clock::kNever for none.
+ * DropTimersOf ends a destroyed window's timers (lock held). */
+bool TakeTimerMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove);
+long long UntilNextTimer();
+void DropTimersOf(HWND hwnd);
+
 /* Stylus and key input (input.cpp), besides the input queue of
  * user/user.h. TakeInputMessage turns the front input event into a message
  * for a window of this thread (removing it when `remove`); events with no

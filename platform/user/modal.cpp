@@ -115,7 +115,7 @@ void RunModal(HWND self, const ModalQuestion& question, ModalWatch& watch, const
     }
     if (watch.Step()) continue;
     if (Interactive()) {
-      Idle(UntilNextMinute(), stamp);
+      Idle(UntilDue(), stamp);
       continue;
     }
     if (!fallbackUsed) {

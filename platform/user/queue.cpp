@@ -2,12 +2,14 @@
  * queue.cpp: sent and posted messages and the per-thread message queue.
  *
  * GetMessageW and PeekMessageW answer, in this order: posted messages
- * (first in, first out), WM_QUIT, input, WM_PAINT. When nothing is there
+ * (first in, first out), WM_QUIT, input, WM_PAINT, WM_TIMER of a due
+ * timer (timers.cpp). When nothing is there
  * they let the registry notice other processes' writes and the clock write
  * its new minute, which may post more; GetMessageW then sleeps until input
  * or a message arrives (another process's registry write posts its
  * notification from the registry's file watch) or the clock reaches its
- * next minute, and not otherwise: an idle loop costs nothing.
+ * next minute or a timer comes due, and not otherwise: an idle loop costs
+ * nothing.
  */
 #include <algorithm>
 #include <chrono>
@@ -61,7 +63,7 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
       return true;
     }
   }
-  return false;
+  return TakeTimerMessage(out, filter, min, max, remove);
 }
 
 void Poll() {
@@ -227,7 +229,9 @@ std::function<void(long long)> CurrentSleeper() {
   return Hook().sleeper;
 }
 
-long long UntilNextMinute() { return std::max(1LL, selenodia::clock::MillisecondsToNextMinute()); }
+long long UntilDue() {
+  return std::min(std::max(1LL, selenodia::clock::MillisecondsToNextMinute()), UntilNextTimer());
+}
 
 }  // namespace selenodia::user
 
@@ -325,7 +329,7 @@ SELENODIA_API BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) 
     if (hwnd && hwnd != reinterpret_cast<HWND>(-1) && !WindowOrError(hwnd)) return -1;
     unsigned long long stamp = ActivityStamp();
     if (Peek(msg, hwnd, min, max, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    Idle(UntilNextMinute(), stamp);
+    Idle(UntilDue(), stamp);
   }
 }
 
@@ -348,6 +352,11 @@ SELENODIA_API BOOL WINAPI TranslateMessage(const MSG* msg) {
 }
 
 SELENODIA_API LRESULT WINAPI DispatchMessageW(const MSG* msg) {
+  if (msg && msg->message == WM_TIMER && msg->lParam) {
+    // A timer with a procedure calls it instead of the window's.
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
   if (!msg || !msg->hwnd) return 0;
   return Call(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

@@ -121,8 +121,9 @@ unsigned long long ActivityStamp();
  * day: for ever). */
 void Idle(long long ms, unsigned long long stamp);
 /* How long a loop with nothing else to wait for sleeps: until the clock's
- * next minute, for ever for a fixed clock. */
-long long UntilNextMinute();
+ * next minute or the thread's next timer, whichever comes first; for ever
+ * for a fixed clock. */
+long long UntilDue();
 /* Wakes every thread waiting in its message loop. */
 void WakeAll();
 /* The hooks of waiting loops (see selenodia/automation.h: SetWaitHook,

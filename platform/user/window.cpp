@@ -577,6 +577,7 @@ SELENODIA_API BOOL WINAPI DestroyWindow(HWND hwnd) {
     ForgetDialog(d);
     ForgetMenuBar(d);
     DropMessagesOf(d);
+    DropTimersOf(d);
     auto it = S().windows.find(d);
     if (it != S().windows.end()) {
       it->second->cls->windows--;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -313,6 +314,66 @@ TEST(GdiDevice, CapabilitiesFollowTheDeviceSettings) {
     EXPECT_EQ(selenodia::screen::Landscape(), c.height < c.width) << c.screen;
     DeleteDC(dc);
   }
+}
+
+// A compatible bitmap takes the format of the surface the dc draws on:
+// the memory dc's DIB section (its palette too), else the screen's depth.
+TEST(GdiObjects, CompatibleBitmapsHaveTheFormatOfTheDcsSurface) {
+  selenodia::test::TempDevice device;
+  auto described = [](HBITMAP b) {
+    DIBSECTION ds{};
+    EXPECT_EQ(GetObjectW(b, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    return ds;
+  };
+  gditest::Info grey = MakeInfo(2, 2, 8);
+  grey.colors[7] = RGBQUAD{3, 2, 1, 0};  // RGB(1, 2, 3)
+  for (int bits : {8, 16, 24, 32}) {
+    SCOPED_TRACE(bits);
+    Dib dib(2, 2, bits, bits == 8 ? &grey : nullptr);
+    HBITMAP b = CreateCompatibleBitmap(dib.dc(), 5, 3);
+    ASSERT_NE(b, nullptr);
+    const DIBSECTION ds = described(b);
+    EXPECT_EQ(ds.dsBm.bmWidth, 5);
+    EXPECT_EQ(ds.dsBm.bmHeight, 3);
+    EXPECT_EQ(ds.dsBm.bmBitsPixel, bits);
+    EXPECT_EQ(ds.dsBmih.biCompression, static_cast<DWORD>(bits == 16 ? BI_BITFIELDS : BI_RGB));
+    if (bits == 16) {
+      EXPECT_EQ(ds.dsBitfields[1], 0x07E0u);
+    }
+    // What is drawn into it reads back as drawn in the source's format.
+    HDC dc = CreateCompatibleDC(dib.dc());
+    HGDIOBJ old = SelectObject(dc, b);
+    EXPECT_EQ(SetPixel(dc, 4, 2, RGB(1, 2, 3)), SetPixel(dib.dc(), 0, 0, RGB(1, 2, 3)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(b);
+  }
+  for (const char* depth : {"16", "24"}) {
+    SCOPED_TRACE(depth);
+    selenodia::device::SetSetting("depth", depth);
+    selenodia::screen::Reload();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);  // its stock bitmap: the screen's format too
+    for (HDC dc : {screen, memory}) {
+      HBITMAP b = CreateCompatibleBitmap(dc, 4, 4);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(described(b).dsBm.bmBitsPixel, std::atoi(depth));
+      DeleteObject(b);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  const auto before = LiveObjectCounts();
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (SIZE size : {SIZE{0, 4}, SIZE{4, -1}}) {
+    SetLastError(0);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, size.cx, size.cy), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  DeleteDC(dc);
+  EXPECT_EQ(CreateCompatibleBitmap(dc, 4, 4), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(LiveObjectCounts().Total(), before.Total());
 }
 
 // Several threads making, using and deleting objects at once leave the

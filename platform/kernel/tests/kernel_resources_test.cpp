@@ -108,6 +108,22 @@ TEST_F(KernelResources, LoadStringMissingEmptyAndPointerForm) {
   EXPECT_EQ(WString(text, 5), WString(TEXT("short")));
   EXPECT_EQ(LoadStringW(module, 101, reinterpret_cast<LPWSTR>(&text), 0),
             LoadStringW(module, 101, buf, 16));
+  // No buffer: the string itself, terminated, as the int device code casts
+  // to LPCWSTR; the same string each time. A missing one is 0.
+  const int answered = LoadStringW(module, 101, nullptr, 0);
+  const auto* itself = reinterpret_cast<LPCWSTR>(static_cast<intptr_t>(answered));
+  ASSERT_NE(itself, nullptr);
+  EXPECT_EQ(WString(itself), WString(TEXT("short")));
+  EXPECT_EQ(LoadStringW(module, 101, nullptr, 0), answered);
+  const int other = LoadStringW(module, 17, nullptr, 0);
+  EXPECT_NE(other, answered);
+  EXPECT_EQ(WString(reinterpret_cast<LPCWSTR>(static_cast<intptr_t>(other))), WString(TEXT("second \"block\"")));
+  SetLastError(0);
+  EXPECT_EQ(LoadStringW(module, 4000, nullptr, 0), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  SetLastError(0);
+  EXPECT_EQ(LoadStringW(module, 101, nullptr, 16), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
   HMODULE plain = LoadLibraryW(TEXT("Plain.dll"));
   ASSERT_NE(plain, nullptr);
@@ -382,7 +398,7 @@ TEST(KernelResourceCompiler, RejectsBadSources) {
   const Case cases[] = {
       {"STRINGTABLE BEGIN 1 \"a\" 1 \"b\" END\n", "defined twice"},
       {"1 MENU BEGIN MENUITEM \"a\", 1\n", "END expected"},
-      {"1 BITMAP \"x.bmp\"\n", "unsupported resource type"},
+      {"1 CURSOR \"x.cur\"\n", "unsupported resource type"},
       {"1 DIALOG 0, 0, 10, 10 BEGIN FROB 1, 2 END\n", "unsupported control"},
       {"STRINGTABLE BEGIN UNKNOWN_ID \"a\" END\n", "unknown name"},
       {"STRINGTABLE BEGIN 1 \"\xFF\" END\n", "not UTF-8"},

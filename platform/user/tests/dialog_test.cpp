@@ -153,6 +153,18 @@ TEST_F(Dialogs, ControlsTakeTheirTemplateRectanglesAndAComboTheFieldHeight) {
   }
 }
 
+// The desktop's shell dialog faces are the device's dialog face.
+TEST_F(Dialogs, ShellDialogFaceIsTahoma) {
+  HWND d = Open(IDD_SHELL_FONT);
+  ASSERT_NE(d, nullptr);
+  LOGFONTW lf{};
+  ASSERT_EQ(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(d, WM_GETFONT, 0, 0)), sizeof lf, &lf),
+            static_cast<int>(sizeof lf));
+  EXPECT_EQ(std::u16string(lf.lfFaceName), u"Tahoma");
+  EXPECT_EQ(lf.lfHeight, -11);
+  DestroyWindow(d);
+}
+
 TEST_F(Dialogs, CreationSetsFontsThenInitDialogWithTheFirstTabStop) {
   auto fontsBefore = selenodia::gdi::LiveObjectCounts().fonts;
   size_t windowsBefore = automation::WindowCount();

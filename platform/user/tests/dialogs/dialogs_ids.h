@@ -5,6 +5,7 @@
 #define IDD_CONTROLS 100
 #define IDD_ROUNDING 101
 #define IDD_CAPTIONED 102
+#define IDD_SHELL_FONT 103  /* DS_SHELLFONT with "MS Shell Dlg 2", as the resource editor writes it */
 #define IDD_PAGE_FIRST 201  /* 201 to 205: five pages */
 #define IDD_KINDS 210       /* a page with every control kind */
 #define IDD_KINDS_MORE 211

@@ -1,0 +1,3 @@
+/* AygShell.h: <aygshell.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "aygshell.h"

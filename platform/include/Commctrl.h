@@ -1,0 +1,3 @@
+/* Commctrl.h: <commctrl.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "commctrl.h"

@@ -1,0 +1,3 @@
+/* DbgApi.h: <dbgapi.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "dbgapi.h"

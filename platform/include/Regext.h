@@ -1,0 +1,3 @@
+/* Regext.h: <regext.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "regext.h"

@@ -1,0 +1,3 @@
+/* Tchar.h: <tchar.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "tchar.h"

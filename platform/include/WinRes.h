@@ -1,0 +1,3 @@
+/* WinRes.h: <winres.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "winres.h"

@@ -1,0 +1,3 @@
+/* Windows.h: <windows.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "windows.h"

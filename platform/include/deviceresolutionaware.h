@@ -1,0 +1,3 @@
+/* deviceresolutionaware.h: <DeviceResolutionAware.h> under a spelling device sources use (their build machines
+ * find a header whatever its case). */
+#include "DeviceResolutionAware.h"
