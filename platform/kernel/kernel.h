@@ -14,8 +14,10 @@
 #include "selenodia/module.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,6 +61,14 @@ void SetSleepFunction(void (*sleep)(DWORD milliseconds));
  * `host` loaded (LoadLibraryW): the file is in use and is not to be
  * replaced or deleted. */
 bool LibraryInUse(const std::filesystem::path& host);
+
+/* Whether `file`, the bytes of a library file, is a device library of
+ * this platform: a shared object of this host's ELF class, byte order and
+ * machine whose dynamic symbols, looked up as the host's dynamic linker
+ * looks them up, define the module record `selenodia_module_info` (a
+ * global object of a SelenodiaModuleInfo's size). Only reads the bytes:
+ * LoadLibraryW asks before the dynamic linker runs anything of a file. */
+bool IsDeviceLibrary(std::span<const uint8_t> file);
 
 /* The loader's record of a loaded module (or of the program, for NULL);
  * null for an unknown handle. */

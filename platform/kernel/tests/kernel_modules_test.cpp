@@ -41,6 +41,11 @@ F Proc(HMODULE m, LPCWSTR name) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddressW(m, name)));
 }
 
+std::string ReadBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 WString FileName(HMODULE m) {
   WCHAR buf[MAX_PATH];
   DWORD n = GetModuleFileNameW(m, buf, MAX_PATH);
@@ -209,7 +214,48 @@ TEST_F(KernelModules, BareNamesAreLookedUpInWindowsOnly) {
   device.WriteFile("Windows/Text.dll", "not a library");
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(TEXT("Text.dll")), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+TEST_F(KernelModules, NothingButADeviceLibraryOfThisPlatformRuns) {
+  // The host object's constructor leaves the marker when anything runs it.
+  const fs::path marker = device.folder() / "marker";
+  setenv("KERNEL_TEST_MARKER", marker.c_str(), 1);
+  const std::string attach = ReadBytes(KERNEL_TEST_ATTACH);
+  auto patched = [&](size_t at, std::string_view bytes) { return std::string(attach).replace(at, bytes.size(), bytes); };
+  std::string unnamed = attach;  // the record's name changed wherever it stands
+  for (size_t at; (at = unnamed.find("selenodia_module_info")) != std::string::npos;) unnamed[at + 20] = '0';
+  struct Case { const char* what; std::string bytes; };
+  const Case cases[] = {
+      {"a host shared object with a constructor", ReadBytes(KERNEL_TEST_HOST)},
+      {"text", "not a library"},
+      {"an ELF header alone", attach.substr(0, 64)},
+      {"a device library cut after its first page", attach.substr(0, 4096)},
+      {"32-bit", patched(4, "\x01")},
+      {"big-endian", patched(5, "\x02")},
+      {"an executable", patched(16, std::string("\x02\x00", 2))},
+      {"another machine", patched(18, std::string("\x03\x00", 2))},
+      {"a library without the module record", unnamed},
+  };
+  for (const Case& c : cases) {
+    device.WriteFile("Windows/Foreign.dll", c.bytes);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(TEXT("\\Windows\\Foreign.dll")), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << c.what;
+    EXPECT_FALSE(fs::exists(marker)) << c.what;
+  }
+  void* dl = dlopen(KERNEL_TEST_HOST, RTLD_NOW | RTLD_LOCAL);  // the marker would have shown it
+  ASSERT_NE(dl, nullptr);
+  EXPECT_TRUE(fs::exists(marker));
+  dlclose(dl);
+  unsetenv("KERNEL_TEST_MARKER");
+
+  // The record is found through either of the dynamic linker's hash tables.
+  Install(KERNEL_TEST_PLAIN_SYSV, "Windows/PlainSysv.dll");
+  HMODULE p = LoadLibraryW(TEXT("PlainSysv.dll"));
+  ASSERT_NE(p, nullptr) << GetLastError();
+  EXPECT_EQ(Proc<int (*)()>(p, TEXT("Plain"))(), 3);
+  FreeLibrary(p);
 }
 
 TEST_F(KernelModules, FileNamesAndTheProgram) {
