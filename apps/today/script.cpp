@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "regcommand.h"
@@ -164,6 +166,32 @@ Outcome RunMenu(Step& step) {
   return Ok();
 }
 
+/* Whether the line may write `name` (a file of the script's): there is no
+ * such file yet, or it already begins as the files the command writes do
+ * (one of `heads`). A file of another kind, a document, is not the
+ * script's to replace. */
+Outcome MayWrite(const Step& step, const std::string& name, std::span<const std::string_view> heads,
+                 const char* kind) {
+  const std::filesystem::path file = step.File(name);
+  std::error_code ec;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return Ok();
+  std::ifstream in(file, std::ios::binary);
+  char bytes[64];
+  in.read(bytes, sizeof bytes);
+  const std::string_view head(bytes, static_cast<size_t>(in.gcount()));
+  for (std::string_view h : heads)
+    if (head.substr(0, h.size()) == h) return Ok();
+  return Failed(name + " is not " + kind + "; not replaced");
+}
+
+constexpr std::string_view kPngHeads[] = {{"\x89PNG\r\n\x1a\n", 8}};
+/* A registry file's first line, as the registry writes it (UTF-16LE with a
+ * byte order mark) and as import also reads it (UTF-8, with or without
+ * one). */
+constexpr std::string_view kRegistryFileHeads[] = {
+    {"\xFF\xFEW\0i\0n\0d\0o\0w\0s\0 \0R\0e\0g\0i\0s\0t\0r\0y\0", 34},
+    "\xEF\xBB\xBFWindows Registry", "Windows Registry"};
+
 Outcome RunReg(Step& step) {
   static const char* const kSub[] = {"set", "delete", "delete-key", "import", "query", "list", "export"};
   bool known = false;
@@ -171,6 +199,10 @@ Outcome RunReg(Step& step) {
   if (!known) return Bad("unknown reg command '" + step.words[0] + "' (set, delete, delete-key, import, ...)");
   if (step.checking) return Ok();
   std::vector<std::string> words = step.words;
+  if (words[0] == "export" && words.size() >= 2 && words[1] != "-") {
+    Outcome o = MayWrite(step, words[1], kRegistryFileHeads, "a registry file");
+    if (o.kind != Outcome::Ok) return o;
+  }
   if ((words[0] == "import" || words[0] == "export") && words.size() >= 2 && words[1] != "-")
     words[1] = step.File(words[1]).string();
   std::string error;
@@ -182,6 +214,8 @@ Outcome RunReg(Step& step) {
 
 Outcome RunShot(Step& step) {
   if (step.checking) return Ok();
+  Outcome o = MayWrite(step, step.words[0], kPngHeads, "a PNG picture");
+  if (o.kind != Outcome::Ok) return o;
   std::string error;
   if (!automation::Screenshot(step.File(step.words[0]), &error)) return Failed(error);
   return Ok();

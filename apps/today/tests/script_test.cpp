@@ -197,6 +197,35 @@ TEST_F(ScriptTest, FailedCommandsExitOneNamingTheLine) {
   EXPECT_THAT(r.message, ::testing::EndsWith("the pixel at 5,30 is #2F5FB8, not #123456"));
 }
 
+TEST_F(ScriptTest, AFileOfAnotherKindIsNotReplaced) {
+  struct Case { const char* line; const char* file; const char* message; };
+  const Case cases[] = {
+      {"shot notes.txt", "notes.txt", "s.txt:2: shot: notes.txt is not a PNG picture; not replaced"},
+      {"shot empty.png", "empty.png", "s.txt:2: shot: empty.png is not a PNG picture; not replaced"},
+      {"reg export letter.reg", "letter.reg", "s.txt:2: reg: letter.reg is not a registry file; not replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string document = std::strcmp(c.file, "empty.png") == 0 ? "" : "Dear registry,\n";
+    std::ofstream(device.folder() / c.file) << document;
+    ScriptResult r = Run(std::string("wait-idle\n") + c.line + "\nreg set HKLM\\Software\\Test After REG_DWORD 1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, c.message);
+    std::ifstream kept(device.folder() / c.file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), document);
+    EXPECT_EQ(ReadDword(u"After"), 0xDEADu);
+  }
+  // What a script wrote itself, it writes again.
+  ScriptResult r = Run("shot again.png\nkey down\nshot again.png\nreg export again.reg\nreg export again.reg\n");
+  EXPECT_EQ(r.status, 0) << r.message;
+  selenodia::png::Image shot;
+  std::string error;
+  ASSERT_TRUE(selenodia::png::Read(device.folder() / "again.png", &shot, &error)) << error;
+  std::ofstream(device.folder() / "utf8.reg") << "Windows Registry Editor Version 5.00\r\n";
+  r = Run("reg export utf8.reg\n");
+  EXPECT_EQ(r.status, 0) << r.message;
+}
+
 // A script that moves the clock, taps and compares its own screenshots.
 const char kScript[] =
     "# the item on top, selected by a tap and deselected by another\n"
