@@ -2,11 +2,14 @@
 //
 //   install PACKAGE      installs a Cabinet package (FILE.cab) or, for
 //                        development, a package folder; a package path
-//                        starting with '\' is a device path
+//                        starting with '\' is a device path (every one is
+//                        when the device started the installer)
 //   remove NAME          removes the application NAME
 //   list                 lists the installed applications
 //   pack FOLDER OUT.cab  writes the Cabinet of a package folder that holds
 //                        a _setup.xml: that file and every file it names
+//                        (the host's user only: refused when the device
+//                        started the installer)
 //   --answer yes|no|ok|cancel   answers the next message box of a setup
 //                        library (repeat for more; unanswered boxes take
 //                        their default button)
@@ -53,6 +56,7 @@
 #include "package.h"
 #include "selenodia/automation.h"
 #include "selenodia/device.h"
+#include "selenodia/programs.h"
 #include "selenodia/registry.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
@@ -113,7 +117,8 @@ class Package {
   /* Reads and checks the package at `where`. */
   void Open(const std::string& where) {
     fs::path path = where;
-    if (!where.empty() && where[0] == '\\') path = HostOf(Utf16(where));
+    // Started by the device, the installer takes device paths only.
+    if ((!where.empty() && where[0] == '\\') || selenodia::programs::StartedByDevice()) path = HostOf(Utf16(where));
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
       OpenFolder(path);
@@ -633,6 +638,8 @@ int main(int argc, char** argv) {
     if (args.empty()) Fail(kUsage, "no command given (see --help)");
     std::string command = args[0];
     args.erase(args.begin());
+    if (command == "pack" && selenodia::programs::StartedByDevice())
+      Fail(kUsage, "pack writes host files: not for a start by the device");
     if (command == "pack") return Pack(args);
     for (int id : answers) automation::AnswerNextMessageBox(id);
     if (command == "install") return Install(args);
