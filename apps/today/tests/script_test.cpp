@@ -20,6 +20,7 @@ using selenodia::today::RunScript;
 using selenodia::today::ScriptResult;
 namespace automation = selenodia::automation;
 namespace clock = selenodia::clock;
+namespace fs = std::filesystem;
 
 DWORD ReadDword(const char16_t* value) {
   HKEY key = nullptr;
@@ -224,6 +225,37 @@ TEST_F(ScriptTest, AFileOfAnotherKindIsNotReplaced) {
   std::ofstream(device.folder() / "utf8.reg") << "Windows Registry Editor Version 5.00\r\n";
   r = Run("reg export utf8.reg\n");
   EXPECT_EQ(r.status, 0) << r.message;
+}
+
+// A Today screen the device started (a script of the device) names device
+// files only: relative to the script's folder on the device, or from the
+// root; a host path or one that climbs out is a bad line.
+TEST_F(ScriptTest, StartedByTheDeviceAScriptNamesDeviceFilesOnly) {
+  setenv("SELENODIA_PROGRAM", "\\Windows\\selenodia-today.exe", 1);
+  const fs::path outside = device.folder() / "outside.png";
+  const fs::path temp = device.files() / "Temp";
+  fs::create_directories(temp);
+  const std::string bad[] = {
+      "shot " + outside.string(),
+      "shot ../../outside.png",
+      "expect-same a.png " + outside.string(),
+      "reg export " + (device.folder() / "outside.reg").string(),
+      "reg import ..\\..\\outside.reg",
+  };
+  for (const std::string& line : bad) {
+    SCOPED_TRACE(line);
+    ScriptResult r = RunScript(host, "shot a.png\n" + line + "\n", "s.txt", temp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.message, ::testing::MatchesRegex("s\\.txt:2: [a-z-]+: .* is not a file of the device")) << r.message;
+  }
+  EXPECT_FALSE(fs::exists(temp / "a.png")) << "a bad line stops the script before anything runs";
+  ScriptResult r = RunScript(host, "shot a.png\nshot \\Windows\\b.png\nexpect-same a.png \\Windows\\b.png\n", "s.txt",
+                             temp);
+  unsetenv("SELENODIA_PROGRAM");
+  EXPECT_EQ(r.status, 0) << r.message;
+  EXPECT_TRUE(fs::exists(temp / "a.png"));
+  EXPECT_TRUE(fs::exists(device.files() / "Windows" / "b.png"));
+  EXPECT_FALSE(fs::exists(outside));
 }
 
 // A script that moves the clock, taps and compares its own screenshots.
