@@ -9,7 +9,8 @@
  * DT_SYMTAB and DT_STRTAB tables, addresses taken through the PT_LOAD
  * segments. Section headers are not read: the dynamic linker does not read
  * them either. Every offset, size and count is checked against the file
- * before it is used.
+ * before it is used, and every walk is bounded by the file: a hash table
+ * must lie in it whole, a chain ends where the file does.
  */
 #include <elf.h>
 
@@ -43,6 +44,9 @@ constexpr unsigned char kData = ELFDATA2MSB;
 #endif
 
 constexpr char kRecordName[] = "selenodia_module_info";
+// A library has a handful of loaded segments; every address is looked up
+// among them, so a file with many more is refused rather than searched.
+constexpr size_t kMaxLoads = 64;
 
 /* The file's bytes, read as the host's own structures: the header has
  * been checked to be of this host's class and byte order. */
@@ -97,7 +101,7 @@ class Image {
       if (h.e_phoff > bytes_.size() || !Read(h.e_phoff + uint64_t(i) * sizeof p, &p)) return false;
       if (p.p_type == PT_LOAD) {
         if (p.p_offset > bytes_.size() || p.p_filesz > bytes_.size() - p.p_offset || p.p_filesz > p.p_memsz ||
-            p.p_vaddr > UINT64_MAX - p.p_memsz)
+            p.p_vaddr > UINT64_MAX - p.p_memsz || loads_.size() == kMaxLoads)
           return false;
         loads_.push_back(p);
       } else if (p.p_type == PT_DYNAMIC) {
@@ -197,6 +201,9 @@ bool FindBySysvHash(const Image& image, const Symbols& s) {
   if (!image.ReadAt(*s.sysvHash, &header) || header[0] == 0) return false;
   const uint32_t buckets = header[0], symbols = header[1];
   const uint64_t chains = *s.sysvHash + sizeof header + uint64_t(buckets) * 4;
+  // The whole table is in the file, so the walk below is as bounded as it.
+  uint64_t table;
+  if (!image.Offset(*s.sysvHash, sizeof header + (uint64_t(buckets) + symbols) * 4, &table)) return false;
   uint32_t index;
   if (!image.ReadAt(*s.sysvHash + sizeof header + uint64_t(hash % buckets) * 4, &index)) return false;
   // A chain visits each symbol at most once; a longer one loops.

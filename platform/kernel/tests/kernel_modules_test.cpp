@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +46,34 @@ F Proc(HMODULE m, LPCWSTR name) {
 std::string ReadBytes(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/* A library with only a System V hash table, damaged: it claims every
+ * symbol index there is, and each bucket starts a chain that loops on
+ * symbol 1. The table lies in the first segment, where offsets are
+ * addresses. */
+std::string LoopingSysvChains(std::string lib) {
+  Elf64_Ehdr h;
+  std::memcpy(&h, lib.data(), sizeof h);
+  for (uint16_t i = 0; i < h.e_phnum; ++i) {
+    Elf64_Phdr p;
+    std::memcpy(&p, lib.data() + h.e_phoff + i * sizeof p, sizeof p);
+    if (p.p_type != PT_DYNAMIC) continue;
+    for (uint64_t at = p.p_offset; at + sizeof(Elf64_Dyn) <= p.p_offset + p.p_filesz; at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d;
+      std::memcpy(&d, lib.data() + at, sizeof d);
+      if (d.d_tag != DT_HASH) continue;
+      uint32_t buckets;
+      std::memcpy(&buckets, lib.data() + d.d_un.d_ptr, 4);
+      auto put = [&](uint64_t word, uint32_t v) { std::memcpy(lib.data() + d.d_un.d_ptr + word * 4, &v, 4); };
+      put(1, UINT32_MAX);
+      for (uint32_t b = 0; b < buckets; ++b) put(2 + b, 1);
+      put(2 + buckets + 1, 1);
+      return lib;
+    }
+  }
+  ADD_FAILURE() << "no DT_HASH";
+  return lib;
 }
 
 WString FileName(HMODULE m) {
@@ -236,6 +266,7 @@ TEST_F(KernelModules, NothingButADeviceLibraryOfThisPlatformRuns) {
       {"an executable", patched(16, std::string("\x02\x00", 2))},
       {"another machine", patched(18, std::string("\x03\x00", 2))},
       {"a library without the module record", unnamed},
+      {"a symbol hash table larger than the file, its chains looping", LoopingSysvChains(ReadBytes(KERNEL_TEST_PLAIN_SYSV))},
   };
   for (const Case& c : cases) {
     device.WriteFile("Windows/Foreign.dll", c.bytes);
