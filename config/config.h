@@ -40,6 +40,7 @@ struct ConfigSettings {
   LONG areaActions[kAreaCount];  // date, moon, time, rise/set
   double latitude;                // degrees, north positive
   double longitude;               // degrees, east positive
+  DWORD moonOrientation;          // MoonOrientation: settings.h kMoonNorthUp, kMoonByHemisphere, kMoonAsSeen
 };
 
 // ---- The settings record ------------------------------------------------
@@ -49,13 +50,16 @@ struct ConfigSettings {
 // areas 2, 1, 2, 2). A slot with a file and no stored name gets the file's
 // display name. Angles read inside the location page's range (settings.h
 // DecodeLatitude, DecodeLongitude), so leaving the page as shown is taken.
+// A MoonOrientation other than 1 or 2 reads as 0, north up.
 void LoadSettings(ConfigSettings* record, HINSTANCE module);
 
 // Writes each value of `record` that differs from what is stored. Stored
 // values are read with the item's defaults (empty files, area id 0), so a
 // freshly loaded record on an empty key writes slot 1 and the four area
 // ids. Files, parameters and the skin compare ignoring case; names
-// compare exactly; angles compare as decoded doubles.
+// compare exactly; angles compare as decoded doubles; MoonOrientation
+// compares as it reads (so a stored value it reads as 0 stays while the
+// record says 0).
 void SaveSettings(const ConfigSettings* record);
 
 // Slot 0 back to the clock with its name; slots 1-3 emptied; confirmation
@@ -73,6 +77,9 @@ void SetActionConfirm(ConfigSettings* record, bool confirm, UINT slot);
 
 // Stores action id `id` for `area` (0-3) only when both are in range.
 void SetAreaAction(ConfigSettings* record, UINT area, UINT id);
+
+// Stores a MoonOrientation (0-2); other values change nothing.
+void SetMoonOrientation(ConfigSettings* record, UINT orientation);
 
 // The default display name of an action file: string 310 for the clock
 // (any letter case), else FileBaseName. A buffer of 2 bytes or less is left

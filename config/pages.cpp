@@ -36,6 +36,7 @@ enum : int {
   kCopyright = 1020,
   kTapSelect = 1021,
   kSlotParam = 1022,
+  kOrientationList = 1023,
 };
 
 // Strings.
@@ -43,6 +44,7 @@ enum : UINT {
   kFirstSlotString = 311,
   kNoneString = 320,
   kSwitchString = 321,
+  kFirstOrientationString = 340,  // then one for each MoonOrientation
   kWebAddressString = 330,
   kInvalidAngleString = 501,
 };
@@ -344,6 +346,8 @@ INT_PTR LeaveLocation(HWND page) {
   if (!failed) {
     record->latitude = latitude;
     record->longitude = longitude;
+    const LRESULT orientation = SendDlgItemMessageW(page, kOrientationList, CB_GETCURSEL, 0, 0);
+    if (orientation >= 0) SetMoonOrientation(record, static_cast<UINT>(orientation));
     return Answer(page, 0);
   }
   WCHAR message[256];
@@ -361,6 +365,11 @@ INT_PTR CALLBACK LocationPageProc(HWND page, UINT message, WPARAM /*wParam*/, LP
       locationRecord = StartPage(page, lParam);
       LimitText(page, kLatitudeEdit, 18);
       LimitText(page, kLongitudeEdit, 18);
+      for (UINT k = kMoonNorthUp; k <= kMoonAsSeen; ++k) {
+        WCHAR entry[64];
+        LoadStringW(ConfigModule(), kFirstOrientationString + k, entry, 64);
+        SendDlgItemMessageW(page, kOrientationList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+      }
       return TRUE;
     case WM_NOTIFY: {
       if (!locationRecord) return FALSE;
@@ -372,6 +381,7 @@ INT_PTR CALLBACK LocationPageProc(HWND page, UINT message, WPARAM /*wParam*/, LP
           SetDlgItemTextW(page, kLatitudeEdit, text);
           FormatDegrees(text, ShownAngle(kLongitude, locationRecord->longitude));
           SetDlgItemTextW(page, kLongitudeEdit, text);
+          SendDlgItemMessageW(page, kOrientationList, CB_SETCURSEL, locationRecord->moonOrientation, 0);
           return Answer(page, 0);
         }
         case PSN_KILLACTIVE:

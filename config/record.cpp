@@ -48,6 +48,11 @@ void SaveFlag(HKEY key, LPCWSTR name, DWORD storedDefault, BYTE flag) {
   if (stored != wanted) WriteDword(key, name, wanted);
 }
 
+void SaveOrientation(HKEY key, DWORD orientation) {
+  const DWORD stored = MoonOrientationFromStored(ReadDword(key, kMoonOrientationValue, kMoonNorthUp));
+  if (stored != orientation) WriteDword(key, kMoonOrientationValue, orientation);
+}
+
 void SaveAngle(HKEY key, LPCWSTR name, LONG storedDefault, double degrees) {
   double stored = DecodeLocation(static_cast<LONG>(ReadDword(key, name, static_cast<DWORD>(storedDefault))));
   if (stored != degrees) WriteDword(key, name, static_cast<DWORD>(EncodeLocation(degrees)));
@@ -90,6 +95,7 @@ void LoadSettings(ConfigSettings* record, HINSTANCE module) {
   // brought into range.
   record->latitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), kDefaultLatitude)));
   record->longitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), kDefaultLongitude)));
+  record->moonOrientation = MoonOrientationFromStored(ReadDword(key, kMoonOrientationValue, kMoonNorthUp));
   CloseKey(key);
 }
 
@@ -117,6 +123,7 @@ void SaveSettings(const ConfigSettings* record) {
 
   SaveAngle(key, TEXT("Latitude"), kDefaultLatitude, record->latitude);
   SaveAngle(key, TEXT("Longitude"), kDefaultLongitude, record->longitude);
+  SaveOrientation(key, record->moonOrientation);
   CloseKey(key);
 }
 
@@ -166,6 +173,10 @@ void SetActionConfirm(ConfigSettings* record, bool confirm, UINT slot) {
 
 void SetAreaAction(ConfigSettings* record, UINT area, UINT id) {
   if (area < kAreaCount && id <= kLastSlotAction) record->areaActions[area] = static_cast<LONG>(id);
+}
+
+void SetMoonOrientation(ConfigSettings* record, UINT orientation) {
+  if (orientation <= kMoonAsSeen) record->moonOrientation = orientation;
 }
 
 void DisplayNameForFile(const ConfigSettings* record, LPWSTR buffer, DWORD size, LPCWSTR file) {

@@ -12,11 +12,13 @@ packages=(
   libicu-dev
   libfreetype-dev libfontconfig-dev
   libpng-dev
-  libpugixml-dev libgcab-dev gcab cabextract
+  libpugixml-dev libgcab-dev gcab cabextract osslsigncode openssl
   libsdl2-dev libx11-dev
   xvfb xdotool x11-utils imagemagick
   googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  # The device's faces and those of the scripts they lack (platform/gdi/faces.cpp)
   fonts-wine fonts-ipafont-gothic fonts-dejavu-core
+  fonts-wqy-microhei fonts-tlwg-loma-ttf fonts-lohit-deva
 )
 # The fuzz targets (tools/fuzz.sh) need clang and libFuzzer; nothing else
 # does, so they are installed only when asked for.

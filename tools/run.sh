@@ -3,10 +3,11 @@
 # device with Selenodia on it. The device is made on first use; the package
 # (build/package/Selenodia.cab, or Selenodia-VGA.cab for a VGA screen) is
 # installed into it when it is not there yet or the build has made a newer
-# one. Arguments go to selenodia-today
+# one; the device trusts the build's certificate, which signs it. Arguments go to selenodia-today
 # (--zoom 1|2, --shot OUT.png, --script FILE, --screen WxH, ...); with a
 # display it opens the device window, without one it writes a screenshot and
-# says where.
+# says where. `tools/run.sh --script apps/today/examples/demo.txt` walks
+# through the item, writing a screenshot a step beside the script.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SELENODIA_BUILD_DIR:-$here/build}
@@ -48,6 +49,11 @@ for file in "$folder"/*; do
   copy="$installed/$(basename "$file")"
   if [ ! -e "$copy" ] || [ "$file" -nt "$copy" ] || ! cmp -s "$file" "$copy"; then stale=1; fi
 done
+# The device trusts the build's certificate, which signs the packages.
+certificate="$build/signing/selenodia-build.pem"
+if ! cmp -s "$certificate" "$device/files/Windows/Certificates/selenodia-build.pem"; then
+  "$apps/install/selenodia-install" --device "$device" trust "$certificate" >/dev/null
+fi
 if [ "$stale" = 1 ]; then
   "$apps/install/selenodia-install" --device "$device" install "$package/$cab"
 fi

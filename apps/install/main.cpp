@@ -10,9 +10,24 @@
 //                        a _setup.xml: that file and every file it names
 //                        (the host's user only: refused when the device
 //                        started the installer)
-//   --answer yes|no|ok|cancel   answers the next message box of a setup
-//                        library (repeat for more; unanswered boxes take
-//                        their default button)
+//   trust CERT.pem       adds a certificate to the device's store: packages
+//                        it signs install without a question (the host's
+//                        user only, as pack)
+//   --answer BUTTON      answers the next question: yes, no, ok, cancel,
+//                        abort, retry or ignore (repeat for more)
+//
+// The installer's questions (its own about a package's publisher, the
+// setup library's message boxes) are answered by --answer in order, else
+// on the screen of the device window when one is open, else on the
+// terminal when standard input is one; only with nobody to ask do they
+// take their default. Each question and its answer is printed.
+//
+// A package's code runs only with the user's agreement: a Cabinet signed
+// (Authenticode) by a certificate of the device's store installs at once;
+// any other package (unsigned, a stranger's signature, a folder) is
+// installed only when the user answers yes to the question about its
+// publisher, before its setup library is loaded or any file is written.
+// A signature that does not verify refuses the package.
 //
 // An installation runs in the device's order: the package is read and
 // checked whole (a damaged Cabinet, a _setup.xml naming a file the package
@@ -38,6 +53,7 @@
 #include <ce_setup.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,11 +71,14 @@
 #include "kernel/kernel.h"
 #include "package.h"
 #include "selenodia/automation.h"
+#include "selenodia/desktop.h"
 #include "selenodia/device.h"
 #include "selenodia/programs.h"
 #include "selenodia/registry.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
+#include "signature.h"
+#include "user/user.h"
 
 namespace fs = std::filesystem;
 namespace install = selenodia::install;
@@ -73,7 +92,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 const char kHelp[] =
-    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel]... COMMAND ARGS\n"
+    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel|abort|retry|ignore]... COMMAND ARGS\n"
     "\n"
     "commands:\n"
     "  install PACKAGE      install a package: a Cabinet file (build/package/Selenodia.cab)\n"
@@ -82,13 +101,18 @@ const char kHelp[] =
     "  remove NAME          remove the installed application NAME (Selenodia)\n"
     "  list                 list the installed applications\n"
     "  pack FOLDER OUT.cab  write the Cabinet file of a package folder holding _setup.xml\n"
+    "  trust CERT.pem       trust the publisher of this certificate: packages it signs\n"
+    "                       install without a question\n"
     "\n"
-    "The package's setup library may ask questions; --answer answers them in\n"
-    "order, the rest take their default button.\n"
+    "A package not signed by a trusted publisher installs only when the question\n"
+    "about its publisher is answered yes. The installer's and the setup library's\n"
+    "questions are answered by --answer in order, else in the device window when\n"
+    "one is open, else on the terminal; with nobody to ask they take their default.\n"
     "\n"
     "device options:\n";
 
 const char16_t kAppsKey[] = u"Software\\Apps";
+const char16_t kCertificates[] = u"\\Windows\\Certificates";
 
 struct Failure {
   int code;
@@ -131,6 +155,7 @@ class Package {
 
   const install::Plan& plan() const { return plan_; }
   fs::path File(const std::string& name) const { return contents_.at(name); }
+  install::Publisher publisher() const { return publisher_; }
 
  private:
   void OpenFolder(const fs::path& folder) {
@@ -158,7 +183,13 @@ class Package {
     if (!mkdtemp(pattern.data())) Fail(kFailure, "cannot make a temporary folder");
     temp_ = pattern;
     std::string error;
-    if (!install::ReadCabinet(cab, temp_, &contents_, &error)) Fail(kFailure, "refused: " + error);
+    fs::path scratch = temp_ / "signature";
+    fs::create_directory(scratch);
+    publisher_ = install::CheckSignature(cab, HostOf(kCertificates), scratch, &error);
+    if (publisher_ == install::Publisher::kBroken) Fail(kFailure, "refused: " + error);
+    fs::path files = temp_ / "files";
+    fs::create_directory(files);
+    if (!install::ReadCabinet(cab, files, &contents_, &error)) Fail(kFailure, "refused: " + error);
     if (!contents_.count("_setup.xml")) Fail(kFailure, "refused: " + cab.filename().string() + " holds no _setup.xml");
     std::set<std::string> names;
     for (const auto& [name, file] : contents_)
@@ -177,6 +208,7 @@ class Package {
   fs::path temp_;
   std::map<std::string, fs::path> contents_;
   install::Plan plan_;
+  install::Publisher publisher_ = install::Publisher::kUnsigned;
 };
 
 /* Commits the registry's part of a run, all or nothing. */
@@ -308,18 +340,87 @@ HWND InstallerWindow() {
   return window;
 }
 
-/* Tells what the hooks asked and how it was answered. */
+/* ---- Questions -------------------------------------------------------------- */
+
+/* The buttons by the names --answer and the terminal take. */
+const std::pair<int, const char*> kButtonNames[] = {{IDYES, "yes"},     {IDNO, "no"},         {IDOK, "ok"},
+                                                    {IDCANCEL, "cancel"}, {IDABORT, "abort"}, {IDRETRY, "retry"},
+                                                    {IDIGNORE, "ignore"}};
+
+const char* ButtonName(int id) {
+  for (const auto& [button, name] : kButtonNames)
+    if (button == id) return name;
+  return "?";
+}
+
+/* A caption or text as one line of plain text, whatever the library put in it. */
+std::string Printable(const std::u16string& text) { return selenodia::text::EscapeControls(Utf8(text)); }
+
+/* Asks on the terminal: the caption, the text, the buttons as numbered
+ * choices with the default marked. A number or a button's name chooses;
+ * Enter, and the end of input, take the default. */
+int AskOnTerminal(const automation::MessageBoxRecord& box) {
+  std::fprintf(stderr, "%s\n%s\n", Printable(box.caption).c_str(), Printable(box.text).c_str());
+  for (size_t i = 0; i < box.buttons.size(); ++i)
+    std::fprintf(stderr, "  %zu) %s%s\n", i + 1, ButtonName(box.buttons[i]),
+                 box.buttons[i] == box.defaultButton ? " (default)" : "");
+  char* line = nullptr;
+  size_t capacity = 0;
+  int answer = 0;
+  while (!answer) {
+    std::fprintf(stderr, "answer 1-%zu, Enter for %s: ", box.buttons.size(), ButtonName(box.defaultButton));
+    std::fflush(stderr);
+    ssize_t n = getline(&line, &capacity, stdin);
+    if (n < 0) {
+      std::fprintf(stderr, "\nno more input: %s, the default\n", ButtonName(box.defaultButton));
+      answer = box.defaultButton;
+      break;
+    }
+    std::string typed(line, static_cast<size_t>(n));
+    while (!typed.empty() && (typed.back() == '\n' || typed.back() == '\r' || typed.back() == ' ')) typed.pop_back();
+    typed.erase(0, typed.find_first_not_of(' '));
+    if (typed.empty()) answer = box.defaultButton;
+    for (size_t i = 0; i < box.buttons.size() && !answer; ++i)
+      if (typed == std::to_string(i + 1) || strcasecmp(typed.c_str(), ButtonName(box.buttons[i])) == 0)
+        answer = box.buttons[i];
+    if (!answer) std::fprintf(stderr, "not a choice: %s\n", selenodia::text::EscapeControls(typed).c_str());
+  }
+  std::free(line);
+  return answer;
+}
+
+/* A question --answer left open goes to a person: in the device window
+ * when one is open (and, should it close first, on), on the terminal. */
+int AskPerson(const automation::MessageBoxRecord& box) {
+  int answer = 0;
+  if (selenodia::desktop::AskServer(box.caption, box.text, box.type, &answer)) return answer;
+  if (isatty(STDIN_FILENO)) return AskOnTerminal(box);
+  return 0;  // nobody to ask: the default
+}
+
+/* Tells what was asked and how it was answered. */
 void ReportMessageBoxes() {
   static size_t reported = 0;
   std::vector<automation::MessageBoxRecord> boxes = automation::MessageBoxes();
   for (; reported < boxes.size(); ++reported) {
     const automation::MessageBoxRecord& b = boxes[reported];
-    std::string text = Utf8(b.text);
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    const char* answer = b.answer == IDYES ? "yes" : b.answer == IDNO ? "no" : b.answer == IDCANCEL ? "cancel" : "ok";
-    std::printf("%s: %s [%s]\n", Utf8(b.caption).c_str(), text.c_str(), answer);
+    std::printf("%s: %s [%s]\n", Printable(b.caption).c_str(), Printable(b.text).c_str(), ButtonName(b.answer));
   }
   std::fflush(stdout);
+}
+
+/* The question before a package's code runs: a package its publisher's
+ * certificate does not vouch for installs only when the user agrees. It is
+ * in the device's language, as the box's buttons are. */
+void ConfirmPublisher(const Package& package) {
+  if (package.publisher() == install::Publisher::kTrusted) return;
+  const std::u16string& app = package.plan().appName;
+  const std::u16string text = selenodia::user::Japanese()
+                                  ? app + u"の発行元を確認できません。インストールしますか?"
+                                  : u"The publisher of " + app + u" cannot be verified. Install it anyway?";
+  int answer = MessageBoxW(InstallerWindow(), text.c_str(), app.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+  ReportMessageBoxes();
+  if (answer != IDYES) Fail(kFailure, "not installed: the publisher of " + Utf8(app) + " cannot be verified");
 }
 
 class SetupLibrary {
@@ -408,6 +509,7 @@ int Install(const std::vector<std::string>& args) {
   if (!plan.setupDll.empty()) keptSetup = u"\\Windows\\AppMgr\\" + plan.appName + u".dll";
   fs::path keptSetupHost = keptSetup.empty() ? fs::path() : HostOf(keptSetup);
 
+  ConfirmPublisher(package);
   Recover(plan.appName);
   SetupLibrary setup;
   if (!plan.setupDll.empty()) setup.LoadFromPackage(package.File(plan.setupDll), plan.setupDll);
@@ -576,6 +678,26 @@ int List(const std::vector<std::string>& args) {
   return 0;
 }
 
+/* Adds a certificate to the device's store, under its file name. */
+int Trust(const std::vector<std::string>& args) {
+  if (args.size() != 1) Fail(kUsage, "trust needs one CERT.pem");
+  fs::path cert = args[0];
+  std::error_code ec;
+  if (!fs::is_regular_file(cert, ec)) Fail(kUsage, "no certificate at " + args[0]);
+  if (!install::IsCertificate(cert)) Fail(kFailure, "refused: " + args[0] + " is not a PEM certificate");
+  std::string name = cert.filename().string();
+  if (cert.extension() != ".pem") name += ".pem";
+  fs::path store = HostOf(kCertificates);
+  fs::create_directories(store, ec);
+  fs::path temp = install::Beside(store / name, ".new");
+  if (!fs::copy_file(cert, temp, fs::copy_options::overwrite_existing, ec))
+    Fail(kFailure, "cannot write " + (store / name).string() + ": " + ec.message());
+  fs::rename(temp, store / name, ec);
+  if (ec) Fail(kFailure, "cannot write " + (store / name).string() + ": " + ec.message());
+  std::printf("trusted %s: packages it signs install without a question\n", name.c_str());
+  return 0;
+}
+
 int Pack(const std::vector<std::string>& args) {
   if (args.size() != 2) Fail(kUsage, "pack needs FOLDER and OUT.cab");
   fs::path folder = args[0];
@@ -625,23 +747,25 @@ int main(int argc, char** argv) {
         continue;
       }
       if (args[i] != "--answer") Fail(kUsage, "unknown option '" + args[i] + "' (see --help)");
-      if (i + 1 >= args.size()) Fail(kUsage, "--answer needs yes, no, ok or cancel");
-      static const std::pair<const char*, int> kAnswers[] = {
-          {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL}};
+      if (i + 1 >= args.size()) Fail(kUsage, "--answer needs a button: yes, no, ok, cancel, abort, retry or ignore");
       int id = 0;
-      for (const auto& [name, button] : kAnswers)
+      for (const auto& [button, name] : kButtonNames)
         if (args[i + 1] == name) id = button;
-      if (!id) Fail(kUsage, "bad --answer '" + args[i + 1] + "' (yes, no, ok or cancel)");
+      if (!id) Fail(kUsage, "bad --answer '" + args[i + 1] + "' (yes, no, ok, cancel, abort, retry or ignore)");
       answers.push_back(id);
       args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
     }
     if (args.empty()) Fail(kUsage, "no command given (see --help)");
     std::string command = args[0];
     args.erase(args.begin());
-    if (command == "pack" && selenodia::programs::StartedByDevice())
-      Fail(kUsage, "pack writes host files: not for a start by the device");
+    // What only the host's user may ask for: a Cabinet written to a host
+    // file, a publisher trusted.
+    if ((command == "pack" || command == "trust") && selenodia::programs::StartedByDevice())
+      Fail(kUsage, command + " is the host user's: not for a start by the device");
     if (command == "pack") return Pack(args);
+    if (command == "trust") return Trust(args);
     for (int id : answers) automation::AnswerNextMessageBox(id);
+    automation::SetMessageBoxAsker(AskPerson);
     if (command == "install") return Install(args);
     if (command == "remove") return Remove(args);
     if (command == "list") return List(args);

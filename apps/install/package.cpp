@@ -59,8 +59,12 @@ bool Within(const std::u16string& path, const std::u16string& folder) {
 }
 
 /* The installer's own state, which no package may write: its folder of
- * journals and kept setup libraries, and its records of applications. */
-bool InstallerFolder(const std::u16string& devicePath) { return Within(devicePath, u"\\Windows\\AppMgr"); }
+ * journals and kept setup libraries, the device's store of trusted
+ * publishers (a package placing a certificate there would vouch for the
+ * next), and its records of applications. */
+bool InstallerFolder(const std::u16string& devicePath) {
+  return Within(devicePath, u"\\Windows\\AppMgr") || Within(devicePath, u"\\Windows\\Certificates");
+}
 bool InstallerKey(const std::u16string& key) { return Within(key, u"HKLM\\Software\\Apps"); }
 
 bool HasControl(const std::u16string& s) {

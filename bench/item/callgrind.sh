@@ -3,7 +3,7 @@
 # benchmark runs on its own with a fixed number of iterations, collecting
 # only inside the function that holds its timed part. Prints one line per
 # benchmark and exits 3 when an ordinary minute tick with its paint takes
-# more than 200,000 instructions.
+# more than 200,000 instructions, with the Moon north up or as seen.
 #
 #   bench/item/callgrind.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
@@ -19,8 +19,8 @@ command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installe
 [ -x "$bench" ] || { echo "callgrind.sh: $bench is not built" >&2; exit 1; }
 
 status=0
-printf '%-12s %14s\n' benchmark instructions
-for pair in MinuteTick:ItemBenchTick HourTick:ItemBenchTick IdleTick:ItemBenchTick \
+printf '%-16s %14s\n' benchmark instructions
+for pair in MinuteTick:ItemBenchTick MinuteTickAsSeen:ItemBenchTick HourTick:ItemBenchTick IdleTick:ItemBenchTick \
             FullRepaint:ItemBenchRepaint NewDay:ItemBenchTick Rebuild:ItemBenchRebuild \
             Initialize:ItemBenchInitialize; do
   name=${pair%%:*}
@@ -30,7 +30,7 @@ for pair in MinuteTick:ItemBenchTick HourTick:ItemBenchTick IdleTick:ItemBenchTi
   total=$(sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$out/$name.out")
   per=$((total / iterations))
   flag=""
-  if [ "$name" = MinuteTick ] && [ "$per" -gt "$limit" ]; then flag="  OVER $limit"; status=3; fi
-  printf '%-12s %14d%s\n' "$name" "$per" "$flag"
+  if [[ $name = MinuteTick* ]] && [ "$per" -gt "$limit" ]; then flag="  OVER $limit"; status=3; fi
+  printf '%-16s %14d%s\n' "$name" "$per" "$flag"
 done
 exit $status

@@ -3,6 +3,9 @@
 // what the item does for one event, from its window message to the end of
 // its paint:
 //   MinuteTick      an ordinary minute (only the minute digits change)
+//   MinuteTickAsSeen  the same minutes with MoonOrientation 2: the Moon's
+//                   turn taken every minute, its picture turned anew
+//                   whenever the whole degree changes
 //   HourTick        a minute that changes the hour
 //   IdleTick        a tick in the same minute (nothing to draw)
 //   FullRepaint     the whole item painted again (background, panel, views)
@@ -17,7 +20,8 @@
 // timed part sends the tick message itself and lets the window paint.
 //
 // After the benchmarks the program prints the budget ratios of this run:
-//   MinuteTick <= 1/20 of FullRepaint, NewDay <= 1/3 of Rebuild
+//   MinuteTick and MinuteTickAsSeen <= 1/20 of FullRepaint,
+//   NewDay <= 1/3 of Rebuild
 // and exits 3 when one is over. Instruction counts come from
 // bench/item/callgrind.sh (see README.md). SELENODIA_BENCH_ITERATIONS
 // sets the iterations of every benchmark (2000 by default);
@@ -87,10 +91,22 @@ struct Bench {
     (void)selenodia::clock::Now();
   }
 
-  /* Shows the rise/set page or the time page: a tap on the Moon when the
-   * other one is shown. Each benchmark asks for its page, so that they
-   * can run in any order (--benchmark_enable_random_interleaving). */
-  void ShowPage(bool riseSet) {
+  /* Rebuilds the item with MoonOrientation `orientation` when it has
+   * another one (the rebuild reads the setting and keeps the page). */
+  void Orient(DWORD orientation) {
+    if (moonOrientation == orientation) return;
+    itemtest::SetItemSetting(TEXT("MoonOrientation"), orientation);
+    SendMessageW(window, WM_USER + 1, 0, 0);
+    host.Settle();
+    moonOrientation = orientation;
+  }
+
+  /* Shows the rise/set page or the time page (a tap on the Moon when the
+   * other one is shown) with the Moon turned as `orientation` asks. Each
+   * benchmark asks for its page and orientation, so that they can run in
+   * any order (--benchmark_enable_random_interleaving). */
+  void ShowPage(bool riseSet, DWORD orientation = 0) {
+    Orient(orientation);
     if (riseSetPage == riseSet) return;
     POINT moon = {22, 42};  // in the Moon's picture of the default skin at 96 dpi
     ClientToScreen(window, &moon);
@@ -104,6 +120,7 @@ struct Bench {
   selenodia::today::Host host;
   HWND window = NULL;
   bool riseSetPage = false;
+  DWORD moonOrientation = 0;
   HMODULE module = NULL;
   long long midnight = 0;  // 2010-01-01 00:00 local
 };
@@ -175,19 +192,23 @@ void RunTicks(benchmark::State& state, long long first, long long step, int peri
   }
 }
 
-void MinuteTick(benchmark::State& state) {
-  // One minute forward, from 13:00 .. 13:57 to 13:01 .. 13:58 (the minute
-  // before each one ticked untimed, so that the clock never runs back in
-  // the timed part: a step back makes the Moon's phase search for its new
-  // Moon again). The hour stays, the minutes change, and nothing else
-  // does: the Moon's age (157 tenths from 12:39 to 15:03 local time on
-  // this day) and lit percentage (100) stay, so its texts and picture are
-  // not drawn.
+/* One minute forward, from 13:00 .. 13:57 to 13:01 .. 13:58 (the minute
+ * before each one ticked untimed, so that the clock never runs back in the
+ * timed part: a step back makes the Moon's phase search for its new Moon
+ * again), the Moon turned as `orientation` asks. The hour stays, the
+ * minutes change; the Moon's age (157 tenths from 12:39 to 15:03 local
+ * time on this day) and lit percentage (100) stay, so its texts are not
+ * drawn, nor its picture unless its turn moves. */
+void MinuteTicks(benchmark::State& state, DWORD orientation) {
   Bench& b = TheBench();
-  b.ShowPage(false);
+  b.ShowPage(false, orientation);
   RunTicks(state, b.midnight + 13 * kTicksPerHour + kTicksPerMinute, kTicksPerMinute, 58,
            kTicksPerMinute);
 }
+
+void MinuteTick(benchmark::State& state) { MinuteTicks(state, 0); }
+
+void MinuteTickAsSeen(benchmark::State& state) { MinuteTicks(state, 2); }
 
 void HourTick(benchmark::State& state) {
   // From hh:59 to the next hour, for 01:00 .. 22:00 of the first day.
@@ -282,6 +303,7 @@ constexpr long long kIterations = 2000;
 
 const Budget kBudgets[] = {
     {"MinuteTick", "FullRepaint", 1.0 / 20},
+    {"MinuteTickAsSeen", "FullRepaint", 1.0 / 20},
     {"NewDay", "Rebuild", 1.0 / 3},
 };
 
@@ -295,6 +317,7 @@ int main(int argc, char** argv) {
   const long long iterations = fixed && std::atoll(fixed) > 0 ? std::atoll(fixed) : kIterations;
   for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
            {"MinuteTick", MinuteTick},
+           {"MinuteTickAsSeen", MinuteTickAsSeen},
            {"HourTick", HourTick},
            {"IdleTick", IdleTick},
            {"FullRepaint", FullRepaint},
@@ -308,7 +331,7 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
-  std::printf("\n%-12s %-12s %10s %8s\n", "operation", "against", "ratio", "budget");
+  std::printf("\n%-16s %-12s %10s %8s\n", "operation", "against", "ratio", "budget");
   bool within = true;
   for (const Budget& b : kBudgets) {
     const auto t = collector.times.find(b.name);
@@ -317,7 +340,7 @@ int main(int argc, char** argv) {
     const double ratio = t->second / r->second;
     const bool ok = ratio <= b.limit;
     within = within && ok;
-    std::printf("%-12s %-12s %10.4f %8.4f%s\n", b.name, b.reference, ratio, b.limit, ok ? "" : "  OVER");
+    std::printf("%-16s %-12s %10.4f %8.4f%s\n", b.name, b.reference, ratio, b.limit, ok ? "" : "  OVER");
   }
   benchmark::Shutdown();
   return within ? 0 : 3;

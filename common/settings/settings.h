@@ -38,6 +38,18 @@ inline constexpr DWORD kLastSlotAction = 5;   // slot 4
 inline constexpr LONG kDefaultLatitude = 149560907;
 inline constexpr LONG kDefaultLongitude = 586117720;
 
+// MoonOrientation (REG_DWORD): how the item turns the Moon's picture.
+// kMoonNorthUp, the default, draws it north up; kMoonByHemisphere turns it
+// over at a southern latitude; kMoonAsSeen lays it as it is seen in the
+// sky now. Any other stored value reads as kMoonNorthUp.
+inline constexpr WCHAR kMoonOrientationValue[] = TEXT("MoonOrientation");
+inline constexpr DWORD kMoonNorthUp = 0;
+inline constexpr DWORD kMoonByHemisphere = 1;
+inline constexpr DWORD kMoonAsSeen = 2;
+inline constexpr DWORD MoonOrientationFromStored(DWORD stored) {
+  return stored == kMoonByHemisphere || stored == kMoonAsSeen ? stored : kMoonNorthUp;
+}
+
 // Buffer sizes of the readers: paths and parameters (260 characters and the
 // terminator) and display names (16 and the terminator).
 inline constexpr DWORD kPathBufferBytes = 522;

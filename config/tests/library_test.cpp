@@ -107,6 +107,7 @@ TEST_F(Library, StringTable) {
       {305, TEXT("観測地")},   {306, TEXT("バージョン情報")}, {310, TEXT("時計とアラーム")},
       {311, TEXT("Action1")},  {312, TEXT("Action2")},        {313, TEXT("Action3")},
       {314, TEXT("Action4")},  {320, TEXT("なし")},           {321, TEXT("表示切替え")},
+      {340, TEXT("北を上に")}, {341, TEXT("南半球では逆さに")}, {342, TEXT("空に見える向き")},
       {501, TEXT("正しい角度を入力してください。")},
   };
   for (const Case& c : cases) {
@@ -194,9 +195,12 @@ TEST_F(Library, PageTemplates) {
   constexpr DWORD kPush = 0x0, kAutoCheck = 0x3, kDropDownList = 0x3, kAutoScroll = 0x80;
   constexpr DWORD kRight = 0x2, kCentre = 0x1, kNotify = 0x100;
   const WORD none = static_cast<WORD>(-1);
+  // Every page is 138 x 80 dialog units but the location page, whose
+  // Moon orientation list sits below its other controls.
   struct Page {
     WORD id;
     std::vector<TemplateItem> items;
+    short height = 80;
   } pages[] = {
       {201,
        {{kStatic, none, TEXT("Skin:"), 0},
@@ -232,7 +236,10 @@ TEST_F(Library, PageTemplates) {
         {kStatic, none,
          TEXT("10進小数表記度単位の値を入力してください。例えば 12°30' は 12.5 と入力します。\n"
               "緯度は ± 85°、経度は ± 180° が有効範囲です。"),
-         0}}},
+         0},
+        {kStatic, none, TEXT("月の向き:"), 0},
+        {kCombo, 1023, TEXT(""), kDropDownList}},
+       98},
       {205,
        {{kStatic, 1018, TEXT(""), kCentre},
         {kStatic, 1019, TEXT("version %s.%s.%s"), kCentre},
@@ -242,7 +249,7 @@ TEST_F(Library, PageTemplates) {
   for (const Page& page : pages) {
     TemplateInfo info = ReadTemplate(library, page.id);
     EXPECT_EQ(info.cx, 138) << page.id;
-    EXPECT_EQ(info.cy, 80) << page.id;
+    EXPECT_EQ(info.cy, page.height) << page.id;
     EXPECT_EQ(info.pointSize, 9) << page.id;
     EXPECT_EQ(info.font, WString(TEXT("Tahoma"))) << page.id;
     ASSERT_EQ(info.items.size(), page.items.size()) << page.id;

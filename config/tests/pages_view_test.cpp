@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "reference_picture.h"
 #include "selenodia/png.h"
 #include "selenodia/programs.h"
 
@@ -147,8 +148,6 @@ TEST_P(PageShots, TheFivePagesMatchTheirPictures) {
   Install(SELENODIA_ITEM_LIBRARY, "Selenodia.dll");
   SetSetting(TEXT("ActionFile2"), Sz(TEXT("\\Program Files\\Timer.exe")));
   SetSetting(TEXT("TimeActionID"), Dword(3));
-  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
-  const bool updating = update && std::string(update) == "1";
   std::vector<std::string> names;
   for (const char* page : {"page1-general.png", "page2-registration.png", "page3-assignment.png",
                            "page4-location.png", "page5-version.png"})
@@ -161,33 +160,16 @@ TEST_P(PageShots, TheFivePagesMatchTheirPictures) {
       // on where the last tap was.
       SetFocus(PropSheet_GetTabControl(automation::ActiveDialog()));
       automation::PumpUntilIdle();
-      fs::path shot = updating ? fs::path(SELENODIA_CONFIG_TEST_DATA) / names[page] : device.folder() / names[page];
+      fs::path shot = selenodia::test::ShotPath(fs::path(SELENODIA_CONFIG_TEST_DATA) / names[page], device.folder());
       std::string error;
       ASSERT_TRUE(automation::Screenshot(shot, &error)) << error;
       shots.push_back(shot);
     }
     automation::PressCancel();
   }));
-  if (updating) return;
   ASSERT_EQ(shots.size(), 5u);
-  for (int page = 0; page < 5; ++page) {
-    SCOPED_TRACE(names[page]);
-    selenodia::png::Image want, got;
-    std::string error;
-    ASSERT_TRUE(selenodia::png::Read(fs::path(SELENODIA_CONFIG_TEST_DATA) / names[page], &want, &error)) << error;
-    ASSERT_TRUE(selenodia::png::Read(shots[page], &got, &error)) << error;
-    ASSERT_EQ(got.width, want.width);
-    ASSERT_EQ(got.height, want.height);
-    size_t differing = 0;
-    for (size_t i = 0; i + 3 < got.pixels.size(); i += 4)
-      differing += got.pixels[i] != want.pixels[i] || got.pixels[i + 1] != want.pixels[i + 1] ||
-                   got.pixels[i + 2] != want.pixels[i + 2];
-    if (differing) {
-      fs::path kept = fs::temp_directory_path() / ("actual-" + names[page]);
-      fs::copy_file(shots[page], kept, fs::copy_options::overwrite_existing);
-      ADD_FAILURE() << differing << " pixels differ; the picture drawn is at " << kept;
-    }
-  }
+  for (int page = 0; page < 5; ++page)
+    EXPECT_EQ(selenodia::test::DifferenceFromReference(shots[page], fs::path(SELENODIA_CONFIG_TEST_DATA) / names[page]), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, PageShots,

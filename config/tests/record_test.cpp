@@ -185,6 +185,43 @@ TEST_F(Record, AnglesAreWrittenOnlyWhenTheDecodedValueDiffers) {
   }
 }
 
+TEST_F(Record, MoonOrientationLoadsAsItReadsAndIsWrittenOnlyWhenThatDiffers) {
+  // Stored value, what the record loads, what the key holds after the
+  // record is saved with orientation `saved`.
+  struct Case {
+    bool present;
+    DWORD stored, loaded, saved;
+    bool written;
+  } cases[] = {
+      {false, 0, 0, 0, false}, {false, 0, 0, 2, true}, {true, 1, 1, 1, false}, {true, 2, 2, 0, true},
+      {true, 7, 0, 0, false},  {true, 7, 0, 1, true},  {true, 0xFFFFFFFF, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.present << " " << c.stored << " saved as " << c.saved);
+    HKEY settings = OpenSettingsKey(HKEY_CURRENT_USER, kSettingsKeyPath);
+    RegDeleteValueW(settings, TEXT("MoonOrientation"));
+    CloseKey(settings);
+    if (c.present) SetSetting(TEXT("MoonOrientation"), Dword(c.stored));
+    ConfigSettings record = Loaded();
+    EXPECT_EQ(record.moonOrientation, c.loaded);
+    record.moonOrientation = c.saved;
+    SaveSettings(&record);
+    KeyContents key = ReadSettingsKey();
+    if (c.written) {
+      EXPECT_EQ(key["MoonOrientation"], Dword(c.saved));
+    } else if (c.present) {
+      EXPECT_EQ(key["MoonOrientation"], Dword(c.stored));
+    } else {
+      EXPECT_EQ(key.count("MoonOrientation"), 0u);
+    }
+  }
+  ConfigSettings record = Loaded();
+  SetMoonOrientation(&record, 2);
+  EXPECT_EQ(record.moonOrientation, 2u);
+  SetMoonOrientation(&record, 3);
+  EXPECT_EQ(record.moonOrientation, 2u);
+}
+
 TEST_F(Record, ResetActionSlot) {
   ConfigSettings record = Loaded();
   for (UINT k = 0; k < 4; ++k) {

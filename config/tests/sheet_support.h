@@ -27,7 +27,7 @@ enum : int {
   kDateList = 1010, kMoonList = 1011, kTimeList = 1012, kRiseSetList = 1013,
   kLatitudeEdit = 1014, kLongitudeEdit = 1015, kSlotConfirm = 1016,
   kLink = 1017, kProductName = 1018, kVersionText = 1019, kCopyright = 1020,
-  kTapSelect = 1021, kSlotParam = 1022,
+  kTapSelect = 1021, kSlotParam = 1022, kOrientationList = 1023,
 };
 
 // The page shown by the sheet that runs.

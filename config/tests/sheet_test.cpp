@@ -411,6 +411,49 @@ TEST_F(Location, TheShownAngleKeepsTheStoredPrecision) {
   EXPECT_EQ(key.count("Longitude"), 0u);
 }
 
+TEST_F(Location, TheMoonOrientationListShowsWhatIsStoredAndOkWritesTheChoice) {
+  const std::vector<std::u16string> offered = {TEXT("北を上に"), TEXT("南半球では逆さに"), TEXT("空に見える向き")};
+  struct Case {
+    bool present;
+    DWORD stored;
+    const char16_t* shown;
+    const char16_t* chosen;  // nullptr: left as shown
+    DWORD written;           // what the key holds after OK
+  } cases[] = {
+      {false, 0, TEXT("北を上に"), nullptr, 0xFFFFFFFF},
+      {false, 0, TEXT("北を上に"), TEXT("空に見える向き"), 2},
+      {true, 2, TEXT("空に見える向き"), TEXT("南半球では逆さに"), 1},
+      {true, 9, TEXT("北を上に"), nullptr, 9},  // reads as 0, so stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.present << " " << c.stored);
+    HKEY settings = OpenSettingsKey(HKEY_CURRENT_USER, kSettingsKeyPath);
+    RegDeleteValueW(settings, TEXT("MoonOrientation"));
+    CloseKey(settings);
+    if (c.present) SetSetting(TEXT("MoonOrientation"), Dword(c.stored));
+    EXPECT_TRUE(RunSheet(3, [&] {
+      EXPECT_EQ(Entries(kOrientationList), offered);
+      EXPECT_EQ(Text(kOrientationList), c.shown);
+      if (c.chosen) {
+        EXPECT_TRUE(automation::ChooseEntry(kOrientationList, c.chosen));
+      }
+      automation::PressOk();
+    }));
+    KeyContents key = ReadSettingsKey();
+    if (c.written == 0xFFFFFFFF) {
+      EXPECT_EQ(key.count("MoonOrientation"), 0u);
+    } else {
+      EXPECT_EQ(key["MoonOrientation"], Dword(c.written));
+    }
+  }
+  // Cancel writes nothing.
+  EXPECT_TRUE(RunSheet(3, [&] {
+    EXPECT_TRUE(automation::ChooseEntry(kOrientationList, TEXT("空に見える向き")));
+    automation::PressCancel();
+  }));
+  EXPECT_EQ(ReadSettingsKey()["MoonOrientation"], Dword(9));
+}
+
 // A German device: its numbers take a comma, its texts are the English ones.
 class CommaLocation : public Location {
  protected:

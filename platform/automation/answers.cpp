@@ -5,7 +5,9 @@
  * input a person would give, a tap at the centre of the choice it names
  * (or the arrow keys to one out of view, typed text first where the
  * window has a field); dialogs and file choosers then run the queued
- * steps. ClearRecords also forgets the program starts the shell records.
+ * steps. A message box with no scripted answer is put to the program's
+ * asker, when it has one. ClearRecords also forgets the program starts the
+ * shell records.
  */
 #include <algorithm>
 #include <array>
@@ -30,6 +32,7 @@ struct State {
   std::deque<std::function<void()>> steps;
   std::function<bool()> stepSource;
   std::function<void(HWND)> shown;
+  std::function<int(const MessageBoxRecord&)> asker;
   std::vector<MessageBoxRecord> boxes;
   std::vector<MenuRecord> menus;
   std::vector<FileChooserRecord> files;
@@ -42,6 +45,18 @@ State& S() {
 }
 
 std::deque<Scripted>& AnswersFor(ModalKind kind) { return S().answers[static_cast<size_t>(kind)]; }
+
+/* What a message box asks, as it is recorded. */
+MessageBoxRecord Record(const user::ModalQuestion& q) {
+  MessageBoxRecord r;
+  r.owner = q.owner;
+  r.caption = q.caption;
+  r.text = q.text;
+  r.type = q.flags;
+  for (const user::ModalChoice& c : q.choices) r.buttons.push_back(c.id);
+  r.defaultButton = q.current >= 0 ? q.choices[static_cast<size_t>(q.current)].id : 0;
+  return r;
+}
 
 /* Gives the window the answer as a person would: the typed text into its
  * field, then a tap at the centre of the first choice that can be chosen
@@ -112,7 +127,7 @@ class Watch : public user::ModalWatch {
 
   bool Answer(HWND window, const user::ModalQuestion& question) override {
     Scripted answer;
-    if (!TakeAnswer(kind_, &answer)) return false;
+    if (!TakeAnswer(kind_, &answer)) return AskPerson(window, question);
     bool offered = Deliver(window, question, answer);
     Edit([&](auto& r) {
       r.scripted = true;
@@ -165,6 +180,22 @@ class Watch : public user::ModalWatch {
     }
   }
 
+  /* A message box with no scripted answer goes to the asker: its answer
+   * is given as a person's would be (a tap on the button). */
+  bool AskPerson(HWND window, const user::ModalQuestion& question) {
+    if (kind_ != ModalKind::MessageBox) return false;
+    std::function<int(const MessageBoxRecord&)> asker;
+    {
+      std::lock_guard lock(S().mutex);
+      asker = S().asker;
+    }
+    if (!asker) return false;
+    MessageBoxRecord box = Record(question);
+    int id = asker(box);
+    if (std::find(box.buttons.begin(), box.buttons.end(), id) == box.buttons.end()) return false;
+    return Deliver(window, question, Scripted{id, {}, {}});
+  }
+
   ModalKind kind_;
   size_t record_;
   size_t generation_;
@@ -191,17 +222,7 @@ std::unique_ptr<user::ModalWatch> Open(const user::ModalQuestion& q) {
       record = Add(s.menus, std::move(r));
       break;
     }
-    case ModalKind::MessageBox: {
-      MessageBoxRecord r;
-      r.owner = q.owner;
-      r.caption = q.caption;
-      r.text = q.text;
-      r.type = q.flags;
-      for (const user::ModalChoice& c : q.choices) r.buttons.push_back(c.id);
-      r.defaultButton = q.current >= 0 ? q.choices[static_cast<size_t>(q.current)].id : 0;
-      record = Add(s.boxes, std::move(r));
-      break;
-    }
+    case ModalKind::MessageBox: record = Add(s.boxes, Record(q)); break;
     case ModalKind::FileChooser: {
       FileChooserRecord r;
       r.owner = q.owner;
@@ -276,6 +297,11 @@ void SetModalStepSource(std::function<bool()> source) {
 size_t PendingModalSteps() {
   std::lock_guard lock(S().mutex);
   return S().steps.size();
+}
+
+void SetMessageBoxAsker(std::function<int(const MessageBoxRecord&)> asker) {
+  std::lock_guard lock(S().mutex);
+  S().asker = std::move(asker);
 }
 
 void OnModalShown(std::function<void(HWND)> observer) {

@@ -1,5 +1,6 @@
 /*
- * gdi/faces.cpp: which font file draws each of the device's own faces.
+ * gdi/faces.cpp: which font file draws each of the device's own faces, and
+ * the script faces behind them.
  *
  * The device's dialogs, its system font and the item's texts are set in
  * "Tahoma"; their widths decide how much text fits in a view and how many
@@ -23,6 +24,25 @@
  * from IPA Gothic, whose full-width characters are all one em. Characters
  * neither face has come from fontconfig's sorted list for the name.
  *
+ * Between them these faces and fonts-dejavu-core (fontconfig's usual
+ * match) draw Latin, Greek, Cyrillic, Hebrew, Arabic, kana and the kanji.
+ * The scripts none of them has are drawn from three more files, tried in
+ * this order for a character that nothing before has:
+ *
+ *   script                         file (Debian package, installed size)
+ *   Hangul, Chinese hanzi,         /usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+ *     bopomofo                       (WenQuanYi Micro Hei, fonts-wqy-microhei, 5.1 MB)
+ *   Thai                           /usr/share/fonts/truetype/tlwg/Loma.ttf
+ *                                    (Loma, fonts-tlwg-loma-ttf, 0.4 MB)
+ *   Devanagari                     /usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf
+ *                                    (Lohit Devanagari, fonts-lohit-deva, 0.2 MB)
+ *
+ * They come last and are left out of fontconfig's list (every file of their
+ * families, the packages' other styles too), so a character that any other
+ * face has is drawn as it was before they were installed: they only replace
+ * what would otherwise be the missing-glyph box. One that cannot be opened
+ * is skipped without a word; its characters stay boxes.
+ *
  * fonts-wine's Tahoma Bold has Tahoma Bold's advance widths but the
  * regular face's outlines, and some of its embedded bitmaps (13, 15 and 16
  * pixels) are the regular ones. Its glyphs are therefore always drawn from
@@ -34,10 +54,13 @@
  * other name is, and text still draws.
  */
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "gdi/gdi.h"
 #include "gdi/internal.h"
@@ -72,6 +95,22 @@ Mapping& mapping() {
 
 size_t Slot(DeviceFace face) { return static_cast<size_t>(face); }
 
+struct ScriptFace {
+  const char* file;
+  const char* family;  // fontconfig's name of it, its other styles too
+};
+constexpr std::array<ScriptFace, 3> kScriptFaces = {{
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "WenQuanYi Micro Hei"},
+    {"/usr/share/fonts/truetype/tlwg/Loma.ttf", "Loma"},
+    {"/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", "Lohit Devanagari"},
+}};
+
+constexpr std::array<const char*, kScriptFaces.size()> kScriptFaceFiles = [] {
+  std::array<const char*, kScriptFaces.size()> files{};
+  for (size_t i = 0; i < files.size(); ++i) files[i] = kScriptFaces[i].file;
+  return files;
+}();
+
 }  // namespace
 
 void SetDeviceFaceFile(DeviceFace face, const char* path) {
@@ -87,6 +126,13 @@ namespace internal {
 std::string DeviceFaceFile(DeviceFace face) {
   size_t i = Slot(face);
   return i < kBuiltIn.size() ? mapping().files[i] : std::string();
+}
+
+std::span<const char* const> ScriptFaceFiles() { return kScriptFaceFiles; }
+
+bool IsScriptFace(std::string_view file, std::string_view family) {
+  return std::any_of(kScriptFaces.begin(), kScriptFaces.end(),
+                     [&](const ScriptFace& f) { return file == f.file || family == f.family; });
 }
 
 void ReportMissingFaceFile(DeviceFace face, const std::string& instead) {

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device.h"
@@ -145,6 +147,12 @@ LOGFONTW SystemLogFont();
 
 /* The font file a device face is drawn from now (faces.cpp). */
 std::string DeviceFaceFile(DeviceFace face);
+/* The files drawn for a character that neither the device faces nor
+ * fontconfig's list has, in the order tried (faces.cpp); and whether a face
+ * of fontconfig's list, by its file and family, is one of them or of their
+ * families, which the list leaves out. */
+std::span<const char* const> ScriptFaceFiles();
+bool IsScriptFace(std::string_view file, std::string_view family);
 /* Says on standard error, once per file, that the file of `face` cannot be
  * opened and what draws instead (empty: fontconfig's match). */
 void ReportMissingFaceFile(DeviceFace face, const std::string& instead);

@@ -7,9 +7,10 @@
  * (faces.cpp); any other name is fontconfig's first match. A character
  * missing from the font's face is looked up in the Japanese face that
  * goes with its pitch, then in fontconfig's sorted list for the name, in
- * order. Glyphs are rendered by FreeType once per font and character, the
- * first time they are drawn (measuring needs only their advances), and
- * kept, so drawing the same text again only blends stored coverage.
+ * order, and last in the faces of the scripts the others lack (the list
+ * leaves those out). Glyphs are rendered by FreeType once per font and
+ * character, the first time they are drawn (measuring needs only their
+ * advances), and kept, so drawing the same text again only blends stored coverage.
  * Smooth text is drawn from the outlines; aliased text uses a face's
  * embedded bitmaps at the sizes it has them, as the platform does (but
  * for the device's bold file, see faces.cpp).
@@ -148,6 +149,18 @@ FT_Face OpenFace(FcPattern* font) {
   return OpenFile(reinterpret_cast<const char*>(file), index);
 }
 
+/* Whether a face of fontconfig's list is a script face or of one's family. */
+bool InScriptFaces(FcPattern* font) {
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  auto text = [](const FcChar8* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+  };
+  FcPatternGetString(font, FC_FILE, 0, &file);
+  FcPatternGetString(font, FC_FAMILY, 0, &family);
+  return IsScriptFace(text(file), text(family));
+}
+
 std::string FamilyOf(FT_Face face) {
   std::string name = face->family_name ? face->family_name : "";
   if (face->style_name && *face->style_name) name += std::string(" ") + face->style_name;
@@ -231,7 +244,10 @@ RealFont* Realize(const LOGFONTW& lf) {
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result;
-  font->fallbacks = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  // Untrimmed: a face that the script faces make redundant stays, so the
+  // first face of the list holding a character is the same with or
+  // without them installed.
+  font->fallbacks = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
   FcPatternDestroy(pattern);
   bool device = FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(family.c_str()),
                                    reinterpret_cast<const FcChar8*>("Tahoma")) == 0;
@@ -331,8 +347,8 @@ const Glyph& GlyphOf(RealFont& f, char32_t cp, bool drawn) {
       for (int i = 0; i < f.fallbacks->nfont && index == 0; ++i) {
         FcCharSet* set = nullptr;
         if (FcPatternGetCharSet(f.fallbacks->fonts[i], FC_CHARSET, 0, &set) != FcResultMatch ||
-            !FcCharSetHasChar(set, cp))
-          continue;
+            !FcCharSetHasChar(set, cp) || InScriptFaces(f.fallbacks->fonts[i]))
+          continue;  // the script faces come after the whole list
         FT_Face candidate = OpenFace(f.fallbacks->fonts[i]);
         if (!candidate) continue;
         FT_UInt found = FT_Get_Char_Index(candidate, cp);
@@ -340,6 +356,15 @@ const Glyph& GlyphOf(RealFont& f, char32_t cp, bool drawn) {
           face = candidate;
           index = found;
         }
+      }
+    }
+    for (const char* file : ScriptFaceFiles()) {
+      if (index != 0) break;
+      FT_Face candidate = OpenFile(file, 0);
+      FT_UInt found = candidate ? FT_Get_Char_Index(candidate, cp) : 0;
+      if (found) {
+        face = candidate;
+        index = found;
       }
     }
     if (index == 0) face = f.primary;  // the primary face's missing-glyph box

@@ -1,5 +1,10 @@
 // ".reg" export and import. See selenodia/registry.h for the format.
 //
+// A REGEDIT4 file is the same syntax in the device's ANSI code page: its
+// text is converted to UTF-16 as a whole, and so are the bytes of its
+// hex(1), hex(2) and hex(7) lists, which hold ANSI strings where version 5
+// has UTF-16 ones (as RegSetValueExA converts the string types).
+//
 // Import first parses the whole text into one Batch, so a malformed line
 // is found before anything is touched; the batch then commits all or
 // nothing, and a step that fails is reported with its line.
@@ -7,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +26,7 @@ namespace selenodia::registry {
 namespace {
 
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
+constexpr std::string_view kAnsiHeader = "REGEDIT4";
 constexpr size_t kWrapColumn = 77;
 
 std::u16string JoinPath(KeyId root, const std::vector<std::u16string>& parts) {
@@ -165,6 +172,34 @@ bool Decode(std::string_view bytes, std::u16string* text, std::string* error) {
   return true;
 }
 
+// A REGEDIT4 file: its first line that is not blank is REGEDIT4. Read from
+// the bytes, since the header decides how the text is encoded.
+bool IsAnsiFile(std::string_view bytes) {
+  size_t at = bytes.find_first_not_of(" \t\r\n");
+  if (at == std::string_view::npos || bytes.substr(at, kAnsiHeader.size()) != kAnsiHeader) return false;
+  size_t end = bytes.find_first_not_of(" \t\r", at + kAnsiHeader.size());
+  return end == std::string_view::npos || bytes[end] == '\n';
+}
+
+// Text in the device's ANSI code page as UTF-16; a byte sequence that the
+// code page does not map becomes its default character, as on the device.
+bool DecodeAnsi(std::string_view bytes, std::u16string* text, std::string* error) {
+  text->clear();
+  if (bytes.empty()) return true;
+  if (bytes.size() > static_cast<size_t>(INT_MAX / 2)) {
+    *error = "the file is too large";
+    return false;
+  }
+  const int size = static_cast<int>(bytes.size());
+  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  text->resize(static_cast<size_t>(n));
+  if (n == 0 || MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text->data(), n) != n) {
+    *error = "the text cannot be read in the device's code page";
+    return false;
+  }
+  return true;
+}
+
 std::u16string_view Trim(std::u16string_view s) {
   while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\r')) s.remove_suffix(1);
@@ -249,8 +284,9 @@ struct ValueLineData {
   std::string bytes;
 };
 
-// Parses the data after '=' of a value line.
-bool ParseData(std::u16string_view data, ValueLineData* value, std::string* what) {
+// Parses the data after '=' of a value line of a version 5 file, or of a
+// REGEDIT4 one (`ansi`).
+bool ParseData(std::u16string_view data, bool ansi, ValueLineData* value, std::string* what) {
   data = Trim(data);
   if (data == u"-") {
     value->remove = true;
@@ -289,13 +325,19 @@ bool ParseData(std::u16string_view data, ValueLineData* value, std::string* what
       return false;
     }
     value->type = type;
-    return ParseHexBytes(data.substr(close + 2), &value->bytes, what);
+    if (!ParseHexBytes(data.substr(close + 2), &value->bytes, what)) return false;
+    if (ansi && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
+      std::u16string wide;
+      if (!DecodeAnsi(value->bytes, &wide, what)) return false;
+      value->bytes.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+    }
+    return true;
   }
   *what = "unknown value data (expected \"text\", dword:, hex:, hex(N): or -)";
   return false;
 }
 
-bool Parse(const std::u16string& text, Import* import, std::string* error) {
+bool Parse(const std::u16string& text, bool ansi, Import* import, std::string* error) {
   std::vector<std::u16string_view> lines;
   std::u16string_view all(text);
   size_t start = 0;
@@ -307,8 +349,8 @@ bool Parse(const std::u16string& text, Import* import, std::string* error) {
   }
   size_t i = 0;
   while (i < lines.size() && Trim(lines[i]).empty()) ++i;
-  if (i == lines.size() || Trim(lines[i]) != kHeader) {
-    *error = "not a registry file: the first line must be \"Windows Registry Editor Version 5.00\"";
+  if (i == lines.size() || (!ansi && Trim(lines[i]) != kHeader)) {
+    *error = "not a registry file: the first line must be \"Windows Registry Editor Version 5.00\" or REGEDIT4";
     return false;
   }
   ++i;
@@ -371,7 +413,7 @@ bool Parse(const std::u16string& text, Import* import, std::string* error) {
       data = joined;
     }
     ValueLineData value;
-    if (!ParseData(data, &value, &what)) return fail(what);
+    if (!ParseData(data, ansi, &value, &what)) return fail(what);
     if (value.remove) import->batch.DeleteValue(key, name);
     else import->batch.SetValue(key, name, value.type, value.bytes);
     import->lines.push_back(lineNo);
@@ -443,10 +485,11 @@ bool ExportRegFile(std::u16string_view keyPath, std::string* out, std::string* e
 }
 
 bool ImportRegFile(std::string_view bytes, std::string* error) {
+  const bool ansi = IsAnsiFile(bytes);
   std::u16string text;
-  if (!Decode(bytes, &text, error)) return false;
+  if (!(ansi ? DecodeAnsi(bytes, &text, error) : Decode(bytes, &text, error))) return false;
   Import import;
-  if (!Parse(text, &import, error)) return false;
+  if (!Parse(text, ansi, &import, error)) return false;
   size_t failed = 0;
   LONG rc = import.batch.Commit(&failed);
   if (rc == ERROR_SUCCESS) return true;

@@ -10,7 +10,9 @@
  * It queues the request for the serving thread and wakes it; that thread
  * handles it the next time it looks for messages, through its own desktop
  * window, and answers a sent message with its result. A posted message is
- * acknowledged as soon as it is queued. Requests are fixed records checked
+ * acknowledged as soon as it is queued. A message box asked for by another
+ * process is shown by the serving thread like one of its own (modal, on
+ * this process's screen) and its answer sent back. Requests are fixed records checked
  * field by field; anything else closes the connection unanswered.
  *
  * A sender connects, writes its request and waits for the answer on the
@@ -28,6 +30,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -49,6 +52,7 @@ namespace {
 constexpr uint32_t kMagic = 0x4B534453;  // "SDSK"
 constexpr uint32_t kSend = 1;
 constexpr uint32_t kPost = 2;
+constexpr uint32_t kMessageBox = 3;  // wParam: the MB_* type; lParam: the caption's length; text: caption, then text
 constexpr uint32_t kNoText = 0xFFFFFFFFu;  // lParam is a value
 constexpr uint32_t kMaxText = 1024;       // UTF-16 units of a carried text
 constexpr uint32_t kHandled = 0;
@@ -84,6 +88,13 @@ struct Incoming {
   bool hasText = false;
   std::u16string text;
 };
+
+/* A message box's caption and text as one carried text. */
+std::u16string BoxText(std::u16string_view caption, std::u16string_view text) {
+  std::u16string all(caption.substr(0, kMaxText));
+  all += text.substr(0, kMaxText - all.size());
+  return all;
+}
 
 struct Server {
   bool serving = false;
@@ -140,19 +151,20 @@ bool ReadRequest(int fd, Incoming* out) {
   ssize_t n = recv(fd, &request, sizeof request, MSG_DONTWAIT);
   if (n < static_cast<ssize_t>(sizeof(RequestHeader))) return false;
   const RequestHeader& h = request.header;
-  if (h.magic != kMagic || (h.kind != kSend && h.kind != kPost)) return false;
+  if (h.magic != kMagic || (h.kind != kSend && h.kind != kPost && h.kind != kMessageBox)) return false;
   size_t textBytes = static_cast<size_t>(n) - sizeof(RequestHeader);
   if (h.textLength == kNoText) {
     if (textBytes != 0) return false;
   } else if (h.textLength > kMaxText || textBytes != h.textLength * sizeof(char16_t)) {
     return false;
   }
+  if (h.kind == kMessageBox && (h.textLength == kNoText || h.lParam < 0 || h.lParam > h.textLength)) return false;
   out->kind = h.kind;
   out->message = h.message;
   out->wParam = static_cast<WPARAM>(h.wParam);
   out->hasText = h.textLength != kNoText;
   if (out->hasText) out->text.assign(request.text, h.textLength);
-  else out->lParam = static_cast<LPARAM>(h.lParam);
+  if (!out->hasText || h.kind == kMessageBox) out->lParam = static_cast<LPARAM>(h.lParam);
   return true;
 }
 
@@ -190,7 +202,7 @@ void Listen(int listenFd, int wakeFd) {
         Deliver(std::move(in));
         SendReply(fd, kQueued, 1);
         close(fd);
-      } else {
+      } else {  // answered once handled
         in.fd = fd;
         Deliver(std::move(in));
       }
@@ -223,26 +235,35 @@ int Connect() {
   return fd;
 }
 
-bool WriteRequest(int fd, uint32_t kind, UINT msg, WPARAM wParam, LPARAM lParam) {
+/* Writes one request; `text` (at most kMaxText units) is carried when
+ * `hasText`. */
+bool WriteRequest(int fd, uint32_t kind, UINT msg, WPARAM wParam, LPARAM lParam, bool hasText,
+                  std::u16string_view text) {
   Request request;
   std::memset(&request.header, 0, sizeof request.header);
   request.header.magic = kMagic;
   request.header.kind = kind;
   request.header.message = msg;
   request.header.wParam = static_cast<uint64_t>(wParam);
+  request.header.lParam = static_cast<int64_t>(lParam);
   request.header.textLength = kNoText;
   size_t bytes = sizeof(RequestHeader);
-  if (msg == WM_WININICHANGE && lParam) {
-    const char16_t* text = reinterpret_cast<const char16_t*>(lParam);
-    uint32_t n = 0;
-    while (n < kMaxText && text[n]) ++n;
-    std::memcpy(request.text, text, n * sizeof(char16_t));
+  if (hasText) {
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(text.size(), kMaxText));
+    std::memcpy(request.text, text.data(), n * sizeof(char16_t));
     request.header.textLength = n;
     bytes += n * sizeof(char16_t);
-  } else {
-    request.header.lParam = static_cast<int64_t>(lParam);
   }
   return send(fd, &request, bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
+}
+
+/* A message for the desktop window: its text lParam carried. */
+bool WriteMessage(int fd, uint32_t kind, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_WININICHANGE || !lParam) return WriteRequest(fd, kind, msg, wParam, lParam, false, {});
+  const char16_t* text = reinterpret_cast<const char16_t*>(lParam);
+  size_t n = 0;
+  while (n < kMaxText && text[n]) ++n;
+  return WriteRequest(fd, kind, msg, wParam, 0, true, std::u16string_view(text, n));
 }
 
 /* Reads the answer on a helper thread and wakes the waiting thread. */
@@ -298,23 +319,12 @@ bool WaitForQueued(int fd) {
 [[maybe_unused]] const bool stopsOnDeviceChange =
     (device::OnDeviceChange([] { selenodia::desktop::StopServing(); }), true);
 
-}  // namespace
-
-bool RemoteDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool post, long long timeoutMs, LRESULT* result,
-                          bool* timedOut) {
+/* Waits on the device clock for the server's answer to a request written
+ * to `fd`, then closes it: true with the answer, or with *timedOut; false
+ * when the server ended before it answered. A negative `timeoutMs` waits
+ * for ever. */
+bool AwaitReply(int fd, long long timeoutMs, LRESULT* result, bool* timedOut) {
   *timedOut = false;
-  int fd = Connect();
-  if (fd < 0) return false;
-  if (!WriteRequest(fd, post ? kPost : kSend, msg, wParam, lParam)) {
-    close(fd);
-    return false;
-  }
-  if (post) {
-    bool queued = WaitForQueued(fd);
-    close(fd);
-    if (queued) *result = TRUE;
-    return queued;
-  }
   LRESULT answer = 0;
   bool lost = false;
   {
@@ -350,6 +360,24 @@ bool RemoteDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool post, lon
   return true;
 }
 
+}  // namespace
+
+bool RemoteDesktopMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool post, long long timeoutMs, LRESULT* result,
+                          bool* timedOut) {
+  *timedOut = false;
+  int fd = Connect();
+  if (fd < 0) return false;
+  if (!WriteMessage(fd, post ? kPost : kSend, msg, wParam, lParam)) {
+    close(fd);
+    return false;
+  }
+  if (!post) return AwaitReply(fd, timeoutMs, result, timedOut);
+  bool queued = WaitForQueued(fd);
+  close(fd);
+  if (queued) *result = TRUE;
+  return queued;
+}
+
 void DispatchIncomingDesktopMessages() {
   for (;;) {
     Incoming in;
@@ -360,6 +388,16 @@ void DispatchIncomingDesktopMessages() {
       if (s.incoming.empty() || s.thread != std::this_thread::get_id()) return;
       in = std::move(s.incoming.front());
       s.incoming.pop_front();
+    }
+    if (in.kind == kMessageBox) {
+      // Shown here as this process's own; answered when a person (or this
+      // process's script) answers it.
+      size_t split = static_cast<size_t>(in.lParam);
+      std::u16string caption = in.text.substr(0, split), text = in.text.substr(split);
+      int answer = MessageBoxW(nullptr, text.c_str(), caption.c_str(), static_cast<UINT>(in.wParam));
+      SendReply(in.fd, kHandled, answer);
+      close(in.fd);
+      continue;
     }
     desktop = GetDesktopWindow();
     if (in.kind == kPost && !in.hasText) {
@@ -493,6 +531,22 @@ bool ServedElsewhere() {
   int fd = Connect();
   if (fd < 0) return false;
   close(fd);
+  return true;
+}
+
+bool AskServer(std::u16string_view caption, std::u16string_view text, unsigned type, int* answer) {
+  int fd = Connect();
+  if (fd < 0) return false;
+  std::u16string carried = BoxText(caption, text);
+  size_t captionLength = std::min(caption.size(), carried.size());
+  if (!WriteRequest(fd, kMessageBox, 0, type, static_cast<LPARAM>(captionLength), true, carried)) {
+    close(fd);
+    return false;
+  }
+  LRESULT result = 0;
+  bool timedOut;
+  if (!AwaitReply(fd, -1, &result, &timedOut) || result == 0) return false;
+  *answer = static_cast<int>(result);
   return true;
 }
 

@@ -17,28 +17,54 @@ namespace {
 constexpr double kRadians = 0.017453292519943295;
 constexpr double kDegrees = 57.29577951308232;
 
-}  // namespace
-
-double BrightLimbAngle(double julianYears) {
-  const double e = Obliquity(julianYears);
-  double sunRa, sunDec, moonRa, moonDec;
-  SunEquatorial(SunLongitude(julianYears), e, &sunRa, &sunDec);
-  MoonEquatorial(MoonLongitude(julianYears), MoonLatitude(julianYears), e, &moonRa, &moonDec);
+/* The bright limb's position angle from the Sun's and the Moon's
+ * equatorial places (Meeus 48.5). */
+double LimbAngleAt(double sunRa, double sunDec, double moonRa, double moonDec) {
   const double d0 = sunDec * kRadians, d = moonDec * kRadians, da = (sunRa - moonRa) * kRadians;
   const double chi = std::atan2(std::cos(d0) * std::sin(da),
                                 std::sin(d0) * std::cos(d) - std::cos(d0) * std::sin(d) * std::cos(da));
   return Normalize360(chi * kDegrees);
 }
 
-double MoonParallacticAngle(double julianYears, double latitude, double longitude) {
-  double ra, dec;
-  MoonEquatorial(MoonLongitude(julianYears), MoonLatitude(julianYears), Obliquity(julianYears), &ra, &dec);
-  const double h = (LocalSiderealTime(julianYears, longitude) - ra) * kRadians;
+/* The parallactic angle of a body at `ra`, `dec` for local sidereal time
+ * `lst` at `latitude` (Meeus 14.1). */
+double ParallacticAngleAt(double ra, double dec, double lst, double latitude) {
+  const double h = (lst - ra) * kRadians;
   const double phi = latitude * kRadians, d = dec * kRadians;
   const double q = std::atan2(std::sin(h), std::tan(phi) * std::cos(d) - std::sin(d) * std::cos(h));
   return Normalize360(q * kDegrees);
 }
 
+/* The Moon's geocentric right ascension and declination at T. */
+void MoonPlace(double julianYears, double* ra, double* dec) {
+  MoonEquatorial(MoonLongitude(julianYears), MoonLatitude(julianYears), Obliquity(julianYears), ra, dec);
+}
+
+/* The bright limb's position angle at T of the Moon at `moonRa`, `moonDec`. */
+double LimbAngleFor(double julianYears, double moonRa, double moonDec) {
+  double sunRa, sunDec;
+  SunEquatorial(SunLongitude(julianYears), Obliquity(julianYears), &sunRa, &sunDec);
+  return LimbAngleAt(sunRa, sunDec, moonRa, moonDec);
+}
+
+}  // namespace
+
+double BrightLimbAngle(double julianYears) {
+  double ra, dec;
+  MoonPlace(julianYears, &ra, &dec);
+  return LimbAngleFor(julianYears, ra, dec);
+}
+
+double MoonParallacticAngle(double julianYears, double latitude, double longitude) {
+  double ra, dec;
+  MoonPlace(julianYears, &ra, &dec);
+  return ParallacticAngleAt(ra, dec, LocalSiderealTime(julianYears, longitude), latitude);
+}
+
 double BrightLimbFromZenith(double julianYears, double latitude, double longitude) {
-  return Normalize360(BrightLimbAngle(julianYears) - MoonParallacticAngle(julianYears, latitude, longitude));
+  // The Moon's place once for both angles.
+  double ra, dec;
+  MoonPlace(julianYears, &ra, &dec);
+  return Normalize360(LimbAngleFor(julianYears, ra, dec) -
+                      ParallacticAngleAt(ra, dec, LocalSiderealTime(julianYears, longitude), latitude));
 }

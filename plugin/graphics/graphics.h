@@ -15,7 +15,9 @@
  * SetAlphaFromLevels) work on the pixels directly through lookup tables:
  * no multiply or divide per pixel, no allocation, and every rectangle is
  * clipped to both images. They answer false only when they cannot work at
- * all (an empty image, a depth pair they do not handle).
+ * all (an empty image, a depth pair they do not handle). RotateImage turns
+ * a whole image about its centre, resampled bilinearly, for the Moon's
+ * picture as it lies on the sky.
  *
  * Over them: the fonts and text colours of the item's views, and the
  * painting of the item from its canvas (window, selection, memory device
@@ -169,6 +171,16 @@ bool BlendCoverage(DibImage& dst, int dx, int dy, int width, int height, const D
  * backwards. */
 bool SetAlphaFromLevels(DibImage& dst, int dx, int dy, int width, int height,
                         const DibImage& src, int sx, int sy, bool mirror);
+
+/* Turns `src` about its centre by `degrees` counterclockwise as seen on
+ * the screen (rows run downward: a quarter turn takes the right edge to the
+ * top) into `dst`, which has the source's size and depth: 8 (levels) or 32
+ * (BGRA). Bilinear: levels and alpha count 0 beyond the source, so a shape
+ * keeps its coverage and what comes from outside is transparent; colours
+ * beyond it are the nearest edge's. Quarter turns of a square image are
+ * exact permutations; 0 is a copy. False, touching nothing, for an empty
+ * image, another depth or sizes that differ. */
+bool RotateImage(DibImage& dst, const DibImage& src, int degrees);
 
 /* ---- Text of the item's views --------------------------------------------
  *

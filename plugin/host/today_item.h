@@ -29,8 +29,8 @@
 #include "views.h"
 
 /* The context the views read (ItemContext: `now`, `astro`, `window`, null
- * until LoadLocation, `selected`, `memoryDc`, the two buffers, `skin`) and
- * what the item keeps besides. */
+ * until LoadLocation, `selected`, `memoryDc`, the two buffers, `skin`,
+ * `moonOrientation`) and what the item keeps besides. */
 struct TodayItem : ItemContext {
   LONG cachedWidth;            /* size of the last layout; 0 after a release */
   LONG cachedHeight;           /* ... the height reported to the Today screen */
@@ -59,7 +59,8 @@ struct TodayItem : ItemContext {
   /* Releases, makes memoryDc, loads the skin from the folder of
    * moduleInstance, creates and loads the views (the rise/set view only
    * when ShowRiseSetPage is set, with the proposed height of its page;
-   * otherwise onRiseSetPage is cleared) and lays the item out. */
+   * otherwise onRiseSetPage is cleared), reads MoonOrientation and lays
+   * the item out. */
   void RebuildItem();
   /* Deletes the views, puts originalBitmap back and deletes memoryDc,
    * releases both buffers and zeroes the cached size. */

@@ -2,9 +2,14 @@
  * moon_view.cpp: the Moon view. The phase shadow is not drawn: the mask
  * file holds one coverage frame per lit percentage, and the frame for the
  * current percentage becomes the picture's alpha, mirrored while the Moon
- * wanes; the picture is then blended over the restored background.
+ * wanes; the picture, turned as the item's MoonOrientation asks, is then
+ * blended over the restored background.
  */
 #include "moon_view.h"
+
+#include <cmath>
+
+#include "settings.h"
 
 namespace {
 
@@ -25,6 +30,23 @@ LONG SampleWidth(HDC dc, const WCHAR* text, int length) {
 
 }  // namespace
 
+LONG PictureTurn(DWORD orientation, const AstroState& astro) {
+  switch (orientation) {
+    case kMoonByHemisphere:
+      return astro.latitude < 0 ? 180 : 0;
+    case kMoonAsSeen: {
+      // Both angles count counterclockwise as a person looks at the Moon,
+      // which on the screen (y downward) is the sense of RotateImage.
+      const double drawn = astro.elongation > 180 ? 90 : 270;
+      const double limb = BrightLimbFromZenith(astro.julianYears, astro.latitude, astro.longitude);
+      const LONG turn = static_cast<LONG>(Normalize360(limb - drawn) + 0.5);
+      return turn == 360 ? 0 : turn;
+    }
+    default:
+      return 0;
+  }
+}
+
 MoonView::MoonView(ItemContext* owner)
     : SkinView(owner),
       pictureX(0),
@@ -40,11 +62,16 @@ MoonView::MoonView(ItemContext* owner)
       pictureDirty(false),
       ageDirty(false),
       litDirty(false),
+      pictureTurn(0),
+      turnInstant(std::nan("")),
+      turnedBy(0),
+      turnedShadow(0),
       decimalSeparator{TEXT('.'), 0, 0, 0, 0, 0, 0, 0} {}
 
 MoonView::~MoonView() {
   moonPicture.Release();
   phaseMask.Release();
+  turnedPicture.Release();
 }
 
 void MoonView::Load(int /*heightHint*/) {
@@ -132,6 +159,17 @@ bool MoonView::Tick(bool force) {
       pictureDirty = changed = true;
     }
   }
+  // The turn belongs to the instant (the orientation and the place stay
+  // until the view is made again): a second tick in the same minute, as
+  // the Today screen's height query makes, takes nothing anew.
+  if (astro.instant != turnInstant) {
+    turnInstant = astro.instant;
+    const LONG turn = PictureTurn(owner->moonOrientation, astro);
+    if (turn != pictureTurn) {
+      pictureTurn = turn;
+      pictureDirty = changed = true;
+    }
+  }
   if (changed) {
     const RECT cell = {x, y, x + width, y + height};
     InvalidateRect(owner->window, &cell, FALSE);
@@ -139,16 +177,35 @@ bool MoonView::Tick(bool force) {
   return changed;
 }
 
-void MoonView::DrawPicture() {
+void MoonView::ApplyShadow() {
   // When the frame cannot be selected (missing or malformed) the levels of
   // the last good one stay; with none (an empty mask, or no frame of it
   // decodes) nothing is written and the picture keeps its own alpha.
   const bool waning = shadowIndex < 0;
   if (phaseMask.SelectFrame(waning ? -shadowIndex : shadowIndex) || phaseMask.currentFrame >= 0)
     SetAlphaFromLevels(moonPicture, 0, 0, pictureWidth, pictureHeight, phaseMask, 0, 0, waning);
+}
+
+void MoonView::DrawPicture() {
+  // Unturned, the shadow is applied at every draw, as it always was. A
+  // turned picture is the shadowed one resampled, once per turn, frame and
+  // mirroring; without room for it the picture is drawn unturned.
+  const DibImage* picture = &moonPicture;
+  if (pictureTurn != 0 &&
+      (turnedPicture.pixels || turnedPicture.Create(pictureWidth, -pictureHeight, 32, 0, NULL, NULL))) {
+    if (turnedBy != pictureTurn || turnedShadow != shadowIndex) {
+      ApplyShadow();
+      RotateImage(turnedPicture, moonPicture, pictureTurn);
+      turnedBy = pictureTurn;
+      turnedShadow = shadowIndex;
+    }
+    picture = &turnedPicture;
+  } else {
+    ApplyShadow();
+  }
   Copy(owner->composeBuffer, pictureX, pictureY, pictureWidth, pictureHeight, owner->backgroundBuffer, pictureX,
        pictureY);
-  BlendCoverage(owner->composeBuffer, pictureX, pictureY, pictureWidth, pictureHeight, moonPicture, 0, 0);
+  BlendCoverage(owner->composeBuffer, pictureX, pictureY, pictureWidth, pictureHeight, *picture, 0, 0);
 }
 
 void MoonView::DrawBoxText(const TextBox& box, const WCHAR* text, int length) {

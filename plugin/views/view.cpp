@@ -4,8 +4,10 @@
  */
 #include "views.h"
 
+#include "settings.h"
+
 ItemContext::ItemContext(double instant, double latitude, double longitude)
-    : now(instant), astro(latitude, longitude) {}
+    : now(instant), astro(latitude, longitude), moonOrientation(kMoonNorthUp) {}
 
 SkinView::SkinView(ItemContext* owner) : owner(owner), x(0), y(0), width(0), height(0) {}
 

@@ -8,8 +8,8 @@
  * the item's size changes, Tick on every clock notification and Paint on
  * every paint of the item. A view reads what it needs of the item through
  * that context (ItemContext: the current instant, the astronomy, the
- * window, the memory device context, the two buffers, the selection and
- * the skin) and draws only into the compose buffer, each part first
+ * window, the memory device context, the two buffers, the selection, the
+ * skin and how the Moon is turned) and draws only into the compose buffer, each part first
  * restored from the background buffer.
  *
  * Tick invalidates exactly the rectangles that changed (InvalidateRect on
@@ -36,9 +36,11 @@ struct ItemContext : ItemCanvas {
   double now;        /* current instant, MJD in UT */
   AstroState astro;  /* observer and cached Sun and Moon results */
   SkinSettings skin;
+  DWORD moonOrientation;  /* MoonOrientation as read: settings.h kMoonNorthUp, ... */
 
   /* `now` at `instant`, an observer at `latitude` and `longitude`
-   * (degrees), no window, empty buffers and the skin's defaults. */
+   * (degrees), no window, empty buffers, the skin's defaults and the Moon
+   * north up. */
   ItemContext(double instant, double latitude, double longitude);
   ItemContext(const ItemContext&) = delete;
   ItemContext& operator=(const ItemContext&) = delete;

@@ -52,4 +52,36 @@ TEST(DefFileLibrary, AnyNameReadsBackFromTheTable) {
   }
 }
 
+// The reader the test above checks the table with decodes a literal as the
+// compiler does, and refuses what a compiler would refuse or read another
+// way, so a table that only looks right cannot pass.
+TEST(DefFileLibrary, TheLiteralReaderReadsAsTheCompiler) {
+  struct {
+    const char* source;
+    bool ok;
+    std::string text;
+  } const cases[] = {
+      {R"("plain")", true, "plain"},
+      {R"("a\"b\\c\?\'")", true, "a\"b\\c?'"},
+      {R"("\a\b\f\n\r\t\v")", true, "\a\b\f\n\r\t\v"},
+      {R"("\0\101\1012")", true, std::string("\0" "A" "A" "2", 4)},
+      {R"("\x41\x4a")", true, "AJ"},
+      {R"("\xE6\x9C\x88" "x")", true, "\xE6\x9C\x88"},
+      {R"("\q")", false, ""},     // no such escape
+      {R"("\x141")", false, ""},  // above 0xFF
+      {R"("\400")", false, ""},
+      {"\"open\n\"", false, ""},  // not closed on its line
+      {R"("open)", false, ""},
+      {R"(plain)", false, ""},    // no literal
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string text;
+    EXPECT_EQ(ReadLiteral(c.source, 0, &text), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(text, c.text);
+    }
+  }
+}
+
 }  // namespace

@@ -23,9 +23,11 @@ namespace fs = std::filesystem;
 using Outcome = selenodia::test::Output;
 
 /* Runs selenodia-install with `args` on `device`; its exit status and
- * stderr. */
+ * stderr. The test's packages are unsigned folders: an installation
+ * agrees to their publisher. */
 Outcome Install(const fs::path& device, const std::vector<std::string>& args) {
   std::vector<std::string> all = {SELENODIA_INSTALL, "--device", device.string()};
+  if (!args.empty() && args[0] == "install") all.insert(all.end(), {"--answer", "yes"});
   all.insert(all.end(), args.begin(), args.end());
   return selenodia::test::RunProgram(all, {.out = selenodia::test::Stream::kNull});
 }

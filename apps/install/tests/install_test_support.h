@@ -39,6 +39,25 @@ inline Result RunProgram(const std::string& program, const std::vector<std::stri
   return {selenodia::test::RunProgram(all, options)};
 }
 
+/* Makes the device with these files trust the certificate the build signs
+ * its packages with, as the devices of tools/run.sh do. */
+inline void TrustBuildCertificate(const fs::path& files) {
+  fs::create_directories(files / "Windows" / "Certificates");
+  fs::copy_file(SELENODIA_SIGNING_CERT, files / "Windows" / "Certificates" / "selenodia-build.pem",
+                fs::copy_options::overwrite_existing);
+}
+
+/* Signs the Cabinet `cab` in place with the build's certificate. */
+inline bool SignWithBuildCertificate(const fs::path& cab) {
+  fs::path signed_ = cab.string() + ".signed";
+  int status = selenodia::test::RunProgram({"osslsigncode", "sign", "-certs", SELENODIA_SIGNING_CERT, "-key",
+                                            SELENODIA_SIGNING_KEY, "-in", cab.string(), "-out", signed_.string()})
+                   .status;
+  std::error_code ec;
+  fs::rename(signed_, cab, ec);
+  return status == 0 && !ec;
+}
+
 inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -45,6 +45,7 @@ class KilledInstallTest : public ::testing::Test {
     scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
     temp = scratch / "tmp";
     fs::create_directories(temp);
+    TrustBuildCertificate(device.files());
   }
   void TearDown() override {
     std::error_code ec;

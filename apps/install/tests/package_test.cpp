@@ -3,21 +3,32 @@
 // device's order of the setup library's hooks around the files and the
 // registry (a probe library logs them); the real package installed,
 // installed again and removed with each answer; a library in use never
-// replaced; and the packages that are refused, each leaving the device
-// byte-for-byte as it was.
+// replaced; the packages that are refused, each leaving the device
+// byte-for-byte as it was; who may install without a question (a trusted
+// publisher's signed Cabinet) and where the questions are answered (the
+// terminal, a device window open meanwhile).
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "install_test_support.h"
+#include "selenodia/automation.h"
 #include "selenodia/clock.h"
+#include "selenodia/desktop.h"
 #include "selenodia/device.h"
+#include "selenodia/programs.h"
+#include "selenodia/screen.h"
 #include "temp_device.h"
 
 namespace installtest {
 namespace {
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -43,6 +54,12 @@ bool MakeCab(const fs::path& folder, const std::vector<std::string>& names, cons
   return RunProgram("/bin/sh", {"-c", script}, folder).status == 0;
 }
 
+/* The question about the publisher of an unsigned probe (the device speaks
+ * Japanese, as the test devices do), and the outcomes. */
+const char kQuestion[] = "Probe: Probeの発行元を確認できません。インストールしますか? ";
+const char kNotInstalled[] = "selenodia-install: not installed: the publisher of Probe cannot be verified\n";
+const char kInstalled[] = "installed Probe: 2 files into \\Program Files\\Probe\n";
+
 class PackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,6 +69,7 @@ class PackageTest : public ::testing::Test {
     scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
     temp = scratch / "tmp";
     fs::create_directories(temp);
+    TrustBuildCertificate(device.files());
   }
   void TearDown() override {
     std::error_code ec;
@@ -72,10 +90,25 @@ class PackageTest : public ::testing::Test {
                   fs::copy_options::overwrite_existing);
     return folder;
   }
+  /* Its Cabinet, signed by the build as a trusted publisher's. */
   fs::path ProbeCab(const fs::path& folder) const {
+    fs::path cab = UnsignedProbeCab(folder);
+    EXPECT_TRUE(SignWithBuildCertificate(cab));
+    return cab;
+  }
+  /* Its Cabinet as nobody signed it. */
+  fs::path UnsignedProbeCab(const fs::path& folder) const {
     fs::path cab = folder.parent_path() / (folder.filename().string() + ".cab");
     EXPECT_TRUE(MakeCab(folder, {"_setup.xml", "probe1.txt", "notes.txt", "ProbeSetup.dll"}, cab));
     return cab;
+  }
+  /* The device byte for byte, registry included; not the registry's
+   * shared-memory index, which any process that reads the registry marks
+   * (a question runs the message loop, which looks at the clock's value). */
+  std::map<std::string, std::string> DeviceContents() const {
+    std::map<std::string, std::string> all = Snapshot(device.folder());
+    all.erase("registry.db-shm");
+    return all;
   }
   std::vector<std::string> Hooks() const { return Lines(ReadFile(device.files() / "Temp" / "hooks.log")); }
 
@@ -243,7 +276,9 @@ TEST_F(PackageTest, RefusedPackagesLeaveTheDeviceAsItWas) {
   fs::path outside = scratch / "outside";
   fs::create_directories(outside);
   fs::create_directory_symlink(outside, device.files() / "Program Files" / "Link");
-  ASSERT_EQ(Install({"install", ProbeCab(ProbeFolder())}).status, 0);
+  // Installed once agreeing to an unsigned probe, so that the device has
+  // written its clock's minute, which the refused runs' question would.
+  ASSERT_EQ(Install({"--answer", "yes", "install", UnsignedProbeCab(ProbeFolder()).string()}).status, 0);
   fs::remove(device.files() / "Temp" / "hooks.log");
 
   auto edit = [](const std::string& from, const std::string& to) {
@@ -304,7 +339,7 @@ TEST_F(PackageTest, RefusedPackagesLeaveTheDeviceAsItWas) {
       {"a setup library that does not load", [](const fs::path& f) { WriteFile(f / "ProbeSetup.dll", "MZ not ELF"); },
        all, nullptr, "does not load"},
   };
-  const std::map<std::string, std::string> before = Snapshot(device.folder());
+  const std::map<std::string, std::string> before = DeviceContents();
   const std::map<std::string, std::string> outsideBefore = Snapshot(outside);
   int n = 0;
   for (const Case& c : cases) {
@@ -314,16 +349,256 @@ TEST_F(PackageTest, RefusedPackagesLeaveTheDeviceAsItWas) {
     fs::path cab = scratch / ("case" + std::to_string(n) + ".cab");
     ASSERT_TRUE(MakeCab(folder, c.names, cab, c.names.back().find('/') == std::string::npos));
     if (c.damage) c.damage(cab);
-    Result r = Install({"install", cab.string()});
+    // Unsigned: the user agrees to its publisher, and it is refused all the same.
+    Result r = Install({"--answer", "yes", "install", cab.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, StartsWith("selenodia-install: "));
     EXPECT_THAT(r.err, HasSubstr(c.reason));
     EXPECT_EQ(r.ErrLines(), 1) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(Snapshot(device.folder()), before);  // byte for byte, registry included
+    // Asked only of a package that maps onto the device.
+    EXPECT_THAT(r.out, AnyOf("", std::string(kQuestion) + "[yes]\n"));
+    EXPECT_EQ(DeviceContents(), before);
     EXPECT_EQ(Snapshot(outside), outsideBefore);
     EXPECT_THAT(Snapshot(temp), IsEmpty());
   }
+}
+
+
+TEST_F(PackageTest, OnlyATrustedPublishersPackageInstallsWithoutAQuestion) {
+  fs::path folder = ProbeFolder();
+  fs::path plain = scratch / "plain.cab";
+  fs::copy_file(UnsignedProbeCab(folder), plain);
+  fs::path byBuild = ProbeCab(folder);
+  // Another publisher, with a certificate of its own.
+  fs::path otherKey = scratch / "other.key", otherCert = scratch / "other.pem", byOther = scratch / "other.cab";
+  ASSERT_EQ(RunProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-subj",
+                                   "/CN=Another publisher", "-addext", "extendedKeyUsage=codeSigning", "-keyout",
+                                   otherKey.string(), "-out", otherCert.string()},
+                       scratch)
+                .status,
+            0);
+  ASSERT_EQ(RunProgram("osslsigncode", {"sign", "-certs", otherCert.string(), "-key", otherKey.string(), "-in",
+                                        plain.string(), "-out", byOther.string()},
+                       scratch)
+                .status,
+            0);
+  fs::path changed = scratch / "changed.cab";
+  std::string bytes = ReadFile(byBuild);
+  bytes[bytes.size() / 2] ^= 0x5A;
+  WriteFile(changed, bytes);
+
+  struct Case {
+    const char* what;
+    fs::path cab;
+    std::vector<std::string> answer;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      // (First, so that the device's clock has written its minute, as any question's message loop does.)
+      {"unsigned, agreed", plain, {"--answer", "yes"}, 0, std::string(kQuestion) + "[yes]\n" + kInstalled, ""},
+      {"signed by the build, which the device trusts", byBuild, {}, 0, kInstalled, ""},
+      {"unsigned, nobody to ask", plain, {}, 1, std::string(kQuestion) + "[no]\n", kNotInstalled},
+      {"another publisher's, declined", byOther, {"--answer", "no"}, 1, std::string(kQuestion) + "[no]\n",
+       kNotInstalled},
+      {"another publisher's, agreed", byOther, {"--answer", "yes"}, 0,
+       std::string(kQuestion) + "[yes]\n" + kInstalled, ""},
+      {"changed after it was signed", changed, {"--answer", "yes"}, 1, "",
+       "selenodia-install: refused: the signature of changed.cab does not verify: the Cabinet was changed after "
+       "it was signed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::map<std::string, std::string> before = DeviceContents();
+    std::vector<std::string> args = c.answer;
+    args.insert(args.end(), {"install", c.cab.string()});
+    Result r = Install(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    if (c.status == 0) {
+      EXPECT_THAT(Hooks(), ElementsAre(StartsWith("Install_Init "), StartsWith("Install_Exit ")));
+      ASSERT_EQ(Install({"remove", "Probe"}).status, 0);
+      fs::remove(device.files() / "Temp" / "hooks.log");
+    } else {
+      EXPECT_EQ(DeviceContents(), before);  // its setup library never ran, nothing was written
+    }
+  }
+
+  // Trusted from now on: the other publisher's package installs at once.
+  Result trusted = Install({"trust", otherCert.string()});
+  EXPECT_EQ(trusted.status, 0) << trusted.err;
+  EXPECT_EQ(trusted.out, "trusted other.pem: packages it signs install without a question\n");
+  Result r = Install({"install", byOther.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kInstalled);
+  // What is no certificate is refused in one line, and the store stays.
+  const fs::path store = device.files() / "Windows" / "Certificates";
+  const std::map<std::string, std::string> storeBefore = Snapshot(store);
+  Result bad = Install({"trust", (folder / "notes.txt").string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_THAT(bad.err, HasSubstr("notes.txt is not a PEM certificate"));
+  EXPECT_EQ(bad.ErrLines(), 1);
+  EXPECT_EQ(Snapshot(store), storeBefore);
+}
+
+/* The installer run with its standard streams on a pseudo-terminal, into
+ * which each of `typed` is typed once the installer asks for it: what the
+ * terminal showed (line ends as "\n") and the exit status. */
+struct TerminalRun {
+  int status = -1;
+  std::string shown;
+};
+
+TerminalRun OnTerminal(const fs::path& device, const fs::path& temp, const std::vector<std::string>& args,
+                       const std::vector<std::string>& typed) {
+  TerminalRun run;
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return run;
+  }
+  const fs::path terminal = ptsname(master);
+  std::vector<std::string> all{SELENODIA_INSTALL};
+  all.insert(all.end(), args.begin(), args.end());
+  using selenodia::test::Stream;
+  selenodia::test::Child child(all, {.device = device,
+                                     .unset = {"TMPDIR", "DISPLAY"},
+                                     .set = {"TMPDIR=" + temp.string()},
+                                     .in = Stream::File(terminal),
+                                     .out = Stream::File(terminal),
+                                     .err = Stream::File(terminal)});
+  // Until the installer ends and the terminal has no other end (EIO).
+  size_t next = 0;
+  for (;;) {
+    auto asked = [&] {
+      size_t prompts = 0;
+      for (size_t at = run.shown.find("Enter for"); at != std::string::npos; at = run.shown.find("Enter for", at + 1))
+        ++prompts;
+      return prompts;
+    };
+    if (next < typed.size() && asked() > next) {
+      EXPECT_EQ(write(master, typed[next].data(), typed[next].size()), static_cast<ssize_t>(typed[next].size()));
+      ++next;
+    }
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 20000) != 1) {
+      ADD_FAILURE() << "the installer waits for more than was typed; it showed: " << run.shown;
+      break;
+    }
+    char buffer[4096];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.shown.append(buffer, static_cast<size_t>(n));
+  }
+  run.status = child.Wait();
+  close(master);
+  run.shown.erase(std::remove(run.shown.begin(), run.shown.end(), '\r'), run.shown.end());
+  return run;
+}
+
+TEST_F(PackageTest, OnATerminalTheQuestionIsAskedThereAndEnterTakesTheDefault) {
+  const fs::path cab = UnsignedProbeCab(ProbeFolder());
+  const std::string asked =
+      "Probe\n"
+      "Probeの発行元を確認できません。インストールしますか?\n"
+      "  1) yes\n"
+      "  2) no (default)\n"
+      "answer 1-2, Enter for no: ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    int status;
+    std::string shows;  // after the question (the terminal echoes what is typed; ^D as nothing)
+  } cases[] = {
+      {"Enter takes the default", {"\n"}, 1, "\n" + std::string(kQuestion) + "[no]\n" + kNotInstalled},
+      {"a number chooses", {"1\n"}, 0, "1\n" + std::string(kQuestion) + "[yes]\n" + kInstalled},
+      {"a name, after what is no choice", {"maybe\n", "YES\n"}, 0,
+       "maybe\nnot a choice: maybe\nanswer 1-2, Enter for no: YES\n" + std::string(kQuestion) + "[yes]\n" +
+           kInstalled},
+      {"the end of input takes the default", {"\x04"}, 1,
+       "\nno more input: no, the default\n" + std::string(kQuestion) + "[no]\n" + kNotInstalled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalRun run = OnTerminal(device.folder(), temp, {"install", cab.string()}, c.typed);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.shown, asked + c.shows);
+    if (c.status == 0) {
+      ASSERT_EQ(Install({"remove", "Probe"}).status, 0);
+    }
+  }
+  // --answer wins: nothing is asked on the terminal.
+  TerminalRun scripted = OnTerminal(device.folder(), temp, {"--answer", "yes", "install", cab.string()}, {});
+  EXPECT_EQ(scripted.status, 0);
+  EXPECT_EQ(scripted.shown, std::string(kQuestion) + "[yes]\n" + kInstalled);
+}
+
+TEST_F(PackageTest, ASetupLibrarysQuestionIsShownWithItsControlCharactersEscaped) {
+  SetString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Ask", u"Go on?\nReally\x1b[2J");
+  const fs::path cab = ProbeCab(ProbeFolder());  // trusted: the library's is the only question
+  TerminalRun run = OnTerminal(device.folder(), temp, {"install", cab.string()}, {"2\n"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.shown,
+            "Probe\\tsetup\n"
+            "Go on?\\nReally\\x1b[2J\n"
+            "  1) ok (default)\n"
+            "  2) cancel\n"
+            "answer 1-2, Enter for ok: 2\n"
+            "Probe\\tsetup: Go on?\\nReally\\x1b[2J [cancel]\n"
+            "selenodia-install: the setup library cancelled the installation\n");
+  // Not on a terminal and not answered: the default, printed the same way.
+  Result r = Install({"install", cab.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Probe\\tsetup: Go on?\\nReally\\x1b[2J [ok]\n" + std::string(kInstalled));
+}
+
+TEST_F(PackageTest, WithADeviceWindowOpenTheQuestionsAreAnsweredThere) {
+  // The Today screen runs a script that answers the installer's questions
+  // as a person at the device window would: the installer itself has no
+  // --answer and no terminal, so on its own it would decline.
+  std::string error;
+  ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\selenodia-install.exe", SELENODIA_INSTALL, &error)) << error;
+  fs::copy_file(UnsignedProbeCab(ProbeFolder()), device.files() / "Temp" / "probe.cab");
+  SetString(HKEY_LOCAL_MACHINE, u"Software\\Test", u"Ask", u"Go on?");
+  const fs::path script = scratch / "window.script";
+  WriteFile(script,
+            "answer yes\n"
+            "answer cancel\n"
+            "run \\Windows\\selenodia-install.exe \"install \\Temp\\probe.cab\" 1\n");
+  Result r = RunProgram(SELENODIA_TODAY, {"--script", script.string()}, device.folder(), temp);
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.out, HasSubstr(std::string(kQuestion) + "[yes]\nProbe\\tsetup: Go on? [cancel]\n"));
+  EXPECT_THAT(r.err, HasSubstr("the setup library cancelled the installation"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, u"Software\\Apps\\Probe"));
+}
+
+TEST_F(PackageTest, TheQuestionOnTheDeviceScreen) {
+  // This process is the device window: it serves the desktop, and the
+  // installer's question about the package folder (unsigned, as folders
+  // are) is drawn on its screen, where it is captured.
+  std::string error;
+  ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\selenodia-install.exe", SELENODIA_INSTALL, &error)) << error;
+  ASSERT_TRUE(selenodia::desktop::Serve(&error)) << error;
+  const fs::path shot = scratch / "question.png";
+  selenodia::automation::OnModalShown([&](HWND) { EXPECT_TRUE(selenodia::automation::Screenshot(shot, &error)); });
+  SHELLEXECUTEINFO info{};
+  info.cbSize = sizeof info;
+  info.lpFile = u"\\Windows\\selenodia-install.exe";
+  // Started by the device, the installer takes a package on the device.
+  fs::copy(SELENODIA_PACKAGES, device.files() / "Temp" / "package", fs::copy_options::recursive);
+  info.lpParameters = u"install \\Temp\\package";
+  ASSERT_TRUE(ShellExecuteEx(&info));
+  selenodia::automation::PumpUntil([] { return selenodia::automation::Starts().back().ended; });
+  selenodia::automation::OnModalShown(nullptr);
+  selenodia::desktop::StopServing();
+  std::vector<selenodia::automation::MessageBoxRecord> boxes = selenodia::automation::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(selenodia::text::Utf8(boxes[0].text), "Selenodiaの発行元を確認できません。インストールしますか?");
+  EXPECT_EQ(boxes[0].answer, IDNO);  // its default, nobody being at this screen
+  EXPECT_EQ(selenodia::automation::Starts().back().exitStatus, 1);
+  ASSERT_TRUE(fs::exists(shot));
+  if (std::getenv("SELENODIA_UPDATE_REFERENCE"))
+    fs::copy_file(shot, fs::path(SELENODIA_SCREENSHOTS) / "question.png", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

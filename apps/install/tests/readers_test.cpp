@@ -206,6 +206,10 @@ TEST_F(ReadersTest, NoPackageWritesTheInstallersOwnState) {
       {Edited(R"(type="%InstallDir%")", R"(type="%CE2%\appmgr\sub")"), "is the installer's own"},
       {Edited(R"(type="a.txt">)", R"(type="AppMgr">)", Edited(R"(type="%InstallDir%">)", R"(type="%CE2%">)")),
        "the file \"\\Windows\\AppMgr\" is the installer's own"},
+      // The store of trusted publishers: a certificate there would vouch for later packages.
+      {Edited(R"(type="%InstallDir%")", R"(type="%CE2%\Certificates")"), "is the installer's own"},
+      {Edited(R"(type="a.txt">)", R"(type="certificates">)", Edited(R"(type="%InstallDir%">)", R"(type="%CE2%">)")),
+       "the file \"\\Windows\\certificates\" is the installer's own"},
   };
   for (const auto& c : cases) {
     install::Plan plan;

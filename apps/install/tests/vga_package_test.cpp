@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "install_test_support.h"
-#include "selenodia/png.h"
+#include "reference_picture.h"
 #include "temp_device.h"
 
 namespace installtest {
@@ -47,6 +47,7 @@ TEST(VgaPackage, TheInstallerWarnsOnceOfPicturesForAnotherScreen) {
     SCOPED_TRACE(std::string(c.cab) + " on " + c.dpi + " dpi");
     selenodia::test::TempDevice device;
     MakeDevice(device.folder(), "480x640", c.dpi);
+    TrustBuildCertificate(device.files());
     const Result r = RunProgram(SELENODIA_INSTALL, {"install", kPackages + "/" + c.cab}, device.folder());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, c.warning ? std::string(kWarning) + c.warning : std::string());
@@ -55,10 +56,9 @@ TEST(VgaPackage, TheInstallerWarnsOnceOfPicturesForAnotherScreen) {
 }
 
 TEST(VgaPackage, TheVgaItemInPortraitAndLandscapeMatchesItsPictures) {
-  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
-  const bool updating = update && std::string(update) == "1";
   selenodia::test::TempDevice device;
   MakeDevice(device.folder(), "480x640", "192");
+  TrustBuildCertificate(device.files());
   const Result installed =
       RunProgram(SELENODIA_INSTALL, {"install", kPackages + "/Selenodia-VGA.cab"}, device.folder());
   ASSERT_EQ(installed.status, 0) << installed.err;
@@ -74,17 +74,11 @@ TEST(VgaPackage, TheVgaItemInPortraitAndLandscapeMatchesItsPictures) {
       const std::string name = std::string("vga-") + screen + "-" + page + ".png";
       const fs::path taken = device.folder() / (std::string(page) + ".png");
       const fs::path reference = fs::path(SELENODIA_INSTALL_TEST_DATA) / name;
-      if (updating) {
+      if (selenodia::test::UpdatingReferences()) {
         fs::copy_file(taken, reference, fs::copy_options::overwrite_existing);
         continue;
       }
-      selenodia::png::Image want, got;
-      std::string error;
-      ASSERT_TRUE(selenodia::png::Read(reference, &want, &error)) << error;
-      ASSERT_TRUE(selenodia::png::Read(taken, &got, &error)) << error;
-      ASSERT_EQ(got.width, want.width);
-      ASSERT_EQ(got.height, want.height);
-      EXPECT_TRUE(got.pixels == want.pixels) << name << " differs from the picture; the shot is " << taken;
+      EXPECT_EQ(selenodia::test::DifferenceFromReference(taken, reference), "");
     }
   }
 }

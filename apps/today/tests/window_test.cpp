@@ -191,7 +191,7 @@ class WindowTest : public ::testing::Test {
     scratch_ = device_.folder() / "scratch";
     fs::create_directories(scratch_);
     int status = -1;
-    RunTool({SELENODIA_INSTALL, "--device", device_.folder().string(), "install", SELENODIA_PACKAGE}, "", scratch_,
+    RunTool({SELENODIA_INSTALL, "--device", device_.folder().string(), "--answer", "yes", "install", SELENODIA_PACKAGE}, "", scratch_,
             &status);
     ASSERT_EQ(status, 0) << "the package installs";
     // A tap on the Moon switches to the rise/set page.

@@ -38,6 +38,7 @@ inline void MakeRecord(int variant, ConfigSettings* record) {
   for (int a = 0; a < kAreaCount; ++a) record->areaActions[a] = one ? a + 2 : a % 3;
   record->latitude = one ? -33.8688 : 64.1466;
   record->longitude = one ? 151.2093 : -21.9426;
+  record->moonOrientation = one ? 2 : 1;
 }
 
 }  // namespace killedsave

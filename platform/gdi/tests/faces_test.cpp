@@ -2,7 +2,8 @@
 // as the stock system font) is drawn from fonts-wine's Tahoma-metric files,
 // whatever fontconfig would match; Japanese characters come from IPA
 // PGothic behind a proportional face and from IPA Gothic behind a
-// fixed-pitch one; a missing file falls back to fontconfig, said once.
+// fixed-pitch one; a missing file falls back to fontconfig, said once;
+// the scripts none of them has come from the script faces, last.
 //
 // The expected numbers are read here from the font files themselves with
 // FreeType: the Windows ascent and descent and the average width of the
@@ -35,6 +36,10 @@ constexpr const char* kTahoma = "/usr/share/wine/fonts/tahoma.ttf";
 constexpr const char* kTahomaBold = "/usr/share/wine/fonts/tahomabd.ttf";
 constexpr const char* kPGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 constexpr const char* kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr const char* kLoma = "/usr/share/fonts/truetype/tlwg/Loma.ttf";
+constexpr const char* kLohit = "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf";
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 const std::u16string kLetters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -289,4 +294,46 @@ TEST(GdiFaces, MappedFilesAndMissingOnes) {
   selenodia::gdi::SetDeviceFaceFile(DeviceFace::JapaneseProportional, nullptr);
   Selected f(dib.dc(), MakeFont(-12, ANTIALIASED_QUALITY, u"Tahoma"));
   EXPECT_EQ(Width(dib.dc(), kLetters), regular.At(12, true).lettersWidth) << "the built-in file again";
+}
+
+// Hangul, simplified hanzi, Thai and Devanagari in Tahoma: each character
+// is its script face's glyph (its advance, and ink other than the
+// missing-glyph box of a character no face has). A character that a face
+// before them has (Ĳ: DejaVu Sans, fontconfig's first, has it; Tahoma and
+// IPA PGothic do not; the script faces do) still comes from that face.
+TEST(GdiFaces, ScriptsTheDeviceFacesLackComeFromTheScriptFaces) {
+  struct Case {
+    const char* file;
+    std::u16string text;
+  } cases[] = {
+      {kMicroHei, u"한국어"},
+      {kMicroHei, u"简体"},
+      {kLoma, u"ภาษาไทย"},
+      {kLohit, u"हिन्दी"},
+  };
+  Dib dib(4, 4, 16);
+  for (BYTE quality : {ANTIALIASED_QUALITY, DEFAULT_QUALITY}) {
+    const bool smooth = quality != DEFAULT_QUALITY;
+    const std::vector<COLORREF> box = InkOf(MakeFont(-16, quality, u"Tahoma"), u"\u0378");
+    ASSERT_GT(box.size(), 1u) << "the missing-glyph box has ink";
+    for (const Case& c : cases) {
+      FontFile file(c.file);
+      ASSERT_TRUE(file.ok());
+      for (char16_t ch : c.text) {
+        SCOPED_TRACE(std::string(c.file) + " U+" + std::to_string(int(ch)) + (smooth ? " smooth" : " aliased"));
+        {
+          Selected f(dib.dc(), MakeFont(-16, quality, u"Tahoma"));
+          EXPECT_EQ(Width(dib.dc(), std::u16string(1, ch)), file.Advance(ch, 16, smooth));
+        }
+        std::vector<COLORREF> ink = InkOf(MakeFont(-16, quality, u"Tahoma"), std::u16string(1, ch));
+        EXPECT_GT(ink.size(), 1u);
+        EXPECT_NE(ink, box);
+      }
+    }
+    FontFile dejavu(kDejaVu), microHei(kMicroHei);
+    ASSERT_TRUE(dejavu.ok() && microHei.ok());
+    ASSERT_NE(dejavu.Advance(u'Ĳ', 16, smooth), microHei.Advance(u'Ĳ', 16, smooth)) << "the faces must tell apart";
+    Selected f(dib.dc(), MakeFont(-16, quality, u"Tahoma"));
+    EXPECT_EQ(Width(dib.dc(), u"Ĳ"), dejavu.Advance(u'Ĳ', 16, smooth));
+  }
 }

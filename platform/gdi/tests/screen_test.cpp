@@ -19,6 +19,7 @@
 #include "selenodia/png.h"
 #include "selenodia/screen.h"
 #include "surface.h"
+#include "reference_picture.h"
 #include "temp_device.h"
 
 namespace fs = std::filesystem;
@@ -131,8 +132,6 @@ TEST(GdiScreenshot, TestWindowMatchesTheReferenceAt96And192Dpi) {
     int dpi;
     const char* file;
   } cases[] = {{"240x320", "16", 96, "window-96dpi.png"}, {"480x640", "24", 192, "window-192dpi.png"}};
-  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
-  bool updating = update && std::string(update) == "1";
   for (const Case& c : cases) {
     selenodia::test::TempDevice device;
     selenodia::device::SetSetting("screen", c.screen);
@@ -144,24 +143,10 @@ TEST(GdiScreenshot, TestWindowMatchesTheReferenceAt96And192Dpi) {
     EXPECT_EQ(selenodia::gdi::LiveObjectCounts().Total(), before.Total()) << "nothing leaks";
 
     fs::path reference = fs::path(SELENODIA_GDI_TEST_DATA) / c.file;
-    fs::path shot = updating ? reference : device.folder() / c.file;
+    fs::path shot = selenodia::test::ShotPath(reference, device.folder());
     std::string error;
     ASSERT_TRUE(selenodia::screen::Screenshot(shot, &error)) << error;
-    if (updating) continue;
-    selenodia::png::Image want, got;
-    ASSERT_TRUE(selenodia::png::Read(reference, &want, &error)) << error;
-    ASSERT_TRUE(selenodia::png::Read(shot, &got, &error)) << error;
-    ASSERT_EQ(got.width, want.width) << c.file;
-    ASSERT_EQ(got.height, want.height) << c.file;
-    size_t differing = 0;
-    for (size_t i = 0; i + 3 < got.pixels.size(); i += 4)
-      differing += got.pixels[i] != want.pixels[i] || got.pixels[i + 1] != want.pixels[i + 1] ||
-                   got.pixels[i + 2] != want.pixels[i + 2];
-    if (differing) {
-      fs::path kept = fs::temp_directory_path() / (std::string("actual-") + c.file);
-      fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
-      ADD_FAILURE() << c.file << ": " << differing << " pixels differ; the picture drawn is at " << kept;
-    }
+    EXPECT_EQ(selenodia::test::DifferenceFromReference(shot, reference), "");
   }
 }
 

@@ -98,6 +98,8 @@ bool WaitForActivity(long long milliseconds);
 
 /* ---- Answers ------------------------------------------------------------ */
 
+struct MessageBoxRecord;
+
 /* The next message box is answered with this button (IDOK, IDCANCEL,
  * IDYES, IDNO, ...). A button the box does not have is recorded as a
  * mismatch and the box answers its default. Answers queue up in order. */
@@ -113,6 +115,13 @@ size_t PendingAnswers();
 /* Drops the scripted answers, modal steps and file chooser answers not
  * yet used, and the step source. */
 void ClearAnswers();
+
+/* A message box that no scripted answer is waiting for is put to `asker`
+ * first: a program's own way to reach a person (its terminal, the screen
+ * of another process of the device). It is called on the box's thread
+ * while the box waits, and answers one of the box's buttons, or 0 to leave
+ * the box to a person at the device or its default. Null to stop. */
+void SetMessageBoxAsker(std::function<int(const MessageBoxRecord& box)> asker);
 
 /* Called with the menu or message box window once it is painted and waits
  * for its answer (for example to take a screenshot); null to stop. */

@@ -21,6 +21,11 @@
  * (automation::SetSleeper) or, at the latest, after the time-out in real
  * time, so a fixed clock never makes a wait endless.
  *
+ * A process may also ask the server to show a message box (AskServer):
+ * the server's thread shows it as one of its own, on its screen, and the
+ * answer comes back; so the installer's questions appear in the device
+ * window, where a person answers them.
+ *
  * Only values cross: wParam and lParam arrive as they were sent, except
  * that the text lParam of WM_WININICHANGE (a section name, or null) is
  * carried over. The channel is a socket in the device folder that only the
@@ -30,6 +35,7 @@
 #define SELENODIA_DESKTOP_H
 
 #include <string>
+#include <string_view>
 
 namespace selenodia::desktop {
 
@@ -47,6 +53,14 @@ bool Serving();
 
 /* True when another process serves this device's desktop now. */
 bool ServedElsewhere();
+
+/* Shows a message box (MessageBoxW's caption, text and MB_* type; the two
+ * texts carried up to 1024 UTF-16 units together) on the screen of the
+ * process serving this device's desktop and waits, without a time-out,
+ * until it is answered there: true with the button in *answer. False at
+ * once when no other process serves the desktop, and when the server ends
+ * before the box is answered. */
+bool AskServer(std::u16string_view caption, std::u16string_view text, unsigned type, int* answer);
 
 }  // namespace selenodia::desktop
 

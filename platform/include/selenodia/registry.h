@@ -14,9 +14,11 @@
  * A key or value name with a line break has no such line: export refuses it.
  *
  * Import reads that format from UTF-16LE (with its byte order mark) or
- * UTF-8 (with or without one), also accepts "[-key]" (delete a key with its
- * subtree) and "name"=- (delete a value), HKLM/HKCU/HKCR for the roots, and
- * ';' comment lines. A key or value name holding a NUL character, which
+ * UTF-8 (with or without one), and the older one whose first line is
+ * "REGEDIT4": the same syntax in the device's ANSI code page (GetACP), its
+ * hex(1), hex(2) and hex(7) lists ANSI strings that are stored as UTF-16.
+ * It also accepts "[-key]" (delete a key with its subtree) and "name"=-
+ * (delete a value), HKLM/HKCU/HKCR for the roots, and ';' comment lines. A key or value name holding a NUL character, which
  * no Reg* call could name, is refused. It is all-or-nothing: the whole file
  * is checked first and then applied in one transaction, so a bad line
  * changes nothing. An import is one Batch.

@@ -1,5 +1,6 @@
 // ".reg" files: what export writes, that import gives back the same bytes,
-// the encodings import reads, and that a bad file changes nothing.
+// the encodings import reads (REGEDIT4's ANSI too), and that a bad file
+// changes nothing.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "helpers.h"
+#include "selenodia/device.h"
 #include "selenodia/registry.h"
 #include "selenodia/text.h"
 #include "temp_device.h"
@@ -169,6 +171,61 @@ TEST_F(RegistryFile, ImportReadsUtf16AndUtf8) {
   }
 }
 
+// A REGEDIT4 file, as the device's tools wrote them: the text in the
+// device's ANSI code page (932 by default, 1252 when the device says so),
+// and the string types' hex lists as ANSI bytes, stored as UTF-16 as
+// RegSetValueExA stores them; other hex lists keep their bytes.
+TEST_F(RegistryFile, ImportReadsRegedit4InTheDevicesCodePage) {
+  struct Case {
+    const char* codepage;
+    std::string text;       // the text of a string, in that code page
+    std::u16string wanted;  // as UTF-16
+  } cases[] = {
+      {"932", "\x8E\x9E\x8C\x76\xB1", u"\u6642\u8a08\uff71"},  // 時計ｱ
+      {"1252", "Caf\xE9 \x80", u"Caf\u00e9 \u20ac"},
+  };
+  auto hex = [](const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) {
+      char two[4];
+      std::snprintf(two, sizeof two, "%02x,", b);
+      out += two;
+    }
+    return out + "00";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codepage);
+    selenodia::device::SetSetting("codepage", c.codepage);
+    RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Kestu");
+    const std::string file =
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Kestu\\Selenodia\\" + c.text + "]\r\n"
+        "\"ActionName\"=\"" + c.text + "\"\r\n"
+        "\"" + c.text + "\"=dword:0000002a\r\n"
+        "\"Expand\"=hex(2):" + hex("%windir%\\" + c.text) + "\r\n"
+        "\"Multi\"=hex(7):61,00," + hex(c.text) + ",\\\r\n"
+        "  00\r\n"
+        "\"Sz\"=hex(1):" + hex(c.text) + "\r\n"
+        "\"Blob\"=hex:" + hex(c.text) + "\r\n"
+        "\"None\"=hex(0):" + hex(c.text) + "\r\n";
+    std::string error;
+    ASSERT_TRUE(registry::ImportRegFile(file, &error)) << error;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (u"Software\\Kestu\\Selenodia\\" + c.wanted).c_str(), 0, 0, &key),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Get(key, u"ActionName").bytes, Sz(c.wanted));
+    EXPECT_EQ(Get(key, c.wanted).bytes, Dword(42));
+    EXPECT_EQ(Get(key, u"Expand").type, DWORD{REG_EXPAND_SZ});
+    EXPECT_EQ(Get(key, u"Expand").bytes, Sz(u"%windir%\\" + c.wanted));
+    EXPECT_EQ(Get(key, u"Multi").bytes, Bytes((u"a" + std::u16string(1, 0) + c.wanted + std::u16string(2, 0)).data(),
+                                               (c.wanted.size() + 4) * 2));
+    EXPECT_EQ(Get(key, u"Sz").bytes, Sz(c.wanted));
+    EXPECT_EQ(Get(key, u"Blob").bytes, c.text + std::string(1, '\0'));
+    EXPECT_EQ(Get(key, u"None").bytes, c.text + std::string(1, '\0'));
+    RegCloseKey(key);
+  }
+}
+
 TEST_F(RegistryFile, ImportDeletesKeysAndValues) {
   HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Kestu\\Selenodia");
   ASSERT_EQ(Set(key, u"Keep", REG_DWORD, Dword(1)), ERROR_SUCCESS);
@@ -204,7 +261,9 @@ TEST_F(RegistryFile, ABadFileChangesNothing) {
     const char* message;
   } cases[] = {
       {"no header", good, "not a registry file"},
-      {"old header", "REGEDIT4\n\n" + good, "not a registry file"},
+      {"another header", "REGEDIT5\n\n" + good, "not a registry file"},
+      {"REGEDIT4 then more", "REGEDIT4 x\n\n" + good, "not a registry file"},
+      {"a bad line of a REGEDIT4 file", "REGEDIT4\n\n" + good + "\"V\"=hex(2):1,2g\n", "line 6"},
       {"bad dword", header + good + "\"V\"=dword:12345678a\n", "line 6"},
       {"bad hex", header + good + "\"V\"=hex:1,2g\n", "line 6"},
       {"unclosed string", header + good + "\"V\"=\"abc\n", "line 6"},

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "dialog_test_support.h"
+#include "reference_picture.h"
 #include "selenodia/png.h"
 
 namespace {
@@ -498,8 +499,6 @@ TEST_F(Sheets, ASheetWithEveryControlKindMatchesTheReferenceAt96And192Dpi) {
     Screen screen;
     const char* file;
   } cases[] = {{kScreen96, "sheet-96dpi.png"}, {kScreen192, "sheet-192dpi.png"}};
-  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
-  bool updating = update && std::string(update) == "1";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     UseScreen(c.screen);
@@ -515,7 +514,7 @@ TEST_F(Sheets, ASheetWithEveryControlKindMatchesTheReferenceAt96And192Dpi) {
       }
     };
     fs::path reference = fs::path(USER_TEST_DATA) / c.file;
-    fs::path shot = updating ? reference : device_.folder() / c.file;
+    fs::path shot = selenodia::test::ShotPath(reference, device_.folder());
     automation::QueueModalStep([&] {
       // The focus on the check box, so the edit shows no caret.
       SetFocus(GetDlgItem(CurrentPage(), IDC_CHECK));
@@ -525,22 +524,7 @@ TEST_F(Sheets, ASheetWithEveryControlKindMatchesTheReferenceAt96And192Dpi) {
     });
     std::vector<HPROPSHEETPAGE> pages = MakePages({IDD_KINDS, IDD_KINDS_MORE, 203, 204, 205});
     Run(pages, 0);
-    if (updating) continue;
-    selenodia::png::Image want, got;
-    std::string error;
-    ASSERT_TRUE(selenodia::png::Read(reference, &want, &error)) << error;
-    ASSERT_TRUE(selenodia::png::Read(shot, &got, &error)) << error;
-    ASSERT_EQ(got.width, want.width);
-    ASSERT_EQ(got.height, want.height);
-    size_t differing = 0;
-    for (size_t i = 0; i + 3 < got.pixels.size(); i += 4)
-      differing += got.pixels[i] != want.pixels[i] || got.pixels[i + 1] != want.pixels[i + 1] ||
-                   got.pixels[i + 2] != want.pixels[i + 2];
-    if (differing) {
-      fs::path kept = fs::temp_directory_path() / (std::string("actual-") + c.file);
-      fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
-      ADD_FAILURE() << differing << " pixels differ; the picture drawn is at " << kept;
-    }
+    EXPECT_EQ(selenodia::test::DifferenceFromReference(shot, reference), "");
   }
 }
 

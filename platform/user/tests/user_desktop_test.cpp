@@ -2,11 +2,14 @@
 // posted to it reaches the process that serves it, with the answer coming
 // back; without a server the own desktop answers; a server that does not
 // answer makes SendMessageTimeoutW fail after its time-out on the device
-// clock; one server a device, and one that died is replaced. Sleep follows
-// the device clock.
+// clock; one server a device, and one that died is replaced; a message box
+// asked of the server is answered there, or not at all when it ends first.
+// Sleep follows the device clock.
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "device_process.h"
 #include "selenodia/desktop.h"
@@ -120,6 +123,31 @@ TEST_F(DesktopTest, AServerThatDoesNotAnswerTimesOutOnTheDeviceClock) {
 
   // A post only waits to be queued, which the server does by itself.
   EXPECT_TRUE(PostMessageW(GetDesktopWindow(), WM_WININICHANGE, 0xF2, 0));
+}
+
+TEST_F(DesktopTest, AMessageBoxAskedOfTheServerIsAnsweredThereOrNotAtAll) {
+  int answer = 0;
+  EXPECT_FALSE(desktop::AskServer(u"Caption", u"Text?", MB_YESNO, &answer));  // nobody serves
+  {
+    // Nobody is at the peer's screen: its box takes its default, which comes back.
+    auto peer = Peer("serve");
+    EXPECT_TRUE(desktop::AskServer(u"Caption", u"Text?", MB_YESNO | MB_DEFBUTTON2, &answer));
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(desktop::AskServer(u"Caption", u"Text?", MB_OKCANCEL, &answer));
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_THAT(automation::MessageBoxes(), IsEmpty());  // shown there, not here
+    EXPECT_EQ(peer->Finish(), 0);
+  }
+  // A server that ends before it answers leaves the question open.
+  auto peer = Peer("hang");
+  std::thread ends([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer->Kill();
+  });
+  answer = 0;
+  EXPECT_FALSE(desktop::AskServer(u"Caption", u"Text?", MB_YESNO, &answer));
+  EXPECT_EQ(answer, 0);
+  ends.join();
 }
 
 TEST_F(DesktopTest, OneServerADeviceAndADeadOneIsReplaced) {

@@ -1,13 +1,17 @@
 // The moon view: the mask frame chosen and mirrored for the lit
 // percentage, the age and lit texts with the user's decimal separator,
-// both texts off, and the cap on the system font size.
+// both texts off, the cap on the system font size, and the picture turned
+// as MoonOrientation asks.
 #include <windows.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "graphics.h"
 #include "mask_writer.h"
+#include "settings.h"
 #include "view_fixture.h"
 
 namespace {
@@ -194,6 +198,134 @@ TEST_F(MoonViewTest, MalformedFramesKeepTheLastGoodLevelsOrTheWholePicture) {
   EXPECT_EQ(View().phaseMask.currentFrame, -1);
   View().Paint(true);
   EXPECT_EQ(PictureRow(), (std::vector<int>{255, 255, 255, 255}));
+}
+
+/* The turn a person sees, worked out apart from the astronomy's angle
+ * functions: the Sun's direction and the observer's zenith as unit vectors,
+ * each taken as a position angle in the plane of the sky at the Moon
+ * (north and east unit vectors there). The picture's bright limb lies at
+ * 270 degrees from its top, 90 when mirrored for a waning Moon. */
+double SeenTurn(double mjd, double latitude, double longitude) {
+  constexpr double kRad = 0.017453292519943295;
+  struct Vec {
+    double x, y, z;
+  };
+  const auto unit = [](double ra, double dec) {
+    return Vec{std::cos(dec * kRad) * std::cos(ra * kRad), std::cos(dec * kRad) * std::sin(ra * kRad),
+               std::sin(dec * kRad)};
+  };
+  const auto dot = [](Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  const double t = JulianYears(mjd);
+  double sunRa, sunDec, moonRa, moonDec;
+  SunEquatorial(SunLongitude(t), Obliquity(t), &sunRa, &sunDec);
+  MoonEquatorial(MoonLongitude(t), MoonLatitude(t), Obliquity(t), &moonRa, &moonDec);
+  const Vec east = {-std::sin(moonRa * kRad), std::cos(moonRa * kRad), 0};
+  const Vec north = {-std::sin(moonDec * kRad) * std::cos(moonRa * kRad),
+                     -std::sin(moonDec * kRad) * std::sin(moonRa * kRad), std::cos(moonDec * kRad)};
+  const auto angle = [&](Vec v) { return std::atan2(dot(v, east), dot(v, north)) / kRad; };
+  const double limb = angle(unit(sunRa, sunDec));
+  const double zenith = angle(unit(LocalSiderealTime(t, longitude), latitude));
+  const bool waning = std::fmod(MoonLongitude(t) - SunLongitude(t) + 720, 360) > 180;
+  return std::fmod(limb - zenith - (waning ? 90 : 270) + 720, 360);
+}
+
+/* a - b on the circle, (-180, 180]. */
+double Apart(double a, double b) {
+  double d = std::fmod(a - b, 360.0);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
+}
+
+class MoonTurnTest : public MoonViewTest {
+ protected:
+  /* The item rebuilt for an observer at `latitude`, `longitude` with
+   * MoonOrientation `stored`. */
+  void Observe(double latitude, double longitude, DWORD stored) {
+    HKEY key = OpenSettingsKey(HKEY_CURRENT_USER, kSettingsKeyPath);
+    WriteDword(key, TEXT("Latitude"), static_cast<DWORD>(EncodeLocation(latitude)));
+    WriteDword(key, TEXT("Longitude"), static_cast<DWORD>(EncodeLocation(longitude)));
+    WriteDword(key, kMoonOrientationValue, stored);
+    CloseKey(key);
+    if (!window) {
+      Build();
+      return;
+    }
+    item.LoadLocation(window);
+    itemtest::Pump();
+  }
+};
+
+TEST_F(MoonTurnTest, EachOrientationTurnsThePictureAsThePlaceSeesIt) {
+  struct Place {
+    const char* name;
+    double latitude, longitude;
+  } places[] = {{"Tokyo", 35.658099, 139.741354}, {"Singapore", 1.3521, 103.8198}, {"Sydney", -33.8688, 151.2093}};
+  // A waxing crescent in the evening and at midday (UT 09:00 and 03:00
+  // are evening and midday in Sydney), a first quarter and a waning
+  // crescent before dawn.
+  const char* instants[] = {"2010-01-18T09:00:00Z", "2010-01-18T03:00:00Z", "2010-01-23T10:00:00Z",
+                            "2010-01-11T21:00:00Z"};
+  for (const Place& p : places)
+    for (const char* instant : instants) {
+      SCOPED_TRACE(std::string(p.name) + " at " + instant);
+      Observe(p.latitude, p.longitude, 0);
+      At(instant);
+      EXPECT_EQ(View().pictureTurn, 0);
+      Observe(p.latitude, p.longitude, 7);  // not an orientation: north up
+      At(instant);
+      EXPECT_EQ(View().pictureTurn, 0);
+      Observe(p.latitude, p.longitude, 1);
+      At(instant);
+      EXPECT_EQ(View().pictureTurn, p.latitude < 0 ? 180 : 0);
+      Observe(p.latitude, p.longitude, 2);
+      At(instant);
+      const LONG turn = View().pictureTurn;
+      EXPECT_GE(turn, 0);
+      EXPECT_LT(turn, 360);
+      EXPECT_LE(std::fabs(Apart(turn, SeenTurn(item.astro.instant, p.latitude, p.longitude))), 0.5 + 1e-9);
+    }
+}
+
+TEST_F(MoonTurnTest, TheTurnedPictureAndItsShadowAreTheUnturnedOnesTurned) {
+  // Sydney, by hemisphere: a half turn, which on the 4 x 2 picture is an
+  // exact permutation: the mirrored row of the other half.
+  Observe(-33.8688, 151.2093, 1);
+  for (const char* instant : {"2000-01-01T12:00:00Z", "2010-01-18T09:00:00Z"}) {
+    SCOPED_TRACE(instant);
+    At(instant);
+    ASSERT_EQ(View().pictureTurn, 180);
+    View().Paint(true);
+    const int shadow = View().shadowIndex;
+    const int level = Expand7[shadow < 0 ? -shadow : shadow];
+    if (shadow < 0) {
+      EXPECT_EQ(PictureRow(), (std::vector<int>{255, level, 0, 0}));
+    } else {
+      EXPECT_EQ(PictureRow(), (std::vector<int>{0, 0, level, 255}));
+    }
+  }
+}
+
+TEST_F(MoonTurnTest, AsSeenATickMarksThePictureOnlyWhenTheRoundedTurnChanges) {
+  // Singapore on the evening of a waxing crescent, minute by minute for
+  // two hours: the turn moves by whole degrees every few minutes.
+  Observe(1.3521, 103.8198, 2);
+  At("2010-01-18T11:00:00Z");
+  View().Paint(true);
+  int turns = 0;
+  for (int minute = 1; minute <= 120; ++minute) {
+    char instant[32];
+    std::snprintf(instant, sizeof instant, "2010-01-18T%02d:%02d:00Z", 11 + minute / 60, minute % 60);
+    const LONG turn = View().pictureTurn, shadow = View().shadowIndex;
+    device.SetClock(instant);
+    item.TickItem(false);
+    const bool moved = View().pictureTurn != turn;
+    turns += moved;
+    EXPECT_EQ(View().pictureDirty, moved || View().shadowIndex != shadow) << instant;
+    View().Paint(false);
+  }
+  EXPECT_GT(turns, 3);
+  EXPECT_LT(turns, 120);
 }
 
 }  // namespace

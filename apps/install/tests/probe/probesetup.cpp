@@ -4,7 +4,9 @@
 // name, its arguments, and whether the package's file "Probe.txt" is in
 // the install folder at that moment ("file=1") and whether the package's
 // key HKLM\Software\Probe is ("key=1"). A hook answers cancel
-// when HKLM\Software\Test "Cancel" (REG_SZ) holds its name.
+// when HKLM\Software\Test "Cancel" (REG_SZ) holds its name. When that key
+// holds "Ask" (REG_SZ), Install_Init shows it in a message box (caption
+// "Probe<tab>setup", OK and Cancel) and cancels when it is answered Cancel.
 #include <windows.h>
 
 #include <ce_setup.h>
@@ -43,16 +45,27 @@ int KeyThere() {
   return 1;
 }
 
-bool Cancels(const WCHAR* hook) {
+// A REG_SZ value of HKLM\Software\Test into `value` (64 characters); false when missing.
+bool TestValue(const WCHAR* name, WCHAR* value) {
   HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, 0, &key) != ERROR_SUCCESS) return false;
-  WCHAR value[64] = {0};
-  DWORD type = 0, size = sizeof value - sizeof(WCHAR);
-  bool cancel = RegQueryValueExW(key, TEXT("Cancel"), NULL, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                    ERROR_SUCCESS &&
-                type == REG_SZ && lstrcmpW(value, hook) == 0;
+  DWORD type = 0, size = 63 * sizeof(WCHAR);
+  bool found = RegQueryValueExW(key, name, NULL, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+               type == REG_SZ;
   RegCloseKey(key);
-  return cancel;
+  value[found ? size / sizeof(WCHAR) : 0] = 0;
+  return found;
+}
+
+bool Cancels(const WCHAR* hook) {
+  WCHAR value[64];
+  return TestValue(TEXT("Cancel"), value) && lstrcmpW(value, hook) == 0;
+}
+
+// The question of "Ask", when there is one: false when answered Cancel.
+bool AskedAndAgreed(HWND parent) {
+  WCHAR text[64];
+  return !TestValue(TEXT("Ask"), text) || MessageBoxW(parent, text, TEXT("Probe\tsetup"), MB_OKCANCEL) != IDCANCEL;
 }
 
 }  // namespace
@@ -64,6 +77,7 @@ SETUP_API codeINSTALL_INIT Install_Init(HWND hwndParent, BOOL fFirstCall, BOOL f
             fFirstCall, fPreviouslyInstalled, pszInstallDir ? pszInstallDir : folder, FileThere(pszInstallDir),
             KeyThere());
   Log(line);
+  if (!AskedAndAgreed(hwndParent)) return codeINSTALL_INIT_CANCEL;
   return Cancels(TEXT("Install_Init")) ? codeINSTALL_INIT_CANCEL : codeINSTALL_INIT_CONTINUE;
 }
 
