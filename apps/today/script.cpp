@@ -214,10 +214,10 @@ Outcome MayWrite(const Step& step, const std::string& name, std::span<const std:
 constexpr std::string_view kPngHeads[] = {{"\x89PNG\r\n\x1a\n", 8}};
 /* A registry file's first line, as the registry writes it (UTF-16LE with a
  * byte order mark) and as import also reads it (UTF-8, with or without
- * one). */
+ * one; the older REGEDIT4). */
 constexpr std::string_view kRegistryFileHeads[] = {
     {"\xFF\xFEW\0i\0n\0d\0o\0w\0s\0 \0R\0e\0g\0i\0s\0t\0r\0y\0", 34},
-    "\xEF\xBB\xBFWindows Registry", "Windows Registry"};
+    "\xEF\xBB\xBFWindows Registry", "Windows Registry", "REGEDIT4"};
 
 Outcome RunReg(Step& step) {
   static const char* const kSub[] = {"set", "delete", "delete-key", "import", "query", "list", "export"};

@@ -223,7 +223,8 @@ TEST_F(ScriptTest, AFileOfAnotherKindIsNotReplaced) {
   std::string error;
   ASSERT_TRUE(selenodia::png::Read(device.folder() / "again.png", &shot, &error)) << error;
   std::ofstream(device.folder() / "utf8.reg") << "Windows Registry Editor Version 5.00\r\n";
-  r = Run("reg export utf8.reg\n");
+  std::ofstream(device.folder() / "ansi.reg") << "REGEDIT4\r\n";
+  r = Run("reg export utf8.reg\nreg export ansi.reg\n");
   EXPECT_EQ(r.status, 0) << r.message;
 }
 
