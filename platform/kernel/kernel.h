@@ -4,8 +4,8 @@
  * The calls themselves are declared in winbase.h; this header adds what
  * platform code needs beyond them: mapping device paths to host paths,
  * telling a device library's file from others, the resources of a module,
- * and the handle table that every kernel
- * object kind (files, events, and kinds other folders add) lives in.
+ * and the handle table that every kernel object kind (files, events, and
+ * kinds other folders add) lives in.
  */
 #ifndef SELENODIA_KERNEL_KERNEL_H
 #define SELENODIA_KERNEL_KERNEL_H
