@@ -110,7 +110,8 @@ Record ReadRecord(const std::u16string& app) {
   Record r;
   HKEY key = nullptr;
   std::u16string path = std::u16string(kAppsKey) + u"\\" + app;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, 0, &key) != ERROR_SUCCESS) return r;
+  r.opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, 0, &key);
+  if (r.opened != ERROR_SUCCESS) return r;
   r.installed = true;
   r.txn = String(key, u"Txn");
   r.installDir = String(key, u"InstlDir");

@@ -36,6 +36,8 @@
 #ifndef SELENODIA_INSTALL_JOURNAL_H
 #define SELENODIA_INSTALL_JOURNAL_H
 
+#include <windows.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +52,7 @@ namespace selenodia::install {
 
 struct Record {
   bool installed = false;
+  LONG opened = ERROR_SUCCESS;  // what opening the record's key answered
   std::u16string txn;  // the token of the run that wrote it
   std::u16string installDir;
   std::u16string setupDll;  // device path of the kept copy

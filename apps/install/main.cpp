@@ -599,6 +599,10 @@ int Install(const std::vector<std::string>& args) {
   return 0;
 }
 
+// What a reading command says when the registry cannot be opened, which
+// is not taken for an empty one.
+constexpr const char* kNoRegistry = "the registry cannot be opened";
+
 int Remove(const std::vector<std::string>& args) {
   if (args.size() != 1) Fail(kUsage, "remove needs the application's NAME");
   std::u16string app = Utf16(args[0]);
@@ -606,6 +610,7 @@ int Remove(const std::vector<std::string>& args) {
     Fail(kUsage, "not an application name: " + args[0]);
   Recover(app);
   install::Record record = install::ReadRecord(app);
+  if (!record.installed && record.opened != ERROR_FILE_NOT_FOUND) Fail(kFailure, kNoRegistry);
   if (!record.installed) Fail(kFailure, args[0] + " is not installed on this device");
 
   // Everything the record names maps onto the device, before anything happens.
@@ -666,7 +671,9 @@ int Remove(const std::vector<std::string>& args) {
 int List(const std::vector<std::string>& args) {
   if (!args.empty()) Fail(kUsage, "list takes no arguments");
   HKEY apps = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppsKey, 0, 0, &apps) != ERROR_SUCCESS) return 0;
+  const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppsKey, 0, 0, &apps);
+  if (opened == ERROR_FILE_NOT_FOUND) return 0;
+  if (opened != ERROR_SUCCESS) Fail(kFailure, kNoRegistry);
   for (DWORD i = 0;; ++i) {
     WCHAR name[256];
     DWORD length = 256;

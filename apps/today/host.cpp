@@ -12,7 +12,10 @@
 #include <aygshell.h>
 #include <regext.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +47,8 @@ constexpr int kTitleHeight96 = 26;
 constexpr long long kQueryIntervalMs = 2000;
 
 int Scale(int n) { return (n * screen::Dpi() + 48) / 96; }
+
+std::string Utf8(const WCHAR* s) { return text::Utf8(reinterpret_cast<const char16_t*>(s)); }
 
 struct LoadedItem {
   std::unique_ptr<TODAYLISTITEM> record;
@@ -89,7 +94,8 @@ struct Host::State {
   std::vector<HREGNOTIFY> notifications;
   long long lastQueryMs = 0;
 
-  void LoadItems();
+  // Loads the enabled items; answers what opening the items key answered.
+  LONG LoadItems();
   void UnloadItems();
   void Reload();
   bool Query();
@@ -199,9 +205,10 @@ bool RegisterClasses() {
 
 /* ---- Items -------------------------------------------------------------- */
 
-void Host::State::LoadItems() {
+LONG Host::State::LoadItems() {
   ++itemsGeneration;
-  for (const TodayItemEntry& e : ReadTodayItems()) {
+  LONG opened = ERROR_SUCCESS;
+  for (const TodayItemEntry& e : ReadTodayItems(&opened)) {
     if (!e.enabled) continue;
     auto record = std::make_unique<TODAYLISTITEM>();
     std::memset(record.get(), 0, sizeof(TODAYLISTITEM));
@@ -216,6 +223,18 @@ void Host::State::LoadItems() {
 
     HMODULE library = LoadLibraryW(e.dll);
     if (!library) continue;
+    // A library has one item: a second key naming it (by any spelling of
+    // its path) is left out, since initialising the item again would give
+    // two records one window.
+    const auto same = std::find_if(items.begin(), items.end(), [library](const LoadedItem& item) {
+      return item.record->hinstDLL == reinterpret_cast<HINSTANCE>(library);
+    });
+    if (same != items.end()) {
+      std::fprintf(stderr, "selenodia-today: item %s left out: its library %s is item %s's\n",
+                   Utf8(e.name).c_str(), Utf8(e.dll).c_str(), Utf8(same->record->szName).c_str());
+      FreeLibrary(library);
+      continue;
+    }
     auto init = reinterpret_cast<PFNCUSTOMINITIALIZEITEM>(
         GetProcAddressW(library, MAKEINTRESOURCE(ORDINAL_INITIALIZEITEM)));
     record->hinstDLL = reinterpret_cast<HINSTANCE>(library);
@@ -227,6 +246,7 @@ void Host::State::LoadItems() {
     record->hwndCustom = window;
     items.push_back(LoadedItem{std::move(record), 0});
   }
+  return opened;
 }
 
 void Host::State::UnloadItems() {
@@ -517,10 +537,16 @@ bool Host::Start(std::string* error, std::string* warning) {
     return false;
   }
   // What the device's programs send or post to the desktop comes here.
-  std::string why;
+  // On a device folder that cannot be written there is no desktop to serve
+  // (its lock and socket live there): the screen runs for itself alone.
+  std::string why, notes;
   if (!desktop::Serve(&why)) {
-    if (error) *error = why;
-    return false;
+    if (access(device::Folder().c_str(), W_OK) == 0 || (errno != EROFS && errno != EACCES)) {
+      if (error) *error = why;
+      return false;
+    }
+    notes = "the device folder " + device::Folder().string() +
+            " cannot be written: other programs cannot reach this Today screen, and what it stores is lost";
   }
   State& s = *state_;
   running = &s;
@@ -536,11 +562,14 @@ bool Host::Start(std::string* error, std::string* warning) {
     Stop();
     return false;
   }
-  if (!s.MakeBackground(warning)) {
+  std::string pictureNote;
+  if (!s.MakeBackground(&pictureNote)) {
     if (error) *error = "cannot make the background picture";
     Stop();
     return false;
   }
+  if (!pictureNote.empty()) notes += (notes.empty() ? "" : "\n") + pictureNote;
+  if (warning) *warning = notes;
   // The title bar follows the clock's minute and the locale's formats.
   HKEY dateTime = nullptr, overrides = nullptr;
   RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("System\\State\\DateTime"), 0, nullptr, 0, 0, nullptr, &dateTime, nullptr);
@@ -560,7 +589,12 @@ bool Host::Start(std::string* error, std::string* warning) {
 
   SetFocus(s.today);
   s.ready = CreateEventW(nullptr, TRUE, FALSE, kReadyEvent);
-  s.LoadItems();
+  const LONG opened = s.LoadItems();
+  if (opened != ERROR_SUCCESS && opened != ERROR_FILE_NOT_FOUND) {
+    if (error) *error = "cannot read the Today items: the registry cannot be opened";
+    Stop();
+    return false;
+  }
   if (s.ready) SetEvent(s.ready);
   s.Query();
   return true;

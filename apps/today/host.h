@@ -69,9 +69,12 @@ class Host {
    * is told in `warning` and the default used), loads the items and sets
    * "SYSTEM/ShellAPIReady". It serves the device's desktop window, so
    * that what the device's other programs send or post to it arrives here
-   * (selenodia/desktop.h). False with `error` when the windows cannot be
-   * made or another host is running, in this process or another one of
-   * the device. */
+   * (selenodia/desktop.h); on a device folder that cannot be written it
+   * runs without (`warning` says so). `warning` gets one line per notice.
+   * False with `error` when the windows cannot be made, another host is
+   * running, in this process or another one of the device, or the
+   * registry cannot be opened. A second item key naming a library already
+   * loaded is left out, with a line on standard error. */
   bool Start(std::string* error, std::string* warning = nullptr);
 
   /* Unloads the items (WM_TODAYCUSTOM_CLEARCACHE, the window destroyed, the

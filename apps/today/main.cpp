@@ -9,6 +9,7 @@
 // Started by the device, it takes device paths only, for its files and for
 // the files its script names.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +152,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "selenodia-today: %s\n", error.c_str());
     return kFailure;
   }
-  if (!warning.empty()) std::fprintf(stderr, "selenodia-today: %s\n", warning.c_str());
+  for (size_t at = 0; at < warning.size();) {
+    const size_t end = std::min(warning.find('\n', at), warning.size());
+    std::fprintf(stderr, "selenodia-today: %.*s\n", static_cast<int>(end - at), warning.c_str() + at);
+    at = end + 1;
+  }
   host.Settle();
 
   if (windowed) {

@@ -108,7 +108,7 @@ Outcome ParsePoint(const Step& step, POINT* p) {
 
 Outcome RunClock(Step& step) {
   long long ticks;
-  if (!clock::ParseInstant(step.words[0], &ticks)) return Bad("not an instant: '" + step.words[0] + "'");
+  if (!clock::ParseDeviceInstant(step.words[0], &ticks)) return Bad("not an instant: '" + step.words[0] + "'");
   if (!step.checking) clock::SetFixed(ticks);
   return Ok();
 }

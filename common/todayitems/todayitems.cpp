@@ -40,16 +40,18 @@ bool ReadTodayItemDll(HKEY itemKey, LPWSTR dll) {
   return dll[0] != 0;
 }
 
-std::vector<TodayItemEntry> ReadTodayItems() {
+std::vector<TodayItemEntry> ReadTodayItems(LONG* openResult) {
   std::vector<TodayItemEntry> entries;
   HKEY items = NULL;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemsKeyPath, 0, 0, &items) != ERROR_SUCCESS) return entries;
+  const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemsKeyPath, 0, 0, &items);
+  if (openResult) *openResult = rc;
+  if (rc != ERROR_SUCCESS) return entries;
   for (DWORD index = 0;; ++index) {
     WCHAR name[kTodayItemNameChars];
     DWORD length = kTodayItemNameChars;
-    LONG rc = RegEnumKeyExW(items, index, name, &length, NULL, NULL, NULL, NULL);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
+    const LONG listed = RegEnumKeyExW(items, index, name, &length, NULL, NULL, NULL, NULL);
+    if (listed == ERROR_NO_MORE_ITEMS) break;
+    if (listed != ERROR_SUCCESS) continue;
     HKEY key = NULL;
     if (RegOpenKeyExW(items, name, 0, 0, &key) != ERROR_SUCCESS) continue;
     TodayItemEntry entry;

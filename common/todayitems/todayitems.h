@@ -46,6 +46,9 @@ bool ReadTodayItemDll(HKEY itemKey, LPWSTR dll);
 
 // The listed items, enabled or not, in stacking order. Empty when the
 // items key does not open; a sub-key that does not open is left out.
-std::vector<TodayItemEntry> ReadTodayItems();
+// `openResult`, when given, gets what opening the items key answered, so
+// that a registry that cannot be read (an error other than
+// ERROR_FILE_NOT_FOUND) is not taken for a device without items.
+std::vector<TodayItemEntry> ReadTodayItems(LONG* openResult = NULL);
 
 #endif

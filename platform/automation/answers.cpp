@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "automation/internal.h"
+#include "automation/records.h"
 #include "selenodia/automation.h"
 #include "shell/shell.h"
 
@@ -33,9 +34,9 @@ struct State {
   std::function<bool()> stepSource;
   std::function<void(HWND)> shown;
   std::function<int(const MessageBoxRecord&)> asker;
-  std::vector<MessageBoxRecord> boxes;
-  std::vector<MenuRecord> menus;
-  std::vector<FileChooserRecord> files;
+  RecordLog<MessageBoxRecord> boxes;
+  RecordLog<MenuRecord> menus;
+  RecordLog<FileChooserRecord> files;
   size_t generation = 0;  // counts ClearRecords: a window open meanwhile has lost its record
 };
 
@@ -170,7 +171,7 @@ class Watch : public user::ModalWatch {
     std::lock_guard lock(s.mutex);
     if (s.generation != generation_) return;
     auto at = [&](auto& records) {
-      if (record_ < records.size()) change(records[record_]);
+      if (auto* record = records.Find(record_)) change(*record);
     };
     switch (kind_) {
       case ModalKind::Menu: at(s.menus); break;
@@ -201,12 +202,6 @@ class Watch : public user::ModalWatch {
   size_t generation_;
 };
 
-template <class R>
-size_t Add(std::vector<R>& records, R record) {
-  records.push_back(std::move(record));
-  return records.size() - 1;
-}
-
 /* The hook: records the window and watches it. */
 std::unique_ptr<user::ModalWatch> Open(const user::ModalQuestion& q) {
   State& s = S();
@@ -219,10 +214,10 @@ std::unique_ptr<user::ModalWatch> Open(const user::ModalQuestion& q) {
       r.at = q.at;
       for (const user::ModalChoice& c : q.choices)
         r.items.push_back(MenuItemRecord{static_cast<unsigned>(c.id), c.text, c.flags});
-      record = Add(s.menus, std::move(r));
+      record = s.menus.Add(std::move(r));
       break;
     }
-    case ModalKind::MessageBox: record = Add(s.boxes, Record(q)); break;
+    case ModalKind::MessageBox: record = s.boxes.Add(Record(q)); break;
     case ModalKind::FileChooser: {
       FileChooserRecord r;
       r.owner = q.owner;
@@ -230,7 +225,7 @@ std::unique_ptr<user::ModalWatch> Open(const user::ModalQuestion& q) {
       r.filterIndex = q.filterIndex;
       r.folder = q.folder;
       r.flags = q.flags;
-      record = Add(s.files, std::move(r));
+      record = s.files.Add(std::move(r));
       break;
     }
     default: break;
@@ -311,25 +306,25 @@ void OnModalShown(std::function<void(HWND)> observer) {
 
 std::vector<MessageBoxRecord> MessageBoxes() {
   std::lock_guard lock(S().mutex);
-  return S().boxes;
+  return S().boxes.All();
 }
 
 std::vector<MenuRecord> Menus() {
   std::lock_guard lock(S().mutex);
-  return S().menus;
+  return S().menus.All();
 }
 
 std::vector<FileChooserRecord> FileChoosers() {
   std::lock_guard lock(S().mutex);
-  return S().files;
+  return S().files.All();
 }
 
 void ClearRecords() {
   {
     std::lock_guard lock(S().mutex);
-    S().boxes.clear();
-    S().menus.clear();
-    S().files.clear();
+    S().boxes.Clear();
+    S().menus.Clear();
+    S().files.Clear();
     ++S().generation;
   }
   shell::ClearStartRecords();

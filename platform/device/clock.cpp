@@ -2,12 +2,12 @@
 //
 // The mode is read from the device setting "clock" when this process first
 // asks the clock of a device, again after Use() switches devices, and
-// whenever this process changes the stored setting behind the clock's back
-// (device::SetSetting). The setters change the mode in memory at once and
-// store it, so processes started afterwards agree; Advance() of a fixed
-// clock stores the moved instant for the same reason. A process that is
-// already running does not see another process's change: its settings
-// were read when it started.
+// whenever the setting's value in this process changes (device::SetSetting,
+// --at). The setters change the mode of this process alone: like
+// SELENODIA_CLOCK they last for the run (a script's clock, a held stylus),
+// and the stored setting stays as it was. A process that is already running
+// does not see another process's change: its settings were read when it
+// started.
 //
 // The "Time" write is decided under the clock's lock (which minute was
 // written last) and done outside it, so a registry notification that reads
@@ -17,11 +17,13 @@
 
 #include <winreg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 
 #include "kernel/calendar.h"
+#include "kernel/nls_settings.h"
 #include "selenodia/device.h"
 
 namespace selenodia::clock {
@@ -114,19 +116,39 @@ std::string FormatSeconds(long long ticks) {
   return buf;
 }
 
-void LoadMode(State& s, const std::string& setting) {
-  s.mode = Mode::Real;
-  s.offset = 0;
-  long long ticks = 0;
-  if (setting.rfind("offset:", 0) == 0) {
-    if (ParseSeconds(std::string_view(setting).substr(7), &ticks)) {
-      s.mode = Mode::Offset;
-      s.offset = ticks;
-    }
-  } else if (setting != "real" && ParseInstant(setting, &ticks)) {
-    s.mode = Mode::Fixed;
-    s.fixed = ticks;
+// An ISO 8601 instant (see ParseInstant); `zoned` tells whether it carried
+// a zone designator. Without one, `ticks` is the local time read as UT.
+bool ParseInstantText(std::string_view text, long long* ticks, bool* zoned);
+
+// A "clock" value read into a mode; false for a value that is none. With
+// `convert` a zoneless instant is local time in `zone` (the device's when
+// null); without, it stays as read, which is enough to validate.
+struct ModeValue {
+  Mode mode = Mode::Real;
+  long long ticks = 0;  // the fixed instant, or the offset
+};
+bool ParseMode(std::string_view text, const std::string* zone, bool convert, ModeValue* out) {
+  if (text.empty() || text == "real" || text == "now") {
+    *out = {};
+    return true;
   }
+  if (text.starts_with("offset:")) {
+    out->mode = Mode::Offset;
+    return ParseSeconds(text.substr(7), &out->ticks);
+  }
+  bool zoned = false;
+  if (!ParseInstantText(text, &out->ticks, &zoned)) return false;
+  out->mode = Mode::Fixed;
+  if (!zoned && convert) out->ticks = std::max(0LL, nls::LocalToUniversal(out->ticks, zone));
+  return true;
+}
+
+void LoadMode(State& s, const std::string& setting) {
+  ModeValue value;
+  if (!ParseMode(setting, nullptr, true, &value)) value = {};
+  s.mode = value.mode;
+  s.offset = value.mode == Mode::Offset ? value.ticks : 0;
+  if (value.mode == Mode::Fixed) s.fixed = value.ticks;
 }
 
 // Brings the state to the device in use and to its "clock" setting when
@@ -153,13 +175,14 @@ long long NowLocked(const State& s) {
   return RealTicks();
 }
 
-std::string ModeText(const State& s) {
-  switch (s.mode) {
-    case Mode::Fixed: return FormatInstant(s.fixed);
-    case Mode::Offset: return "offset:" + FormatSeconds(s.offset);
+// A mode as the setting stores it; "" for the real clock (no setting).
+std::string ModeText(const ModeValue& v) {
+  switch (v.mode) {
+    case Mode::Fixed: return FormatInstant(v.ticks);
+    case Mode::Offset: return "offset:" + FormatSeconds(v.ticks);
     case Mode::Real: break;
   }
-  return "real";
+  return {};
 }
 
 long long MinuteOf(long long ticks) {
@@ -200,32 +223,26 @@ long long DueLocked(State& s, bool force) {
   return now < 0 ? 0 : now;
 }
 
-// Applies a change of mode: stores it and writes "Time" when due.
+// Applies a change of mode to this process's clock and writes "Time" when
+// due.
 template <typename Change>
 void ChangeClock(bool force, Change change) {
   State& s = state();
   long long due = -1;
-  std::string text;
   {
     std::lock_guard lock(s.mutex);
     Ensure(s);
     change(s);
-    text = ModeText(s);
     due = DueLocked(s, force);
-  }
-  device::SetSetting("clock", text);
-  {
-    // What Setting() answers now: the stored text, or the environment's
-    // value that still overrides it.
-    std::lock_guard lock(s.mutex);
-    s.seen = s.setting.Value();
   }
   if (due >= 0) WriteTime(due, force);
 }
 
 }  // namespace
 
-bool ParseInstant(std::string_view text, long long* ticks) {
+namespace {
+
+bool ParseInstantText(std::string_view text, long long* ticks, bool* zoned) {
   std::string_view s = text;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   long long frac = 0;
@@ -256,6 +273,7 @@ bool ParseInstant(std::string_view text, long long* ticks) {
     }
   }
   int offsetMinutes = 0;
+  *zoned = !s.empty();
   if (!s.empty()) {
     if (s == "Z" || s == "z") {
       s.remove_prefix(1);
@@ -286,6 +304,28 @@ bool ParseInstant(std::string_view text, long long* ticks) {
   t += frac - offsetMinutes * kTicksPerMinute;
   if (t < 0) return false;
   *ticks = t;
+  return true;
+}
+
+}  // namespace
+
+bool ParseInstant(std::string_view text, long long* ticks) {
+  bool zoned = false;
+  return ParseInstantText(text, ticks, &zoned);
+}
+
+bool ParseDeviceInstant(std::string_view text, long long* ticks) {
+  ModeValue value;
+  if (!ParseMode(text, nullptr, true, &value) || value.mode != Mode::Fixed) return false;
+  *ticks = value.ticks;
+  return true;
+}
+
+bool ReadSetting(std::string_view text, std::string* stored, const std::string* zone) {
+  ModeValue value;
+  if (!ParseMode(text, zone, stored != nullptr, &value)) return false;
+  if (!stored) return true;
+  *stored = ModeText(value);
   return true;
 }
 

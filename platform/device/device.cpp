@@ -1,15 +1,35 @@
 // The device folder and its settings. See selenodia/device.h.
+//
+// device.conf is read once per device into memory. A change is a
+// read-modify-write of the keys changed, under an exclusive lock of
+// device.conf.lock that every writer of the device takes: the file is read
+// again, the keys changed, and the new file written whole to a temporary,
+// checked and synced, then renamed into place. So another process's keys,
+// stored since this one read the file, are kept, and a full disk or a
+// read-only folder leaves the file as it was. Values from the environment
+// and the options go through the reader of each setting (CheckSetting).
 
 #include "selenodia/device.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
+
+#include "kernel/nls_settings.h"
+#include "selenodia/clock.h"
 
 namespace selenodia::device {
 namespace fs = std::filesystem;
@@ -56,32 +76,143 @@ void Prepare(const fs::path& folder) {
   fs::create_directories(folder / "files" / "Temp", ec);
 }
 
-void LoadSettings(State& s) {
-  if (s.settingsLoaded) return;
-  s.settingsLoaded = true;
-  ++s.revision;
-  s.settings.clear();
-  std::ifstream in(s.folder / "device.conf");
+using SettingMap = std::map<std::string, std::string, std::less<>>;
+
+// Reads a settings file; a missing file has no settings. False (with
+// `error`) when the file is there but cannot be read.
+bool ReadSettingsFile(const fs::path& file, SettingMap* out, std::string* error) {
+  out->clear();
+  std::ifstream in(file);
+  if (!in) {
+    std::error_code ec;
+    if (!fs::exists(file, ec) && !ec) return true;
+    if (error) *error = "cannot read " + file.string() + ": " + std::strerror(errno);
+    return false;
+  }
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    s.settings[line.substr(0, eq)] = line.substr(eq + 1);
+    (*out)[line.substr(0, eq)] = line.substr(eq + 1);
   }
+  return true;
 }
 
-void SaveSettings(State& s) {
-  fs::path target = s.folder / "device.conf";
-  fs::path temp = target;
-  temp += ".new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << "# Settings of this device; see selenodia/device.h\n";
-    for (const auto& [k, v] : s.settings) out << k << '=' << v << '\n';
+void LoadSettings(State& s) {
+  if (s.settingsLoaded) return;
+  s.settingsLoaded = true;
+  ++s.revision;
+  ReadSettingsFile(s.folder / "device.conf", &s.settings, nullptr);
+}
+
+std::string SystemError(const std::string& what, const fs::path& file) {
+  return "cannot " + what + " " + file.string() + ": " + std::strerror(errno);
+}
+
+// Writes all of `data` to `fd`; false (errno set) on any short or failed
+// write.
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
   }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
+  return true;
+}
+
+// Replaces `file` by a file holding `settings`: written whole, synced and
+// renamed into place, or (false, with `error`) nothing changed.
+bool WriteSettingsFile(const fs::path& file, const SettingMap& settings, std::string* error) {
+  std::string text = "# Settings of this device; see selenodia/device.h\n";
+  for (const auto& [k, v] : settings) text += k + '=' + v + '\n';
+  fs::path temp = file;
+  temp += ".new";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *error = SystemError("write", temp);
+    return false;
+  }
+  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+  if (!ok) *error = SystemError("write", temp);
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    *error = SystemError("write", temp);
+  }
+  if (ok && rename(temp.c_str(), file.c_str()) != 0) {
+    ok = false;
+    *error = SystemError("replace", file);
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself is made durable by syncing the folder.
+  const int dir = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+// The lock every writer of a device's settings holds for its
+// read-modify-write (flock: between processes, and between threads since
+// each holds its own descriptor). A folder where the lock cannot be made
+// (read-only) cannot take the new file either; the write reports that.
+class WriterLock {
+ public:
+  explicit WriterLock(const fs::path& folder) {
+    const fs::path file = folder / "device.conf.lock";
+    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) fd_ = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~WriterLock() {
+    if (fd_ >= 0) close(fd_);  // releases the lock
+  }
+  WriterLock(const WriterLock&) = delete;
+  WriterLock& operator=(const WriterLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+using Changes = std::vector<std::pair<std::string, std::string>>;
+
+// Stores `changes` (an empty value removes its key) as a read-modify-write
+// of device.conf; on success the settings in memory take them too. The
+// caller holds the state's lock.
+bool StoreLocked(State& s, const Changes& changes, std::string* error) {
+  const fs::path file = s.folder / "device.conf";
+  WriterLock lock(s.folder);
+  SettingMap current;
+  if (!ReadSettingsFile(file, &current, error)) return false;
+  SettingMap next = current;
+  for (const auto& [key, value] : changes) {
+    if (value.empty()) next.erase(key);
+    else next[key] = value;
+  }
+  if (next != current) {
+    std::string why;
+    if (!WriteSettingsFile(file, next, &why)) {
+      if (error) *error = why;
+      return false;
+    }
+  }
+  for (const auto& [key, value] : changes) {
+    if (value.empty()) s.settings.erase(key);
+    else s.settings[key] = value;
+  }
+  ++s.revision;
+  return true;
 }
 
 const fs::path& Resolve(State& s) {
@@ -106,12 +237,74 @@ const fs::path& Resolve(State& s) {
   return s.folder;
 }
 
-const char* OverrideVariable(std::string_view key) {
-  if (key == "clock") return "SELENODIA_CLOCK";
-  if (key == "tz") return "SELENODIA_TZ";
-  if (key == "locale") return "SELENODIA_LOCALE";
-  if (key == "ui-language") return "SELENODIA_UI_LANGUAGE";
+// The settings that options and the environment give, each with its
+// reader's test of a value and what that value has to be.
+struct Checked {
+  const char* key;
+  const char* option;
+  const char* variable;
+  bool (*valid)(const std::string& value);
+  const char* what;      // "a time zone"
+  const char* expected;  // the forms accepted
+};
+
+bool ValidClock(const std::string& v) { return clock::ReadSetting(v, nullptr); }
+
+constexpr Checked kChecked[] = {
+    {"clock", "--at", "SELENODIA_CLOCK", ValidClock, "an instant",
+     "ISO 8601 such as 2010-01-01T12:00:00Z, or now"},
+    {"tz", "--tz", "SELENODIA_TZ", nls::IsZoneSetting, "a time zone",
+     "an IANA name such as Asia/Tokyo, UTC+09:00 or +09:00"},
+    {"locale", "--locale", "SELENODIA_LOCALE", nls::IsLocaleSetting, "a locale",
+     "an LCID such as 1041 or 0x0411, or a tag such as ja-JP"},
+    {"ui-language", "--ui-language", "SELENODIA_UI_LANGUAGE", nls::IsLocaleSetting, "a language",
+     "an LCID such as 1041 or 0x0411, or a tag such as ja-JP"},
+};
+
+const Checked* FindChecked(std::string_view key) {
+  for (const auto& c : kChecked)
+    if (key == c.key) return &c;
   return nullptr;
+}
+
+// "--tz 'Mars/Olympus': not a time zone (...)", for an option or, as
+// "SELENODIA_TZ='Mars/Olympus'", a variable.
+std::string Refusal(const Checked& c, const char* name, std::string_view value) {
+  const char* joint = name[0] == '-' ? " '" : "='";
+  return std::string(name) + joint + std::string(value) + "': not " + c.what + " (" + c.expected + ")";
+}
+
+// The environment's override of `c`, or null. A value its reader refuses
+// ends the program: one line on standard error, exit 2 (ApplyCommonOptions
+// says it first, cleanly, in the programs that call it).
+const char* Override(const Checked& c) {
+  const char* value = std::getenv(c.variable);
+  if (!value || !*value) return nullptr;
+  static std::mutex mutex;
+  static std::set<std::string> accepted;  // "NAME=value" already checked
+  const std::string entry = std::string(c.variable) + '=' + value;
+  {
+    std::lock_guard lock(mutex);
+    if (accepted.count(entry)) return value;
+  }
+  if (!c.valid(value)) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Refusal(c, c.variable, value).c_str());
+    std::_Exit(2);
+  }
+  std::lock_guard lock(mutex);
+  accepted.insert(entry);
+  return value;
+}
+
+// Says once per key that a setting could not be stored.
+void SayNotStored(std::string_view key, const std::string& error) {
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> said;
+  std::lock_guard lock(mutex);
+  if (!said.emplace(key).second) return;
+  std::fprintf(stderr, "%s: setting %.*s not stored: %s\n", program_invocation_short_name, static_cast<int>(key.size()),
+               key.data(), error.c_str());
 }
 
 }  // namespace
@@ -179,11 +372,17 @@ std::vector<std::pair<std::string, std::string>> StoredSettings(std::string_view
 }
 
 std::string Setting(std::string_view key, std::string_view fallback) {
-  if (const char* var = OverrideVariable(key)) {
-    const char* value = std::getenv(var);
-    if (value && *value) return value;
-  }
+  if (const Checked* c = FindChecked(key))
+    if (const char* value = Override(*c)) return value;
   return StoredSetting(key, fallback);
+}
+
+bool StoreSettings(const std::vector<std::pair<std::string, std::string>>& changes, std::string* error) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  Resolve(s);
+  LoadSettings(s);
+  return StoreLocked(s, changes, error);
 }
 
 void SetSetting(std::string_view key, std::string_view value) {
@@ -191,23 +390,22 @@ void SetSetting(std::string_view key, std::string_view value) {
   std::lock_guard lock(s.mutex);
   Resolve(s);
   LoadSettings(s);
-  if (value.empty()) {
-    auto it = s.settings.find(key);
-    if (it != s.settings.end()) s.settings.erase(it);
-  } else {
-    s.settings[std::string(key)] = std::string(value);
-  }
+  std::string error;
+  if (StoreLocked(s, {{std::string(key), std::string(value)}}, &error)) return;
+  // Not stored: it still holds for this run.
+  SayNotStored(key, error);
+  if (value.empty()) s.settings.erase(std::string(key));
+  else s.settings[std::string(key)] = std::string(value);
   ++s.revision;
-  SaveSettings(s);
 }
 
 SettingReader::SettingReader(std::string_view key, std::string_view fallback)
-    : key_(key), fallback_(fallback), variable_(OverrideVariable(key)) {}
+    : key_(key), fallback_(fallback), variable_(FindChecked(key) ? FindChecked(key)->variable : nullptr) {}
 
 const std::string& SettingReader::Value() {
   const char* env = variable_ ? std::getenv(variable_) : nullptr;
   if (env && *env) {
-    if (!read_ || !overridden_ || value_ != env) value_ = env;
+    if (!read_ || !overridden_ || value_ != env) value_ = Override(*FindChecked(key_));
     read_ = overridden_ = true;
     return value_;
   }
@@ -226,48 +424,64 @@ const std::string& SettingReader::Value() {
 }
 
 bool ApplyCommonOptions(int& argc, char** argv, std::string* error) {
-  struct Pending {
-    std::string key;
-    std::string value;
+  auto fail = [error](std::string message) {
+    if (error) *error = std::move(message);
+    return false;
   };
-  std::vector<Pending> settings;
+  for (const auto& c : kChecked) {
+    const char* value = std::getenv(c.variable);
+    if (value && *value && !c.valid(value)) return fail(Refusal(c, c.variable, value));
+  }
+  std::map<std::string, std::string> pending;  // key -> value, the last one given
   int out = 1;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    const char* key = nullptr;
-    if (arg == "--device") key = "";
-    else if (arg == "--at") key = "clock";
-    else if (arg == "--tz") key = "tz";
-    else if (arg == "--locale") key = "locale";
-    else if (arg == "--ui-language") key = "ui-language";
-    if (!key) {
+    const Checked* c = nullptr;
+    for (const auto& k : kChecked)
+      if (arg == k.option) c = &k;
+    if (!c && arg != "--device") {
       argv[out++] = argv[i];
       continue;
     }
-    if (i + 1 >= argc) {
-      if (error) *error = std::string(arg) + " needs a value";
-      return false;
-    }
+    if (i + 1 >= argc) return fail(std::string(arg) + " needs a value");
     std::string value = argv[++i];
-    if (*key == '\0') {
+    if (!c) {
       State& s = state();
       std::lock_guard lock(s.mutex);
       s.commandLineFolder = value;
+    } else if (!value.empty() && !c->valid(value)) {
+      return fail(Refusal(*c, c->option, value));
     } else {
-      settings.push_back({key, value});
+      pending[c->key] = value;
     }
   }
   argc = out;
   argv[argc] = nullptr;
-  for (const auto& p : settings) SetSetting(p.key, p.value);
+  if (pending.empty()) return true;
+  // An instant without a zone is local time in the zone this command line
+  // leaves the device in, stored as the UT instant it names.
+  if (auto clockValue = pending.find("clock"); clockValue != pending.end()) {
+    const char* tzOverride = std::getenv("SELENODIA_TZ");
+    auto tz = pending.find("tz");
+    std::optional<std::string> zone;
+    if (tzOverride && *tzOverride) zone = tzOverride;
+    else if (tz != pending.end()) zone = tz->second;
+    std::string stored;
+    clock::ReadSetting(clockValue->second, &stored, zone ? &*zone : nullptr);
+    clockValue->second = stored;
+  }
+  std::string why;
+  if (!StoreSettings({pending.begin(), pending.end()}, &why))
+    return fail("cannot store the device's settings: " + why);
   return true;
 }
 
 const char* CommonOptionsHelp() {
   return "  --device DIR   the device folder (default: ~/.local/share/selenodia/device;\n"
          "                 SELENODIA_DEVICE overrides)\n"
-         "  --at TIME      fix the device clock at an ISO 8601 instant (stored)\n"
-         "  --tz ZONE      the device time zone: an IANA name or an offset (stored)\n"
+         "  --at TIME      fix the device clock at an ISO 8601 instant, local time\n"
+         "                 without a zone; now for the real clock (stored)\n"
+         "  --tz ZONE      the device time zone: an IANA name, UTC+hh:mm or +hh:mm (stored)\n"
          "  --locale L     the device user locale: an LCID or a tag such as ja-JP (stored)\n"
          "  --ui-language L\n"
          "                 the language of the device's texts, an LCID or a tag (stored;\n"

@@ -5,7 +5,8 @@
 // LCID table (uloc_getLocaleForLCID); an LCID that table does not know is
 // invalid. LOCALE_USER_DEFAULT (0x400), LOCALE_SYSTEM_DEFAULT (0x800) and
 // LOCALE_NEUTRAL (0) name the device locale, device setting "locale": an
-// LCID "0x0411" or a language tag "ja-JP" (ja-JP when unset or not known).
+// LCID "0x0411" or "1041", or a language tag "ja-JP" (ja-JP when unset; a
+// value naming no locale is refused by the programs, IsLocaleSetting).
 // The device has one locale, so the user and system defaults agree.
 //
 // User interface language. The language the device's texts are in (the
@@ -90,6 +91,7 @@
 #include <mutex>
 
 #include "kernel/locale_internal.h"
+#include "kernel/nls_settings.h"
 #include "selenodia/device.h"
 
 namespace selenodia::nls {
@@ -116,12 +118,17 @@ bool IcuForLcid(LCID lcid, std::string* icu) {
   return true;
 }
 
+// The LCID a setting names ("0x0411", "1041", "ja-JP"); 0 for none.
 LCID LcidFromSetting(const std::string& setting) {
-  if (setting.size() > 2 && setting[0] == '0' && (setting[1] == 'x' || setting[1] == 'X')) {
+  const bool hex = setting.size() > 2 && setting[0] == '0' && (setting[1] == 'x' || setting[1] == 'X');
+  const bool decimal = !setting.empty() && setting.find_first_not_of("0123456789") == std::string::npos;
+  if (hex || decimal) {
+    const char* digits = setting.c_str() + (hex ? 2 : 0);
+    if (setting.size() > 10 || std::strspn(digits, "0123456789abcdefABCDEF") != std::strlen(digits)) return 0;
     char* end = nullptr;
-    const unsigned long v = std::strtoul(setting.c_str() + 2, &end, 16);
+    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
     std::string icu;
-    if (end && *end == 0 && v > 0 && v <= 0xFFFFFFFFul && IcuForLcid(static_cast<LCID>(v), &icu))
+    if (end && *end == 0 && v > 0 && v <= 0xFFFFFFFFull && IcuForLcid(static_cast<LCID>(v), &icu))
       return static_cast<LCID>(v);
     return 0;
   }
@@ -493,6 +500,12 @@ LCID DeviceLcid() {
   c.deviceSetting = setting;
   c.deviceLcid = lcid;
   return lcid;
+}
+
+bool IsLocaleSetting(const std::string& value) {
+  std::string icu;
+  const LCID lcid = LcidFromSetting(value);
+  return lcid != 0 && IcuForLcid(lcid, &icu);
 }
 
 LANGID DeviceUiLanguage() {

@@ -4,8 +4,10 @@
 // The setting is an IANA zone name ("Asia/Tokyo", the default), a zone name
 // of the platform itself ("Tokyo Standard Time", mapped through ICU's
 // table), or a fixed offset "UTC", "UTC+09:00", "UTC-05:30" (also "UTC+9",
-// "UTC+0930"; at most 18 hours). Anything else names no zone: the record
-// is zeroed and TIME_ZONE_ID_INVALID is answered, so local time equals UT.
+// "UTC+0930"; at most 18 hours), with or without the "UTC" ("+09:00").
+// IsZoneSetting tells these from anything else, which the programs refuse;
+// a stored value that names no zone reads as none: the record is zeroed and
+// TIME_ZONE_ID_INVALID is answered, so local time equals UT.
 //
 // The record is built from the zone's rules near the device clock's
 // instant: Bias is minus the standard offset, StandardBias 0, DaylightBias
@@ -38,6 +40,7 @@
 #include <string>
 
 #include "kernel/calendar.h"
+#include "kernel/nls_settings.h"
 #include "kernel/time_internal.h"
 #include "selenodia/clock.h"
 #include "selenodia/device.h"
@@ -95,17 +98,20 @@ InfoCache& infoCache() {
   return c;
 }
 
-// "UTC", "UTC+09:00", "UTC-5", "UTC+0530": the offset in minutes.
+// "UTC", "UTC+09:00", "UTC-5", "UTC+0530", "+09:00": the offset in minutes.
 bool ParseFixedOffset(const std::string& text, int* minutes) {
-  if (text.size() < 3 || strncasecmp(text.c_str(), "UTC", 3) != 0) return false;
-  if (text.size() == 3) {
-    *minutes = 0;
-    return true;
+  size_t at = 0;
+  if (text.size() >= 3 && strncasecmp(text.c_str(), "UTC", 3) == 0) {
+    if (text.size() == 3) {
+      *minutes = 0;
+      return true;
+    }
+    at = 3;
   }
-  const char sign = text[3];
+  if (at >= text.size()) return false;
+  const char sign = text[at];
   if (sign != '+' && sign != '-') return false;
-  std::string digits;
-  std::string rest = text.substr(4);
+  std::string rest = text.substr(at + 1);
   const auto colon = rest.find(':');
   int h = 0, m = 0;
   auto allDigits = [](const std::string& s) {
@@ -270,16 +276,34 @@ DWORD BuildZoneInformation(const icu::TimeZone& zone, UDate now, int32_t raw, in
 
 }  // namespace
 
-bool ZoneOffsetAt(long long utcTicks, int* offsetMinutes) {
+namespace {
+
+bool OffsetIn(const Zone& z, long long utcTicks, int* offsetMinutes) {
   *offsetMinutes = 0;
-  auto z = CurrentZone();
-  if (!z->zone) return false;
+  if (!z.zone) return false;
   UErrorCode status = U_ZERO_ERROR;
   int32_t raw = 0, dst = 0;
-  z->zone->getOffset(TicksToUdate(utcTicks), false, raw, dst, status);
+  z.zone->getOffset(TicksToUdate(utcTicks), false, raw, dst, status);
   if (U_FAILURE(status)) return false;
   *offsetMinutes = (raw + dst) / 60000;
   return true;
+}
+
+}  // namespace
+
+bool ZoneOffsetAt(long long utcTicks, int* offsetMinutes) { return OffsetIn(*CurrentZone(), utcTicks, offsetMinutes); }
+
+bool IsZoneSetting(const std::string& value) { return MakeZone(value)->zone != nullptr; }
+
+long long LocalToUniversal(long long localTicks, const std::string* zone) {
+  const auto z = zone ? MakeZone(*zone) : CurrentZone();
+  // The offset in force at the local time: tried at the local time read as
+  // UT, then again at the instant that gives, which settles it across a
+  // transition (a local time skipped by one reads with the earlier offset).
+  int first = 0, second = 0;
+  OffsetIn(*z, localTicks, &first);
+  OffsetIn(*z, localTicks - first * clock::kTicksPerMinute, &second);
+  return localTicks - second * clock::kTicksPerMinute;
 }
 
 }  // namespace selenodia::nls

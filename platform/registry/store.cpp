@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 #include <unicode/uchar.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "selenodia/device.h"
 #include "selenodia/registry.h"
 #include "selenodia/text.h"
@@ -168,17 +171,61 @@ Store* Store::Open(const std::string& path) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  auto* store = new Store(db);
-  if (!store->Initialise()) {
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    auto* store = new Store(db);
+    if (store->Initialise()) return store;
     delete store;
-    return nullptr;
+  } else {
+    sqlite3_close(db);
   }
-  return store;
+  return OpenForReading(path);
+}
+
+namespace {
+
+// `path` as an SQLite URI file name, with `query` appended.
+std::string Uri(const std::string& path, const char* query) {
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      char buf[4];
+      snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "?" + query;
+}
+
+}  // namespace
+
+Store* Store::OpenForReading(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  // Read-only, first with the WAL's shared index as it is; then reading
+  // the WAL itself into memory, for an index that cannot be grown or
+  // written; and, without a WAL, the file as it stands (it holds every
+  // commit then), creating nothing beside it.
+  const std::filesystem::path wal = path + "-wal";
+  const bool walInUse = std::filesystem::file_size(wal, ec) > 0 && !ec;
+  for (const char* query : {"mode=ro", "mode=ro&readonly_shm=1", "immutable=1"}) {
+    if (walInUse && query[0] == 'i') break;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Uri(path, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, kBusyTimeoutMs);
+      sqlite3_stmt* s = nullptr;
+      int version = -1;
+      if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        version = sqlite3_column_int(s, 0);
+      sqlite3_finalize(s);
+      if (version == kSchemaVersion) return new Store(db);
+    }
+    sqlite3_close(db);
+  }
+  return nullptr;
 }
 
 Store::~Store() {

@@ -58,8 +58,9 @@ bool operator==(const ValueData& a, const ValueData& b);
 class Store {
  public:
   // The store of the device in use, opened (and created with the default
-  // device content) on first use and reopened when the device changes.
-  // Null when the database cannot be opened.
+  // device content) on first use and reopened when the device changes;
+  // read-only when it can be read but not written. Null when the database
+  // cannot be opened (the Reg* calls answer ERROR_REGISTRY_IO_FAILED).
   static Store* Current();
   // The device generation Current() last opened.
   static unsigned OpenedGeneration();
@@ -118,6 +119,9 @@ class Store {
  private:
   explicit Store(sqlite3* db) : db_(db) {}
   static Store* Open(const std::string& path);
+  // A database that cannot be opened for writing (a full disk, a read-only
+  // folder) opened for reading alone; its writes fail.
+  static Store* OpenForReading(const std::string& path);
   bool Initialise();
   sqlite3_stmt* Prepare(const char* sql);
   bool Exec(const char* sql);

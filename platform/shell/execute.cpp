@@ -22,6 +22,7 @@
 
 #include "selenodia/programs.h"
 #include "selenodia/text.h"
+#include "automation/records.h"
 #include "shell/internal.h"
 #include "user/user.h"
 
@@ -34,8 +35,7 @@ using programs::StartRecord;
 struct Records {
   std::mutex mutex;
   std::condition_variable ended;
-  std::vector<StartRecord> starts;
-  size_t generation = 0;  // counts ClearStartRecords, so a late waiter finds its record gone
+  automation::RecordLog<StartRecord> starts;  // a late waiter finds its record gone once dropped
   int running = 0;        // host programs not yet ended
 };
 
@@ -44,20 +44,18 @@ Records& R() {
   return *r;
 }
 
-size_t AddRecord(const StartRecord& record, size_t* generation) {
+size_t AddRecord(const StartRecord& record) {
   Records& r = R();
   std::lock_guard lock(r.mutex);
-  r.starts.push_back(record);
-  *generation = r.generation;
-  return r.starts.size() - 1;
+  return r.starts.Add(record);
 }
 
-void WatchChild(pid_t pid, size_t index, size_t generation) {
+void WatchChild(pid_t pid, size_t index) {
   {
     std::lock_guard lock(R().mutex);
     ++R().running;
   }
-  std::thread([pid, index, generation] {
+  std::thread([pid, index] {
     int status = 0;
     pid_t got;
     do {
@@ -66,9 +64,9 @@ void WatchChild(pid_t pid, size_t index, size_t generation) {
     Records& r = R();
     {
       std::lock_guard lock(r.mutex);
-      if (r.generation == generation && index < r.starts.size()) {
-        r.starts[index].ended = true;
-        r.starts[index].exitStatus = got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (StartRecord* start = r.starts.Find(index)) {
+        start->ended = true;
+        start->exitStatus = got == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       --r.running;
       r.ended.notify_all();
@@ -225,7 +223,7 @@ Outcome Start(const SHELLEXECUTEINFO& info, StartRecord* r, pid_t* child) {
 std::vector<StartRecord> StartRecords() {
   Records& r = R();
   std::lock_guard lock(r.mutex);
-  return r.starts;
+  return r.starts.All();
 }
 
 void WaitForStartedPrograms() {
@@ -237,8 +235,7 @@ void WaitForStartedPrograms() {
 void ClearStartRecords() {
   Records& r = R();
   std::lock_guard lock(r.mutex);
-  r.starts.clear();
-  ++r.generation;
+  r.starts.Clear();
 }
 
 }  // namespace selenodia::shell
@@ -261,9 +258,8 @@ SELENODIA_API BOOL WINAPI ShellExecuteEx(LPSHELLEXECUTEINFO info) {
   Outcome outcome = Start(*info, &record, &child);
   record.outcome = outcome.kind;
   record.error = outcome.error;
-  size_t generation = 0;
-  size_t index = AddRecord(record, &generation);
-  if (child > 0) WatchChild(child, index, generation);
+  const size_t index = AddRecord(record);
+  if (child > 0) WatchChild(child, index);
 
   if (outcome.error == 0) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(42));

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "host.h"
 #include "install_test_support.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
@@ -573,9 +574,12 @@ TEST_F(PackageTest, WithADeviceWindowOpenTheQuestionsAreAnsweredThere) {
 }
 
 TEST_F(PackageTest, TheQuestionOnTheDeviceScreen) {
-  // This process is the device window: it serves the desktop, and the
-  // installer's question about the package folder (unsigned, as folders
-  // are) is drawn on its screen, where it is captured.
+  // This process is the device window: a Today screen that serves the
+  // desktop, and the installer's question about the package folder
+  // (unsigned, as folders are) is drawn on its screen, where it is captured.
+  selenodia::today::Host host;
+  ASSERT_TRUE(host.Start(nullptr));
+  ASSERT_TRUE(host.Settle());
   std::string error;
   ASSERT_TRUE(selenodia::programs::Register(u"\\Windows\\selenodia-install.exe", SELENODIA_INSTALL, &error)) << error;
   ASSERT_TRUE(selenodia::desktop::Serve(&error)) << error;
@@ -591,6 +595,7 @@ TEST_F(PackageTest, TheQuestionOnTheDeviceScreen) {
   selenodia::automation::PumpUntil([] { return selenodia::automation::Starts().back().ended; });
   selenodia::automation::OnModalShown(nullptr);
   selenodia::desktop::StopServing();
+  host.Stop();
   std::vector<selenodia::automation::MessageBoxRecord> boxes = selenodia::automation::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(selenodia::text::Utf8(boxes[0].text), "Selenodiaの発行元を確認できません。インストールしますか?");

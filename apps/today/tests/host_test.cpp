@@ -4,6 +4,7 @@
 #include <todaycmn.h>
 
 #include "background.h"
+#include "child_process.h"
 #include "selenodia/automation.h"
 #include "selenodia/png.h"
 #include "today_test_support.h"
@@ -14,6 +15,13 @@ namespace {
 using selenodia::today::Host;
 using ::testing::ElementsAre;
 using ::testing::Each;
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 TEST_F(TodayTest, StartLoadsTheItemThenAsksItsHeightOnceTheShellIsReady) {
   AddItem("A", {{"Enabled", 1}, {"Height", 30}});
@@ -366,6 +374,107 @@ TEST_F(TodayTest, ReloadOn0xF2SentOrPostedToTheDesktopUnloadsAndLoadsTheItems) {
     EXPECT_TRUE(WithoutQueries(Log()).empty());
     SetDword("B", "Enabled", 1);
   }
+}
+
+TEST_F(TodayTest, KeysNamingOneLibraryLoadItOnceAndTheScreenSettles) {
+  for (int keys : {2, 500}) {
+    AddItem("A", {{"Height", 30}});
+    // The same file in other spellings, as other keys name it.
+    for (int k = 1; k < keys; ++k) {
+      const std::string name = "B" + std::to_string(k);
+      SetString(name, u"DLL", k % 2 ? u"\\PROGRAM FILES\\test\\a.dll" : u"\\Program Files\\Test\\A.dll");
+      SetDword(name, "Enabled", 1);
+    }
+    ClearLog();
+    Host host;
+    ASSERT_TRUE(host.Start(nullptr));
+    EXPECT_TRUE(host.Settle()) << keys;
+    ASSERT_EQ(host.ItemCount(), 1u) << keys;
+    EXPECT_EQ(std::u16string(host.Item(0).szName), u"A");
+    EXPECT_THAT(Matching(Log(), "A init"), ElementsAre("A init 0")) << keys;
+    host.Stop();
+  }
+}
+
+// Installs the build's package in `device` as a person would: the build's
+// certificate trusted, then the package installed.
+void InstallPackage(const std::filesystem::path& device) {
+  const selenodia::test::SpawnOptions options{.device = device, .unset = {"SELENODIA_*"}};
+  const auto trusted = selenodia::test::RunProgram({SELENODIA_INSTALL, "trust", SELENODIA_SIGNING_CERT}, options);
+  ASSERT_EQ(0, trusted.status) << trusted.err;
+  const auto installed =
+      selenodia::test::RunProgram({SELENODIA_INSTALL, "install", SELENODIA_PACKAGE "/Selenodia.cab"}, options);
+  ASSERT_EQ(0, installed.status) << installed.err;
+}
+
+// The Today screen program itself with the real item: a second key naming
+// the item's library is left out with a line, and the screen is written.
+TEST(TodayProgram, KeysNamingTheItemsLibraryAreLeftOutWithALine) {
+  for (int keys : {2, 500}) {
+    selenodia::test::TempDevice device;
+    ASSERT_NO_FATAL_FAILURE(InstallPackage(device.folder()));
+    for (int k = 1; k < keys; ++k) {
+      HKEY key = nullptr;
+      const std::u16string path = u"Software\\Microsoft\\Today\\Items\\Copy" + selenodia::text::Utf16(std::to_string(k));
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr));
+      const std::u16string dll = u"\\Program Files\\Selenodia\\Selenodia.dll";
+      RegSetValueExW(key, u"DLL", 0, REG_SZ, reinterpret_cast<const BYTE*>(dll.c_str()), static_cast<DWORD>((dll.size() + 1) * 2));
+      const DWORD one = 1;
+      RegSetValueExW(key, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+      RegCloseKey(key);
+    }
+    const auto shot = device.folder() / "shot.png";
+    const auto r = selenodia::test::RunProgram(
+        {SELENODIA_TODAY, "--device", device.folder().string(), "--at", "2010-01-01T12:00:00Z", "--shot", shot.string()},
+        {.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}}, std::chrono::minutes(2));
+    EXPECT_EQ(0, r.status) << keys << r.err;
+    // Every key but the first in stacking order ("Copy1" ... before
+    // "Selenodia") is left out.
+    EXPECT_EQ(static_cast<size_t>(keys - 1), Matching(Split(r.err), "selenodia-today: item ").size()) << r.err;
+    EXPECT_THAT(Split(r.err), Each(::testing::HasSubstr("left out: its library \\Program Files\\Selenodia\\Selenodia.dll is item Copy1's")));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+  }
+}
+
+// The Today screen on a device folder it cannot write: it starts, writes
+// its shot elsewhere and says once what it cannot store. The folder is
+// made read-only by a read-only bind mount in a mount namespace of the
+// child's own (as root, whom permissions do not stop), else by its modes.
+TEST(TodayProgram, StartsOnAReadOnlyDeviceAndSaysOnceWhatItCannotStore) {
+  selenodia::test::TempDevice device;
+  ASSERT_NO_FATAL_FAILURE(InstallPackage(device.folder()));
+  const std::filesystem::path shots = std::filesystem::path(::testing::TempDir()) / ("ro-shots-" + std::to_string(getpid()));
+  std::filesystem::create_directories(shots);
+  const std::string folder = device.folder().string();
+  std::vector<std::string> today = {SELENODIA_TODAY, "--device", folder, "--screen", "320x240", "--dpi", "96",
+                                    "--shot", (shots / "ro.png").string()};
+  std::vector<std::string> args;
+  const bool root = geteuid() == 0;
+  if (root) {
+    args = {"unshare", "-m", "/bin/sh", "-c",
+            "mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\"", folder};
+  } else {
+    std::filesystem::permissions(device.folder(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                      std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+  }
+  args.insert(args.end(), today.begin(), today.end());
+  const auto r = selenodia::test::RunProgram(args, {.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SELENODIA_*"}},
+                                             std::chrono::minutes(1));
+  if (!root) std::filesystem::permissions(device.folder(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  if (root && r.err.find("mount") != std::string::npos && r.status != 0)
+    GTEST_SKIP() << "no read-only bind mount here: " << r.err;
+  EXPECT_EQ(0, r.status) << r.err;
+  selenodia::png::Image shot;
+  ASSERT_TRUE(selenodia::png::Read(shots / "ro.png", &shot, nullptr)) << r.err;
+  EXPECT_EQ(320, shot.width);  // the settings it could not store hold for the run
+  const auto lines = Split(r.err);
+  EXPECT_EQ(1u, Matching(lines, "selenodia-today: setting screen not stored: ").size()) << r.err;
+  EXPECT_EQ(1u, Matching(lines, "selenodia-today: setting dpi not stored: ").size()) << r.err;
+  EXPECT_EQ(1u, Matching(lines, "selenodia-today: the device folder " + folder + " cannot be written").size()) << r.err;
+  EXPECT_EQ(3u, lines.size()) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(device.folder() / "device.conf"));
+  std::filesystem::remove_all(shots);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "child_process.h"
 #include "script.h"
@@ -281,8 +282,16 @@ TEST_F(ScriptTest, AScriptSetsTheClockTapsAndComparesItsShots) {
   std::filesystem::path file = device.folder() / "scripts" / "select.txt";
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << kScript;
+  auto settings = [&] {
+    std::ifstream in(device.folder() / "device.conf", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string stored = settings();
   ScriptResult r = selenodia::today::RunScriptFile(host, file);
   ASSERT_EQ(r.status, 0) << r.message;
+  // The script's clock lasts for its run: the device's settings are as
+  // they were.
+  EXPECT_EQ(stored, settings());
   // Shots land beside the script; the tapped item shows the highlight.
   selenodia::png::Image before, selected, later;
   ASSERT_TRUE(selenodia::png::Read(file.parent_path() / "before.png", &before, nullptr));

@@ -129,6 +129,11 @@ void OnModalShown(std::function<void(HWND)> observer);
 
 /* ---- Records ------------------------------------------------------------ */
 
+/* Each kind of record (message boxes, menus, file choosers, program
+ * starts) keeps the newest kMaxRecords, the oldest going first, so that a
+ * long run does not grow without end. */
+inline constexpr size_t kMaxRecords = 1000;
+
 struct MessageBoxRecord {
   HWND owner = nullptr;
   std::u16string caption;

@@ -4,16 +4,23 @@
  * The clock answers GetSystemTime and everything built on it. It runs in
  * one of three modes, kept in the device setting "clock" so that every
  * process of the device sees the same time:
- *   "real" (or unset)    the host's real time
- *   "offset:<seconds>"   real time plus a signed offset (fractions allowed)
- *   an ISO 8601 instant  fixed there ("2010-01-01T09:00:00+09:00";
- *                        without a zone designator the instant is UT)
- * A value that is none of these reads as "real". SELENODIA_CLOCK overrides
- * the stored value for one run (see selenodia/device.h). A process reads
- * the mode when it first uses the device's clock and again when it stores
- * a new "clock" setting itself (device::SetSetting, --at); the setters
- * below change this process's clock at once and store the new mode for
- * processes that start later.
+ *   "real", "now" or unset  the host's real time
+ *   "offset:<seconds>"      real time plus a signed offset (fractions allowed)
+ *   an ISO 8601 instant     fixed there ("2010-01-01T09:00:00+09:00"); one
+ *                           without a zone designator is the device's local
+ *                           time, as ISO 8601 has it; "Z" or an offset mark
+ *                           UT
+ * ReadSetting is the one reader of these values: --at and SELENODIA_CLOCK
+ * refuse what it refuses, and a stored value that is none of these reads as
+ * "real". --at stores a local instant as the UT instant it named then, so a
+ * later change of zone does not move a fixed clock. SELENODIA_CLOCK
+ * overrides the stored value for one run (see selenodia/device.h). A
+ * process reads the mode when it first uses the device's clock and again
+ * when the "clock" setting changes in this process (device::SetSetting,
+ * --at). The setters below change this process's clock alone and store
+ * nothing: like SELENODIA_CLOCK, a script's clock and the time a stylus is
+ * held last for the run, until the process switches devices or stores a
+ * new "clock" setting.
  *
  * Instants are ticks: 100 ns intervals since 1601-01-01 00:00 UT, the
  * FILETIME count.
@@ -80,9 +87,21 @@ void Poll();
  * when a write is already due, kNever for a fixed clock with nothing due. */
 long long MillisecondsToNextMinute();
 
+/* Reads a "clock" value (the forms above); false for anything else. With
+ * `stored`, answers there the form to store: "" for the real clock (the
+ * setting removed), "offset:<seconds>", or the UT instant "...Z", a local
+ * instant read in `zone` (a "tz" value; the device's zone when null).
+ * Without `stored` it only validates, and reads no zone. */
+bool ReadSetting(std::string_view text, std::string* stored, const std::string* zone = nullptr);
+
+/* An ISO 8601 instant as the device reads it (ParseInstant, where one
+ * without a zone designator is local time in the device's zone). */
+bool ParseDeviceInstant(std::string_view text, long long* ticks);
+
 /* ISO 8601 text <-> ticks. Accepted: YYYY-MM-DD, then optionally 'T' or a
  * space, hh:mm, :ss, a fraction of up to 7 digits, and 'Z' or +hh:mm /
- * -hh:mm (also +hhmm, +hh). Years 1601 to 30827. */
+ * -hh:mm (also +hhmm, +hh); without a zone designator read as UT. Years
+ * 1601 to 30827. */
 bool ParseInstant(std::string_view text, long long* ticks);
 /* "YYYY-MM-DDThh:mm:ssZ", with a fraction only when it is not 0. */
 std::string FormatInstant(long long ticks);

@@ -6,6 +6,7 @@
  *   files/        the device's file system; device path "\" maps here
  *   registry.db   the device's registry (SQLite)
  *   device.conf   the device's settings, one "key=value" a line
+ *   device.conf.lock  held by each writer of device.conf
  *
  * The folder in use is, in this order: the one given to Use(); the
  * environment variable SELENODIA_DEVICE; the program's --device DIR; a
@@ -15,7 +16,10 @@
  * Settings are strings. The clock, time zone, locale and user interface
  * language settings can be pinned for one run by the environment variables
  * SELENODIA_CLOCK, SELENODIA_TZ, SELENODIA_LOCALE and SELENODIA_UI_LANGUAGE,
- * which take precedence over what is stored.
+ * which take precedence over what is stored. Each of these four goes
+ * through its reader's test (the one the device reads it with): a value it
+ * refuses in the environment is one line on standard error and exit 2, as
+ * it is for the options (ApplyCommonOptions).
  */
 #ifndef SELENODIA_DEVICE_H
 #define SELENODIA_DEVICE_H
@@ -78,20 +82,36 @@ std::string StoredSetting(std::string_view key, std::string_view fallback = {});
  * pairs in key order. */
 std::vector<std::pair<std::string, std::string>> StoredSettings(std::string_view prefix);
 
-/* Stores a setting in device.conf (written whole and renamed into place, so
- * a reader never sees half a file). An empty value removes the key. */
+/* Stores settings in device.conf, an empty value removing its key: under
+ * the lock every writer of the device holds, the file is read again and
+ * only these keys change, so no writer loses another's keys; the new file
+ * is written whole and synced before it is renamed into place, so a reader
+ * never sees half a file. On failure (a full disk, a read-only folder) the
+ * file and this process's settings stay as they were, and `error` gets one
+ * line. */
+bool StoreSettings(const std::vector<std::pair<std::string, std::string>>& changes, std::string* error);
+
+/* Stores one setting as StoreSettings does. A setting that cannot be
+ * stored still holds for this run, and is said once (per key and process)
+ * on standard error. */
 void SetSetting(std::string_view key, std::string_view value);
 
 /* The options every program takes, consumed from its arguments:
  *   --device DIR    the device folder (SELENODIA_DEVICE still wins)
- *   --at ISO8601    stores the clock setting (fixed at that instant)
- *   --tz ZONE       stores the time zone setting (IANA name or offset)
+ *   --at TIME       stores the clock setting: fixed at an ISO 8601 instant
+ *                   (one without a zone is local time in the zone this
+ *                   command line leaves, stored as the UT instant it
+ *                   names), or "now" / "" for the real clock
+ *   --tz ZONE       stores the time zone setting (IANA name, UTC±hh:mm,
+ *                   ±hh:mm)
  *   --locale L      stores the user locale setting (LCID or tag)
  *   --ui-language L stores the user interface language setting (the same
  *                   forms; unset, the locale's language is used)
- * On success, argv keeps the remaining arguments (argv[0] first) and argc
- * their count. On a missing option value, returns false with `error` set to
- * a one-line message. */
+ * All are stored at once, after every value passed its reader's test. On
+ * success, argv keeps the remaining arguments (argv[0] first) and argc
+ * their count. Returns false with `error` set to a one-line message, and
+ * device.conf unchanged, on a missing or refused value (also one in the
+ * environment) or when the settings cannot be stored. */
 bool ApplyCommonOptions(int& argc, char** argv, std::string* error);
 
 /* The help text lines for the options above, for a program's --help. */

@@ -111,15 +111,15 @@ TEST(ClockModes, EnvironmentWinsOverTheStoredSetting) {
   unsetenv("SELENODIA_CLOCK");
 }
 
-TEST(ClockModes, SettersChangeTheClockAndStoreTheMode) {
+TEST(ClockModes, SettersChangeThisProcesssClockAndStoreNothing) {
   selenodia::test::TempDevice device;
+  const char* stored = "2000-01-01T00:00:00Z";
+  selenodia::device::SetSetting("clock", stored);
   clk::SetFixed(Instant("2010-01-01T00:00:00Z"));
   EXPECT_EQ(Instant("2010-01-01T00:00:00Z"), clk::Now());
-  EXPECT_EQ("2010-01-01T00:00:00Z", selenodia::device::StoredSetting("clock"));
 
   clk::Advance(90500);
   EXPECT_EQ(Instant("2010-01-01T00:01:30.5Z"), clk::Now());
-  EXPECT_EQ("2010-01-01T00:01:30.5Z", selenodia::device::StoredSetting("clock"));
   clk::Advance(-30500);
   EXPECT_EQ(Instant("2010-01-01T00:01:00Z"), clk::Now());
 
@@ -139,19 +139,60 @@ TEST(ClockModes, SettersChangeTheClockAndStoreTheMode) {
                                                 ft.dwLowDateTime));
 
   clk::SetOffset(3600);
-  EXPECT_EQ("offset:3600", selenodia::device::StoredSetting("clock"));
   EXPECT_NEAR(static_cast<double>(RealNow() + 3600 * clk::kTicksPerSecond), static_cast<double>(clk::Now()),
               120.0 * clk::kTicksPerSecond);
   clk::Advance(-1500);  // a running clock moves by its offset
-  EXPECT_EQ("offset:3598.5", selenodia::device::StoredSetting("clock"));
+  EXPECT_NEAR(static_cast<double>(RealNow() + 3598.5 * clk::kTicksPerSecond), static_cast<double>(clk::Now()),
+              120.0 * clk::kTicksPerSecond);
 
   clk::SetReal();
-  EXPECT_EQ("real", selenodia::device::StoredSetting("clock"));
   EXPECT_FALSE(clk::IsFixed());
   EXPECT_NEAR(static_cast<double>(RealNow()), static_cast<double>(clk::Now()), 120.0 * clk::kTicksPerSecond);
   const long long wait = clk::MillisecondsToNextMinute();
   EXPECT_GE(wait, 0);
   EXPECT_LE(wait, 60000);
+  EXPECT_EQ(stored, selenodia::device::StoredSetting("clock"));
+
+  // A new stored setting of this process takes over from the setters.
+  clk::SetFixed(Instant("2010-01-01T00:00:00Z"));
+  selenodia::device::SetSetting("clock", "2012-06-01T08:15:00Z");
+  EXPECT_EQ(Instant("2012-06-01T08:15:00Z"), clk::Now());
+}
+
+TEST(ClockModes, ReadSettingIsTheOneReaderOfClockValues) {
+  selenodia::test::TempDevice device;
+  selenodia::device::SetSetting("tz", "Asia/Tokyo");
+  const std::string berlin = "Europe/Berlin";
+  const struct {
+    const char* text;
+    const std::string* zone;
+    const char* stored;  // null: refused
+  } cases[] = {
+      {"2010-01-01T12:00:00Z", nullptr, "2010-01-01T12:00:00Z"},
+      {"2010-01-01T12:00:00+09:00", &berlin, "2010-01-01T03:00:00Z"},
+      {"2010-01-01T12:00:00", nullptr, "2010-01-01T03:00:00Z"},  // local in the device's zone
+      {"2010-07-01T12:00:00", &berlin, "2010-07-01T10:00:00Z"},  // summer time
+      {"2010-01-01T12:00:00", &berlin, "2010-01-01T11:00:00Z"},
+      {"2010-03-28T02:30:00", &berlin, "2010-03-28T01:30:00Z"},  // skipped by the change: the earlier offset
+      {"now", nullptr, ""},
+      {"real", nullptr, ""},
+      {"", nullptr, ""},
+      {"offset:-90.5", nullptr, "offset:-90.5"},
+      {"garbage", nullptr, nullptr},
+      {"offset:12x", nullptr, nullptr},
+      {"2010-01-01T12:00:00Zjunk", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string stored = "unchanged";
+    EXPECT_EQ(c.stored != nullptr, clk::ReadSetting(c.text, nullptr)) << c.text;
+    EXPECT_EQ(c.stored != nullptr, clk::ReadSetting(c.text, &stored, c.zone)) << c.text;
+    if (c.stored) {
+      EXPECT_EQ(c.stored, stored) << c.text;
+    }
+  }
+  // A stored zoneless instant reads as local time too.
+  selenodia::device::SetSetting("clock", "2010-01-01T09:00:00");
+  EXPECT_EQ(Instant("2010-01-01T00:00:00Z"), clk::Now());
 }
 
 // Records the notifications the registry posts.

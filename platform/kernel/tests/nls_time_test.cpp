@@ -124,6 +124,8 @@ TEST_F(Time, SystemAndLocalTimeFollowTheClockAndZone) {
       {"America/New_York", At(2010, 7, 1, 6, 20, 30, 456)},
       {"UTC-05:30", At(2010, 7, 1, 4, 50, 30, 456)},
       {"UTC+14:00", At(2010, 7, 2, 0, 20, 30, 456)},
+      {"+09:00", At(2010, 7, 1, 19, 20, 30, 456)},
+      {"-0330", At(2010, 7, 1, 6, 50, 30, 456)},
       {"UTC", At(2010, 7, 1, 10, 20, 30, 456)},
   };
   for (const auto& z : zones) {

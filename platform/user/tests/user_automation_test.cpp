@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "selenodia/png.h"
+#include "selenodia/text.h"
 
 namespace {
 
@@ -125,6 +126,25 @@ TEST_F(AutomationTest, InteractiveMessageBoxWaitsForInput) {
   EXPECT_EQ(MessageBoxW(owner, u"Delete?", u"Selenodia", MB_YESNO | MB_DEFBUTTON2), IDYES);
   person.join();
   EXPECT_FALSE(automation::MessageBoxes().at(0).scripted);
+}
+
+TEST_F(AutomationTest, RecordsKeepTheNewestAndTheirWindowsStillFindThem) {
+  HWND owner = Make(nullptr, 0, 0, 240, 320);
+  Drain();
+  const size_t shown = automation::kMaxRecords + 5;
+  for (size_t i = 0; i < shown; ++i) {
+    const std::u16string text = selenodia::text::Utf16(std::to_string(i));
+    // The last box's answer lands in its record, past the dropped ones.
+    if (i + 1 == shown) automation::AnswerNextMessageBox(IDNO);
+    MessageBoxW(owner, text.c_str(), u"Selenodia", MB_YESNO);
+  }
+  const auto boxes = automation::MessageBoxes();
+  ASSERT_EQ(automation::kMaxRecords, boxes.size());
+  EXPECT_EQ(u"5", boxes.front().text);
+  EXPECT_EQ(selenodia::text::Utf16(std::to_string(shown - 1)), boxes.back().text);
+  EXPECT_EQ(IDNO, boxes.back().answer);
+  EXPECT_TRUE(boxes.back().scripted);
+  EXPECT_FALSE(boxes[boxes.size() - 2].scripted);
 }
 
 }  // namespace
