@@ -5,8 +5,8 @@
 // applications' files, staged and set-aside copies, another program's
 // files and empty folders. Whatever the journal says, the next run
 // neither crashes nor loops, and changes only what a journal read whole
-// names (a file, its staged and set-aside copies, an obsolete file, an
-// empty folder) and the journal itself; a torn or damaged journal
+// names (a file, its staged, set-aside and kept copies, an obsolete file,
+// an empty folder, registry values) and the journal itself; a torn or damaged journal
 // (ParseJournal refuses it) changes nothing but is set aside. A journal
 // that is read is the text FormatJournal makes of what was read.
 #include <windows.h>
@@ -148,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FuzzCheck(!rel.empty() && *rel.begin() != "..", "a journal path stays on the device");
       switch (e.kind) {
         case install::JournalEntry::kFile:
-          mayChange.insert(
-              {host.native(), install::Beside(host, ".old").native(), install::Beside(host, ".new").native()});
+          mayChange.insert({host.native(), install::Beside(host, ".old").native(),
+                            install::Beside(host, ".new").native(), install::Beside(host, ".kept").native()});
           break;
         case install::JournalEntry::kObsolete: mayChange.insert(host.native()); break;
         case install::JournalEntry::kFolder: emptyFolders.insert(host.native()); break;

@@ -617,6 +617,11 @@ void Journals() {
                              {JournalEntry::kObsolete, false, "Program Files/Selenodia/Old.bmp"}}};
   JournalText undone = install;
   undone.token = other;
+  // Its hook had switched the item off: the undo puts Enabled back.
+  undone.registry = {{selenodia::install::RegistryEntry::kKey, u"HKLM\\Software\\Microsoft\\Today\\Items\\Selenodia"},
+                     {selenodia::install::RegistryEntry::kValue, u"HKLM\\Software\\Microsoft\\Today\\Items\\Selenodia",
+                      u"Enabled", true, REG_DWORD, std::string("\x01\0\0\0", 4)}};
+  undone.holder = 1;
   const JournalText fresh{other, true,
                           {{JournalEntry::kFolder, false, "Program Files/Fresh"},
                            {JournalEntry::kFile, false, "Program Files/Fresh/a.txt"},

@@ -48,13 +48,24 @@ BOOL IsTodayItemEnabled() {
 BOOL DisableTodayItem() {
   HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
+  // The earlier value, put back when the Today screen does not answer.
+  DWORD earlier = 0, type = 0, size = sizeof earlier;
+  const bool hadEarlier = RegQueryValueExW(key, TEXT("Enabled"), NULL, &type, reinterpret_cast<BYTE*>(&earlier),
+                                           &size) == ERROR_SUCCESS &&
+                          type == REG_DWORD && size == sizeof earlier;
   DWORD off = 0;
   LONG rc = RegSetValueExW(key, TEXT("Enabled"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
-  RegCloseKey(key);
-  if (rc != ERROR_SUCCESS) return FALSE;
+  if (rc != ERROR_SUCCESS) {
+    RegCloseKey(key);
+    return FALSE;
+  }
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(GetDesktopWindow(), WM_WININICHANGE, kReloadTodayItems, 0, SMTO_NORMAL,
-                             kReloadTimeoutMs, &result) != 0;
+  const BOOL answered = SendMessageTimeoutW(GetDesktopWindow(), WM_WININICHANGE, kReloadTodayItems, 0, SMTO_NORMAL,
+                                            kReloadTimeoutMs, &result) != 0;
+  if (!answered && hadEarlier)
+    RegSetValueExW(key, TEXT("Enabled"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&earlier), sizeof earlier);
+  RegCloseKey(key);
+  return answered;
 }
 
 void AskDeleteSettings(HWND parent) {

@@ -45,7 +45,9 @@ BOOL IsTodayItemEnabled();
 
 // Writes "Enabled" = 0 and has the Today screen reload its items, waiting
 // for it up to kReloadTimeoutMs. FALSE when the key does not open, the
-// value cannot be written or the Today screen does not answer in time.
+// value cannot be written or the Today screen does not answer in time; in
+// that last case "Enabled" is put back as it was, so that the cancelled
+// installation or removal leaves the item shown.
 BOOL DisableTodayItem();
 
 // Asks (message 101, No the default) whether to delete the settings when

@@ -5,12 +5,14 @@
 #include <libgcab.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <memory>
-#include <set>
+#include <unordered_set>
 
 #include "quoted.h"
+#include "selenodia/text.h"
 
 namespace selenodia::install {
 
@@ -42,11 +44,6 @@ bool PlainName(const std::string& name) {
   for (unsigned char c : name)
     if (c < 0x20 || c == '/' || c == '\\' || c == ':') return false;
   return true;
-}
-
-std::string Folded(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 struct Extraction {
@@ -85,6 +82,14 @@ class QuietLibrary {
  private:
   guint id_;
 };
+
+/* Whether a failed extraction ran out of room: the disk is full, or the
+ * file size limit of the process was reached (EFBIG, for which the
+ * library has no code of its own and keeps the system's message). */
+bool NoSpace(const GError* e) {
+  return e && e->domain == G_IO_ERROR &&
+         (e->code == G_IO_ERROR_NO_SPACE || (e->message && std::strstr(e->message, g_strerror(EFBIG))));
+}
 
 /* A refused Cabinet: what was extracted of it goes. */
 void Discard(std::map<std::string, fs::path>* contents) {
@@ -147,7 +152,7 @@ bool WriteCabinet(const fs::path& out, const std::vector<std::pair<std::string, 
 }
 
 bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::string, fs::path>* contents,
-                 std::string* error) {
+                 std::string* error, const Limits& limits) {
   QuietLibrary quiet;
   contents->clear();
   GError* raw = nullptr;
@@ -164,8 +169,10 @@ bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::str
     *error = path.filename().string() + " is no readable cabinet: " + Message(raw);
     return false;
   }
-  // Names first: each plain, none twice.
-  std::set<std::string> seen;
+  // Names first: each plain, none twice; then the limits, before anything
+  // is extracted.
+  std::unordered_set<std::u16string> seen;  // folded as the device compares names
+  unsigned long long expanded = 0;
   GPtrArray* folders = gcab_cabinet_get_folders(cab.get());
   for (guint i = 0; i < folders->len; ++i) {
     GSList* files = gcab_folder_get_files(GCAB_FOLDER(g_ptr_array_index(folders, i)));
@@ -176,19 +183,29 @@ bool ReadCabinet(const fs::path& path, const fs::path& folder, std::map<std::str
         *error = path.filename().string() + " holds the file name " + Quoted(name) + ", which is not a plain file name";
         return false;
       }
-      if (!seen.insert(Folded(name)).second) {
+      if (!seen.insert(FoldedPath(text::Utf16(name))).second) {
         g_slist_free(files);
         *error = path.filename().string() + " holds " + Quoted(name) + " twice";
         return false;
       }
+      expanded += gcab_file_get_size(GCAB_FILE(f->data));
     }
     g_slist_free(files);
+  }
+  if (seen.size() > limits.files || expanded > limits.expandedBytes) {
+    *error = path.filename().string() + " holds " + std::to_string(seen.size()) +
+             (seen.size() == 1 ? " file of " : " files of ") +
+             std::to_string(expanded) + " bytes expanded, over the installer's limits (" + DescribeLimits(limits) +
+             ")";
+    return false;
   }
   Extraction x{contents, &folder, "", 0};
   Ref<GFile> target(g_file_new_for_path(folder.c_str()));
   if (!gcab_cabinet_extract_simple(cab.get(), target.get(), NameFile, &x, nullptr, &raw) || !x.error.empty()) {
     std::unique_ptr<GError, ErrorFree> e(raw);
-    *error = !x.error.empty() ? x.error : path.filename().string() + " is damaged: " + Message(raw);
+    if (!x.error.empty()) *error = x.error;
+    else if (NoSpace(raw)) *error = "no space left to extract " + path.filename().string() + " into " + folder.string();
+    else *error = path.filename().string() + " is damaged: " + Message(raw);
     Discard(contents);
     return false;
   }

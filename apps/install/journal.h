@@ -19,19 +19,40 @@
  * earlier files come back, the staged and placed ones go, and the folders
  * the run made go when they are empty.
  *
+ * The registry's part: the setup library's hooks run inside the run and
+ * may change any value (the item switched off, the settings deleted). The
+ * journal keeps, before the first hook, the keys the package and its
+ * earlier installation write, whole, and after each hook every value the
+ * hook changed, as it was before; undoing the run puts all of it back.
+ *
+ * The journal names the process that writes it (its id and start time),
+ * so that a journal whose run is still at work is never recovered.
+ *
  * The journal is text, one line an entry:
  *
  *   txn TOKEN                 24 lowercase hex digits
  *   kind install|remove
- *   file 0|1 PATH             a file placed (1: it replaces one) or taken away
+ *   holder PID START          the run's process and its start time (clock
+ *                             ticks since boot); optional
+ *   file 0|1|2 PATH           a file placed (1: it replaces one; 2: it replaces
+ *                             one nobody owns, which is kept aside beside
+ *                             it, and comes back at removal) or taken away
+ *                             (2: and the file kept aside put back)
  *   folder PATH               a folder the run makes when missing
  *   obsolete PATH             a file to delete once the run is committed
+ *   regkey xKEY               a key kept whole: at undo, the values below
+ *                             it that the journal does not list go
+ *   regvalue 1 xKEY xNAME TYPE xDATA   a value as it was, put back at undo
+ *   regvalue 0 xKEY xNAME     a value that was missing, deleted at undo
  *   end CHECKSUM              16 hex digits: FNV-1a of everything before
  *
  * PATH is relative to the device's file system root, '/' between its
- * components. A journal is read only whole: a torn or damaged one (a line
- * missing or changed, a path that is no plain device path) is set aside
- * as NAME.journal.bad and nothing is done with it.
+ * components. xKEY, xNAME and xDATA are "x" and the lowercase hex digits
+ * of the bytes (a key as "HKLM\Software\X" and a name in UTF-16LE, the
+ * data as stored); TYPE is the value's type in decimal. A journal is read
+ * only whole: a torn or damaged one (a line missing or changed, a path
+ * that is no plain device path) is set aside as NAME.journal.bad and
+ * nothing is done with it.
  */
 #ifndef SELENODIA_INSTALL_JOURNAL_H
 #define SELENODIA_INSTALL_JOURNAL_H
@@ -39,6 +60,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +79,7 @@ struct Record {
   std::u16string installDir;
   std::u16string setupDll;  // device path of the kept copy
   std::vector<std::u16string> files, folders, keys;
+  std::vector<std::u16string> kept;  // files that were there, nobody's: kept aside, back at removal
 };
 
 /* HKLM\Software\Apps\`app`; `installed` false when there is none. */
@@ -69,7 +92,9 @@ void WriteRecord(const std::u16string& app, const Record& record, registry::Batc
 /* Adds to `batch` the removal of the record of `app`. */
 void DeleteRecord(const std::u16string& app, registry::Batch* batch);
 
-/* Where a file is staged (".new") or moved aside (".old") beside its place. */
+/* Where a file is staged (".new"), moved aside (".old") or, when nobody
+ * owned it, kept aside while a package's file stands in its place
+ * (".kept") beside its place. */
 std::filesystem::path Beside(const std::filesystem::path& target, const char* suffix);
 
 /* ---- The journal text --------------------------------------------------- */
@@ -79,13 +104,52 @@ struct JournalEntry {
   Kind kind = kFile;
   bool hadEarlier = false;  // kFile: the run replaces (or removes) a file
   std::string path;         // relative to the device's root, '/' between components
+  bool kept = false;        // kFile: that file is nobody's: kept aside as ".NAME.kept" (see Beside)
+};
+
+/* A registry step of the undo: a key deleted whole, a value put back as it
+ * was or deleted. */
+struct RegistryEntry {
+  enum Kind { kKey, kValue };
+  Kind kind = kValue;
+  std::u16string key;  // with its root: "HKLM\Software\X"
+  std::u16string name;
+  bool present = false;  // kValue: the value existed
+  unsigned long type = 0;
+  std::string bytes;
 };
 
 struct JournalText {
   std::string token;
   bool install = true;  // else a removal
   std::vector<JournalEntry> entries;
+  std::vector<RegistryEntry> registry{};
+  int holder = 0;  // the process of the run; 0 when not named
+  unsigned long long holderStart = 0;
 };
+
+/* The registry's values, (key, name) to (type, bytes), keys named as
+ * RegistryEntry names them, compared ignoring case. */
+struct RegistryState {
+  struct Value {
+    std::u16string key, name;
+    unsigned long type = 0;
+    std::string bytes;
+  };
+  std::map<std::string, Value> values;  // by the folded "key\0name"
+};
+
+/* Every value of the device's registry except the volatile device state
+ * under HKLM\System\State (the clock's minute, which a wait lets pass). */
+RegistryState ReadRegistryState();
+
+/* Whether process `process` runs now and started at `start` (see
+ * ProcessStart). */
+bool ProcessRuns(int process, unsigned long long start);
+
+/* The start time of a process (clock ticks since boot); 0 when it does not
+ * run. */
+unsigned long long ProcessStart(int process);
 
 /* The text of a journal. */
 std::string FormatJournal(const JournalText& journal);
@@ -102,31 +166,46 @@ class Journal {
   Journal(const std::u16string& app, const char* kind);
   ~Journal();  // a written journal goes: the run failed and undid itself
 
-  /* A file the run places (`hadEarlier`: it replaces one) or takes away. */
-  void File(const std::filesystem::path& host, bool hadEarlier);
+  /* A file the run places (`hadEarlier`: it replaces one; `kept`: one
+   * nobody owns, kept aside) or takes away (`kept`: and puts the kept
+   * file back). */
+  void File(const std::filesystem::path& host, bool hadEarlier, bool kept = false);
   /* A folder the run will make when missing; an installation that is
    * undone, or a removal that is completed, takes it away when empty. */
   void Folder(const std::filesystem::path& host);
   /* A file to delete once the run is committed. */
   void Obsolete(const std::filesystem::path& host);
+  /* Keeps registry key `key` ("HKLM\Software\X") as it is now, whole, for
+   * the undo. */
+  void KeepKey(const std::u16string& key);
+  /* Keeps, for the undo, each value that differs now from `before` as it
+   * was then (a hook's changes). False when nothing changed. */
+  bool KeepChanges(const RegistryState& before);
 
-  /* Writes the journal, whole, before anything changes. False with a
-   * one-line `error`. */
+  /* Writes the journal, whole, before anything changes, and again (in
+   * place of the earlier one) when more is known. False with a one-line
+   * `error`. */
   bool Write(std::string* error);
 
-  /* The run is done, or undone by itself: the journal goes. */
+  /* The run is done: the journal goes. */
   void Close();
+
+  /* The run failed: the registry's values it kept are put back, and the
+   * journal goes (the run's files are undone by their owners). The
+   * destructor does this for a written journal that was not closed. */
+  void Undo();
 
   /* The run's token: the record that the run commits holds it as its txn,
    * which marks the run as committed. */
   std::u16string Token() const;
 
-  enum class Recovery { kNone, kCompleted, kUndone, kSetAside };
+  enum class Recovery { kNone, kCompleted, kUndone, kSetAside, kLive };
 
   /* Completes or undoes the run of `app` that an earlier process left;
    * kSetAside for a journal that could not be read whole (it is kept as
-   * NAME.journal.bad and nothing else changes). */
-  static Recovery Recover(const std::u16string& app);
+   * NAME.journal.bad and nothing else changes), kLive for one whose run is
+   * still at work (nothing changes; `holder` is its process). */
+  static Recovery Recover(const std::u16string& app, int* holder = nullptr);
 
   /* The host path of the journal of `app`; empty for a name that cannot
    * have one. */
@@ -135,7 +214,9 @@ class Journal {
  private:
   std::filesystem::path path_;
   JournalText text_;
-  bool written_ = false, madeFolder_ = false;
+  std::vector<JournalEntry> madeFolders_;  // the journal's own folder and its parents, when made
+  bool written_ = false;
+  bool hooksRan_ = false;  // KeepChanges was called: a hook may have changed values
 };
 
 }  // namespace selenodia::install

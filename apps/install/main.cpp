@@ -15,6 +15,8 @@
 //                        user only, as pack)
 //   --answer BUTTON      answers the next question: yes, no, ok, cancel,
 //                        abort, retry or ignore (repeat for more)
+//   --no-wait            refuses to run while another run works on the
+//                        device, instead of waiting for it
 //
 // The installer's questions (its own about a package's publisher, the
 // setup library's message boxes) are answered by --answer in order, else
@@ -29,41 +31,70 @@
 // publisher, before its setup library is loaded or any file is written.
 // A signature that does not verify refuses the package.
 //
+// One run at a time works on a device: an installation or removal holds
+// the lock file "install.lock" in the device folder (flock) from its start
+// to its end; a second run waits for it, saying so in one line.
+//
 // An installation runs in the device's order: the package is read and
-// checked whole (a damaged Cabinet, a _setup.xml naming a file the package
-// lacks, a path that would leave the device: refused before anything
-// changes), its setup library is loaded from a temporary folder and
-// Install_Init called, the files are extracted and copied, the registry
-// values written, the application recorded under HKLM\Software\Apps\NAME,
-// and Install_Exit called (with failure counts of 0: it is called only
-// once everything is in place). A removal calls Uninstall_Init, deletes the
-// files, folders and keys the package installed, then calls
-// Uninstall_Exit. A hook that cancels stops before anything is copied or
-// deleted. Files are staged beside their places and swapped in, and the
-// registry's changes (the package's values and the record) committed as
-// one batch, so a failure leaves the earlier state; a run that is killed
-// leaves a journal, and the next installation or removal of the
-// application completes or undoes what it began. A library some process
-// of the device has loaded is in use and is never replaced or deleted.
+// checked whole (over the installer's limits, a damaged Cabinet, a
+// _setup.xml naming a file the package lacks, a path that would leave the
+// device or is too long for the host: refused before anything changes),
+// files the package would take from another application are refused, and
+// the libraries it replaces must not be in use (but the Today item's own,
+// which the setup library switches off) before its setup library is loaded
+// from a temporary folder and Install_Init called. Then the files are
+// extracted and copied (a file nobody owns that stands in the way is kept
+// aside, and comes back at removal), the registry values written, the
+// application recorded under HKLM\Software\Apps\NAME, and Install_Exit
+// called (with failure counts of 0: it is called only once everything is
+// in place); when it answers codeINSTALL_EXIT_UNINSTALL the application is
+// removed again. A removal checks that none of its libraries is in use,
+// calls Uninstall_Init, deletes the files, folders and keys the package
+// installed, puts back what it kept aside, then calls Uninstall_Exit. A
+// hook that cancels stops before anything is copied or deleted. Files are
+// staged beside their places and swapped in, and the registry's changes
+// (the package's values and the record) committed as one batch, so a
+// failure leaves the earlier state; the journal, written before the first
+// hook, keeps the registry values the hooks change, so that a failed,
+// refused or killed run puts them back too. A run that is killed leaves
+// its journal, and the next installation or removal of the application
+// completes or undoes what it began. Temporary folders go when the run
+// ends, however it ends (a guard process removes them when the installer
+// is gone), and a run removes those that an earlier one left.
+//
+// Test seam: with SELENODIA_INSTALL_PAUSE=FILE in the environment an
+// installation, once its files are in place and before its registry's
+// commit, creates FILE and waits until FILE is gone.
+//
 // Errors: one line on stderr, exit 2 for bad arguments, 1 for a refused
 // package or a failure.
 
 #include <windows.h>
 
 #include <ce_setup.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cab.h"
@@ -79,6 +110,7 @@
 #include "selenodia/text.h"
 #include "signature.h"
 #include "user/user.h"
+#include "todayitems.h"
 
 namespace fs = std::filesystem;
 namespace install = selenodia::install;
@@ -92,7 +124,7 @@ constexpr int kFailure = 1;
 constexpr int kUsage = 2;
 
 const char kHelp[] =
-    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel|abort|retry|ignore]... COMMAND ARGS\n"
+    "usage: selenodia-install [device options] [--answer yes|no|ok|cancel|abort|retry|ignore]... [--no-wait] COMMAND ARGS\n"
     "\n"
     "commands:\n"
     "  install PACKAGE      install a package: a Cabinet file (build/package/Selenodia.cab)\n"
@@ -108,6 +140,12 @@ const char kHelp[] =
     "about its publisher is answered yes. The installer's and the setup library's\n"
     "questions are answered by --answer in order, else in the device window when\n"
     "one is open, else on the terminal; with nobody to ask they take their default.\n"
+    "One installation or removal runs on a device at a time: another waits for\n"
+    "it, or with --no-wait is refused. A package is refused when it goes over the\n"
+    "installer's limits:\n"
+    "  ";
+const char kHelpAfterLimits[] =
+    ".\n"
     "\n"
     "device options:\n";
 
@@ -121,12 +159,171 @@ struct Failure {
 
 [[noreturn]] void Fail(int code, const std::string& message) { throw Failure{code, message}; }
 
-/* The host path of a device path, refusing one that leaves the device. */
+/* Whether anything (a file, a folder, a link) is at `path`; never throws. */
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+bool IsFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+/* The host path of a device path, refusing one that leaves the device or
+ * that the host's file system cannot name (a name over NAME_MAX bytes, a
+ * path over PATH_MAX). */
 fs::path HostOf(const std::u16string& devicePath) {
   fs::path host;
   if (!selenodia::kernel::HostPath(devicePath.c_str(), &host))
     Fail(kFailure, "refused: \"" + Utf8(devicePath) + "\" leaves the device");
+  size_t longest = 0;
+  for (const fs::path& part : host) longest = std::max(longest, part.native().size());
+  if (longest > NAME_MAX || host.native().size() >= PATH_MAX)
+    Fail(kFailure, "refused: \"" + Utf8(devicePath) + "\" is too long for the host's file system (" +
+                       (longest > NAME_MAX ? "a name of " + std::to_string(longest) + " bytes, at most " +
+                                                 std::to_string(NAME_MAX)
+                                           : std::to_string(host.native().size()) + " bytes, at most " +
+                                                 std::to_string(PATH_MAX - 1)) +
+                       ")");
   return host;
+}
+
+/* One line for a copy that failed: running out of room says so. */
+std::string CopyError(const std::error_code& ec) {
+  if (ec == std::errc::no_space_on_device || ec == std::errc::file_too_large) return "no space left";
+  return ec.message();
+}
+
+/* ---- Temporary folders ---------------------------------------------------- */
+
+/* The temporary folders of this run. A guard process, started first,
+ * removes them when the installer is gone, however it ended (a setup
+ * library that crashed, a run killed); the run itself removes them as it
+ * ends normally. */
+class Leftovers {
+ public:
+  /* Starts the guard. */
+  static void Guard() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const pid_t guard = fork();
+    if (guard < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
+    }
+    if (guard == 0) {
+      // The guard: every line the installer writes is a folder; the pipe's
+      // end is the installer's.
+      close(fds[1]);
+      const int null = open("/dev/null", O_RDWR);
+      for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+      std::string text;
+      char buffer[4096];
+      for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+      std::error_code ec;
+      for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        fs::remove_all(text.substr(at, end - at), ec);
+      _exit(0);
+    }
+    close(fds[0]);
+    pipe_ = fds[1];
+  }
+
+  /* A folder of the run, for the guard. */
+  static void Add(const fs::path& folder) {
+    if (pipe_ < 0) return;
+    const std::string line = folder.native() + "\n";
+    if (write(pipe_, line.data(), line.size()) < 0) return;  // no guard: the run's own end removes it
+  }
+
+  /* A temporary folder on the host for this run: $TMPDIR (or /tmp)
+   * "/selenodia-install-PID-XXXXXX". */
+  static fs::path MakeHostFolder() {
+    std::string pattern = (HostTemp() / ("selenodia-install-" + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) Fail(kFailure, "cannot make a temporary folder in " + HostTemp().string());
+    Add(pattern);
+    return pattern;
+  }
+
+  /* Removes what earlier runs left: the host's folders of runs whose
+   * process is gone, and the device's \Temp\setup-* (no other run works on
+   * the device while this one holds the lock). */
+  static void RemoveStale() {
+    std::error_code ec;
+    const std::string prefix = "selenodia-install-";
+    for (fs::directory_iterator it(HostTemp(), ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      const long process = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      if (process <= 0 || (kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH)) {
+        std::error_code gone;
+        fs::remove_all(it->path(), gone);
+      }
+    }
+    fs::path temp;
+    if (!selenodia::kernel::HostPath(u"\\Temp", &temp)) return;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().rfind("setup-", 0) == 0 && IsFolder(it->path())) {
+        std::error_code gone;
+        fs::remove_all(it->path(), gone);
+      }
+  }
+
+ private:
+  static fs::path HostTemp() {
+    const char* temp = std::getenv("TMPDIR");
+    return temp && *temp ? fs::path(temp) : fs::path("/tmp");
+  }
+
+  static inline int pipe_ = -1;
+};
+
+/* ---- One run at a time ----------------------------------------------------- */
+
+/* The device's installer lock, held from Take to the end of the process. */
+class InstallerLock {
+ public:
+  InstallerLock() = default;
+  InstallerLock(const InstallerLock&) = delete;
+  InstallerLock& operator=(const InstallerLock&) = delete;
+  ~InstallerLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  /* Takes the lock; another run holding it is waited for (`wait`, with one
+   * line saying so) or refuses this one. */
+  void Take(bool wait) {
+    const fs::path file = selenodia::device::Folder() / "install.lock";
+    fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) Fail(kFailure, "cannot open " + file.string() + ": " + std::strerror(errno));
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK) Fail(kFailure, "cannot lock " + file.string() + ": " + std::strerror(errno));
+      std::string holder;
+      for (const selenodia::kernel::FileHolder& h : selenodia::kernel::FileHolders(file))
+        holder = " (process " + std::to_string(h.process) + ")";
+      const std::string other = "another run of the installer" + holder + " works on this device";
+      if (!wait) Fail(kFailure, "refused: " + other + " (--no-wait)");
+      std::fprintf(stderr, "selenodia-install: %s: waiting for it to end\n", other.c_str());
+      while (flock(fd_, LOCK_EX) != 0)
+        if (errno != EINTR) Fail(kFailure, "cannot lock " + file.string() + ": " + std::strerror(errno));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+/* The test seam: waits while the file SELENODIA_INSTALL_PAUSE names is
+ * there, after making it. */
+void PauseForTest() {
+  const char* file = std::getenv("SELENODIA_INSTALL_PAUSE");
+  if (!file || !*file) return;
+  { std::ofstream(file) << getpid() << "\n"; }
+  while (Exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 /* ---- The package -------------------------------------------------------- */
@@ -161,11 +358,12 @@ class Package {
   void OpenFolder(const fs::path& folder) {
     std::error_code ec;
     std::set<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-      std::string name = e.path().filename().string();
-      if (name[0] == '.' || e.is_directory(ec)) continue;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      std::error_code kind;
+      if (name[0] == '.' || it->is_directory(kind)) continue;
       names.insert(name);
-      contents_[name] = e.path();
+      contents_[name] = it->path();
     }
     if (ec) Fail(kFailure, "cannot read " + folder.string() + ": " + ec.message());
     if (names.count("_setup.xml")) {
@@ -179,9 +377,7 @@ class Package {
   }
 
   void OpenCabinet(const fs::path& cab) {
-    std::string pattern = (fs::temp_directory_path() / "selenodia-install-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) Fail(kFailure, "cannot make a temporary folder");
-    temp_ = pattern;
+    temp_ = Leftovers::MakeHostFolder();
     std::string error;
     fs::path scratch = temp_ / "signature";
     fs::create_directory(scratch);
@@ -220,32 +416,33 @@ void CommitRegistry(const selenodia::registry::Batch& batch) {
 /* ---- Files ----------------------------------------------------------------- */
 
 /* Puts files in place or takes them away, undoing everything on failure:
- * new files are staged beside their places, earlier ones moved aside. */
+ * new files are staged beside their places, earlier ones moved aside (or,
+ * when nobody owned them, kept aside for good). */
 class FileSwap {
  public:
   ~FileSwap() {
     if (!committed_) Undo();
   }
 
-  void Stage(const fs::path& source, const fs::path& target) {
+  /* A file to place; `keep`: the one there now is nobody's, and is kept. */
+  void Stage(const fs::path& source, const fs::path& target, bool keep = false) {
     fs::path temp = install::Beside(target, ".new");
     std::error_code ec;
     fs::remove(temp, ec);
-    entries_.push_back({target, temp, {}, false});
+    entries_.push_back({target, temp, {}, false, keep});
     if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec))
-      Fail(kFailure, "cannot copy to " + target.string() + ": " + ec.message());
+      Fail(kFailure, "cannot copy to " + target.string() + ": " + CopyError(ec));
   }
 
   /* A file to take away (at removal). */
-  void Drop(const fs::path& target) { entries_.push_back({target, {}, {}, false}); }
+  void Drop(const fs::path& target) { entries_.push_back({target, {}, {}, false, false}); }
 
   void Swap() {
     for (Entry& e : entries_) {
       std::error_code ec;
-      if (fs::is_directory(fs::symlink_status(e.target)))
-        Fail(kFailure, "cannot replace " + e.target.string() + ": a folder is in the way");
-      if (fs::exists(fs::symlink_status(e.target))) {
-        e.backup = install::Beside(e.target, ".old");
+      if (IsFolder(e.target)) Fail(kFailure, "cannot replace " + e.target.string() + ": a folder is in the way");
+      if (Exists(e.target)) {
+        e.backup = install::Beside(e.target, e.keep ? ".kept" : ".old");
         fs::remove(e.backup, ec);
         fs::rename(e.target, e.backup, ec);
         if (ec) {
@@ -264,13 +461,13 @@ class FileSwap {
     committed_ = true;
     std::error_code ec;
     for (Entry& e : entries_)
-      if (!e.backup.empty()) fs::remove(e.backup, ec);
+      if (!e.backup.empty() && !e.keep) fs::remove(e.backup, ec);
   }
 
  private:
   struct Entry {
     fs::path target, temp, backup;
-    bool placed;
+    bool placed, keep;
   };
 
   void Undo() {
@@ -297,14 +494,13 @@ class MadeFolders {
   /* Makes the folder and its missing parents. */
   void Make(const fs::path& folder) {
     std::vector<fs::path> missing;
-    for (fs::path p = folder; !p.empty() && !fs::exists(fs::symlink_status(p)); p = p.parent_path())
-      missing.push_back(p);
+    for (fs::path p = folder; !p.empty() && !Exists(p); p = p.parent_path()) missing.push_back(p);
     std::error_code ec;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (!fs::create_directory(*it, ec) && ec) Fail(kFailure, "cannot make " + it->string() + ": " + ec.message());
+      if (!fs::create_directory(*it, ec) && ec) Fail(kFailure, "cannot make " + it->string() + ": " + CopyError(ec));
       made_.push_back(*it);
     }
-    if (!fs::is_directory(folder)) Fail(kFailure, "cannot make " + folder.string() + ": a file is in the way");
+    if (!IsFolder(folder)) Fail(kFailure, "cannot make " + folder.string() + ": a file is in the way");
   }
   void Keep() { kept_ = true; }
 
@@ -313,16 +509,106 @@ class MadeFolders {
   bool kept_ = false;
 };
 
-void RefuseInUse(const fs::path& file, const std::u16string& devicePath) {
-  if (selenodia::kernel::LibraryInUse(file))
-    Fail(kFailure, "cannot replace " + Utf8(devicePath) + ": it is in use (loaded by a program of the device)");
+/* ---- Libraries in use ------------------------------------------------------- */
+
+/* The libraries of the Today screen's enabled items (folded device paths):
+ * it holds them while it shows the items, and lets them go when a setup
+ * library switches its item off. */
+std::unordered_set<std::u16string> TodayItemLibraries() {
+  std::unordered_set<std::u16string> libraries;
+  for (const TodayItemEntry& item : ReadTodayItems())
+    if (item.enabled) libraries.insert(install::FoldedPath(item.dll));
+  return libraries;
+}
+
+/* Refuses the run when one of `files` (host paths, with their device
+ * paths) is a library that a process of the device has loaded, naming the
+ * processes and what to close. `spared` libraries (folded device paths)
+ * are not checked. `verb` is what the run would do: "replace", "delete". */
+void RefuseInUse(const std::vector<fs::path>& files, const std::vector<std::u16string>& devicePaths, const char* verb,
+                 const std::unordered_set<std::u16string>& spared = {}) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (spared.count(install::FoldedPath(devicePaths[i])) || !selenodia::kernel::LibraryInUse(files[i])) continue;
+    std::string by;
+    for (const selenodia::kernel::FileHolder& h : selenodia::kernel::FileHolders(files[i]))
+      by += (by.empty() ? "" : ", ") + Utf8(h.program) + " (process " + std::to_string(h.process) + ")";
+    const bool item = TodayItemLibraries().count(install::FoldedPath(devicePaths[i])) != 0;
+    Fail(kFailure, std::string("cannot ") + verb + " " + Utf8(devicePaths[i]) + ": it is in use by " +
+                       (by.empty() ? "a program of the device" : by) + "; " +
+                       (item ? "switch its Today item off in the Today settings"
+                             : "close what uses it there (an item's options, a window of that program)") +
+                       " or close the program, then try again");
+  }
 }
 
 /* Completes or undoes what a killed run of `app` left (see journal.h). */
 void Recover(const std::u16string& app) {
-  if (install::Journal::Recover(app) == install::Journal::Recovery::kSetAside)
-    std::fprintf(stderr, "selenodia-install: the journal of an interrupted run of %s is damaged: set aside as "
-                 "\\Windows\\AppMgr\\%s.journal.bad, nothing done with it\n", Utf8(app).c_str(), Utf8(app).c_str());
+  int holder = 0;
+  switch (install::Journal::Recover(app, &holder)) {
+    case install::Journal::Recovery::kSetAside:
+      std::fprintf(stderr, "selenodia-install: the journal of an interrupted run of %s is damaged: set aside as "
+                   "\\Windows\\AppMgr\\%s.journal.bad, nothing done with it\n", Utf8(app).c_str(), Utf8(app).c_str());
+      break;
+    case install::Journal::Recovery::kLive:
+      Fail(kFailure, "a run of the installer (process " + std::to_string(holder) + ") still works on " + Utf8(app) +
+                         ": nothing done");
+    default: break;
+  }
+}
+
+/* The files every other installed application owns (folded device path
+ * to the application's name). */
+std::unordered_map<std::u16string, std::u16string> OtherOwners(const std::u16string& app) {
+  std::unordered_map<std::u16string, std::u16string> owners;
+  HKEY apps = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAppsKey, 0, 0, &apps) != ERROR_SUCCESS) return owners;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256];
+    DWORD length = 256;
+    if (RegEnumKeyExW(apps, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (lstrcmpiW(name, app.c_str()) == 0) continue;
+    install::Record r = install::ReadRecord(name);
+    for (const std::u16string& f : r.files) owners.emplace(install::FoldedPath(f), name);
+    if (!r.setupDll.empty()) owners.emplace(install::FoldedPath(r.setupDll), name);
+  }
+  RegCloseKey(apps);
+  return owners;
+}
+
+/* What an installation may do with the files already at its places. */
+struct Ownership {
+  std::vector<bool> keep;            // by file: the one there is nobody's, and is kept aside
+  std::vector<std::u16string> kept;  // every file of the package standing in for one kept aside
+};
+
+/* Refuses an installation of `app` that would take a file another
+ * application owns (one of `files`, at `targets`, or its kept setup
+ * library `keptSetup`); a file there that nobody owns is kept aside, and
+ * comes back at removal, as are those the earlier installation kept. */
+Ownership CheckOwnership(const std::u16string& app, const std::vector<std::u16string>& files,
+                         const std::vector<fs::path>& targets, const install::Record& earlier,
+                         const std::u16string& keptSetup) {
+  const std::unordered_map<std::u16string, std::u16string> owners = OtherOwners(app);
+  std::unordered_set<std::u16string> ours, keptBefore;
+  for (const std::u16string& f : earlier.files) ours.insert(install::FoldedPath(f));
+  for (const std::u16string& f : earlier.kept) keptBefore.insert(install::FoldedPath(f));
+  Ownership owned{std::vector<bool>(targets.size(), false), {}};
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const std::u16string folded = install::FoldedPath(files[i]);
+    auto owner = owners.find(folded);
+    if (owner != owners.end())
+      Fail(kFailure, "refused: " + Utf8(files[i]) + " belongs to the application " + Utf8(owner->second));
+    if (keptBefore.count(folded)) {
+      owned.kept.push_back(files[i]);
+    } else if (!ours.count(folded) && Exists(targets[i]) && !IsFolder(targets[i])) {
+      owned.keep[i] = true;
+      owned.kept.push_back(files[i]);
+    }
+  }
+  auto owner = keptSetup.empty() ? owners.end() : owners.find(install::FoldedPath(keptSetup));
+  if (owner != owners.end())
+    Fail(kFailure, "refused: " + Utf8(keptSetup) + " belongs to the application " + Utf8(owner->second));
+  return owned;
 }
 
 /* ---- The setup library ---------------------------------------------------- */
@@ -446,8 +732,9 @@ class SetupLibrary {
     std::string pattern = (temp / "setup-XXXXXX").string();
     if (!mkdtemp(pattern.data())) Fail(kFailure, "cannot make a temporary folder on the device");
     tempFolder_ = pattern;
+    Leftovers::Add(tempFolder_);
     if (!fs::copy_file(file, tempFolder_ / name, ec))
-      Fail(kFailure, "cannot copy the setup library: " + ec.message());
+      Fail(kFailure, "cannot copy the setup library: " + CopyError(ec));
     Load(u"\\Temp\\" + Utf16(tempFolder_.filename().string()) + u"\\" + Utf16(name));
   }
 
@@ -466,6 +753,18 @@ class SetupLibrary {
   HMODULE module_ = nullptr;
   fs::path tempFolder_;
 };
+
+/* Runs a hook; the registry values it changed go into the journal (written
+ * again), so that an undo puts them back. */
+template <typename Call>
+auto RunHook(install::Journal* journal, Call call) {
+  const install::RegistryState before = install::ReadRegistryState();
+  auto answer = call();
+  ReportMessageBoxes();
+  std::string error;
+  if (journal->KeepChanges(before) && !journal->Write(&error)) Fail(kFailure, error);
+  return answer;
+}
 
 /* ---- Commands ------------------------------------------------------------- */
 
@@ -493,6 +792,8 @@ void WarnOfAnotherDpi(const Package& package) {
                made.c_str(), selenodia::screen::Dpi());
 }
 
+int RemoveApp(const std::u16string& app, bool hooks);
+
 int Install(const std::vector<std::string>& args) {
   if (args.size() != 1) Fail(kUsage, "install needs one PACKAGE");
   Package package;
@@ -504,58 +805,76 @@ int Install(const std::vector<std::string>& args) {
   std::vector<fs::path> folders, targets;
   for (const std::u16string& f : plan.folders) folders.push_back(HostOf(f));
   for (const install::FileToInstall& f : plan.files) targets.push_back(HostOf(f.target));
-  fs::path installDir = HostOf(plan.installDir);
   std::u16string keptSetup;
   if (!plan.setupDll.empty()) keptSetup = u"\\Windows\\AppMgr\\" + plan.appName + u".dll";
   fs::path keptSetupHost = keptSetup.empty() ? fs::path() : HostOf(keptSetup);
 
+  // Nothing of the package runs before the user agrees to its publisher.
   ConfirmPublisher(package);
-  Recover(plan.appName);
+  // The setup library loads (its file and its form checked) before the
+  // device's state is looked at; its hooks run later.
   SetupLibrary setup;
   if (!plan.setupDll.empty()) setup.LoadFromPackage(package.File(plan.setupDll), plan.setupDll);
-  install::Record earlier = install::ReadRecord(plan.appName);
-  HWND window = InstallerWindow();
-  if (auto init = setup.Hook<pfnINSTALL_INIT>(szINSTALL_INIT)) {
-    codeINSTALL_INIT answer = init(window, TRUE, earlier.installed ? TRUE : FALSE, plan.installDir.c_str());
-    ReportMessageBoxes();
-    if (answer != codeINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the installation");
-  }
 
-  for (size_t i = 0; i < targets.size(); ++i) RefuseInUse(targets[i], plan.files[i].target);
+  Recover(plan.appName);
+  install::Record earlier = install::ReadRecord(plan.appName);
+  std::vector<std::u16string> files;
+  for (const install::FileToInstall& f : plan.files) files.push_back(f.target);
+
+  const Ownership owned = CheckOwnership(plan.appName, files, targets, earlier, keptSetup);
+  const std::vector<bool>& keep = owned.keep;
+
+  // Nothing to replace may be in use; the Today screen's items are let go
+  // when the setup library switches them off, and checked again after.
+  RefuseInUse(targets, files, "replace", TodayItemLibraries());
 
   // What the earlier installation had and this one has not: deleted once
   // the new one is committed.
-  std::vector<std::u16string> files;
-  for (const install::FileToInstall& f : plan.files) files.push_back(f.target);
-  std::vector<std::u16string> now = files;
-  if (!keptSetup.empty()) now.push_back(keptSetup);
+  std::unordered_set<std::u16string> now;
+  for (const std::u16string& f : files) now.insert(install::FoldedPath(f));
+  if (!keptSetup.empty()) now.insert(install::FoldedPath(keptSetup));
   if (!earlier.setupDll.empty()) earlier.files.push_back(earlier.setupDll);
   std::vector<fs::path> obsolete;
   for (const std::u16string& old : earlier.files) {
-    if (install::HoldsPath(now, old)) continue;
+    if (now.count(install::FoldedPath(old))) continue;
     fs::path host;
     if (selenodia::kernel::HostPath(old.c_str(), &host)) obsolete.push_back(host);
   }
 
-  // The journal, before anything changes: the files, the folders still to
-  // make (parents first), what goes after the commit.
-  std::error_code ec;
+  // The journal, before any hook runs: the files, the folders still to
+  // make (parents first), what goes after the commit, and the registry
+  // keys the package and its earlier installation write.
   install::Journal journal(plan.appName, "install");
-  for (const fs::path& t : targets) journal.File(t, fs::exists(fs::symlink_status(t, ec)));
-  if (!keptSetupHost.empty()) journal.File(keptSetupHost, fs::exists(fs::symlink_status(keptSetupHost, ec)));
+  for (size_t i = 0; i < targets.size(); ++i) journal.File(targets[i], Exists(targets[i]), keep[i]);
+  if (!keptSetupHost.empty()) journal.File(keptSetupHost, Exists(keptSetupHost));
   std::vector<fs::path> toMake = folders;
   for (const fs::path& t : targets) toMake.push_back(t.parent_path());
   if (!keptSetupHost.empty()) toMake.push_back(keptSetupHost.parent_path());
   std::set<fs::path> listed;
   for (const fs::path& f : toMake) {
     std::vector<fs::path> missing;
-    for (fs::path p = f; !p.empty() && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path()) missing.push_back(p);
+    for (fs::path p = f; !p.empty() && !Exists(p); p = p.parent_path()) missing.push_back(p);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
       if (listed.insert(*it).second) journal.Folder(*it);
   }
   for (const fs::path& o : obsolete) journal.Obsolete(o);
+  std::vector<std::u16string> written = plan.keys;
+  written.insert(written.end(), earlier.keys.begin(), earlier.keys.end());
+  std::unordered_set<std::u16string> keysKept;
+  for (const std::u16string& k : written) {
+    std::u16string key;
+    if (install::RegistryKeyPath(k, &key) && keysKept.insert(install::FoldedPath(key)).second) journal.KeepKey(key);
+  }
   std::string journalError;
   if (!journal.Write(&journalError)) Fail(kFailure, journalError);
+
+  HWND window = InstallerWindow();
+  if (auto init = setup.Hook<pfnINSTALL_INIT>(szINSTALL_INIT)) {
+    codeINSTALL_INIT answer = RunHook(
+        &journal, [&] { return init(window, TRUE, earlier.installed ? TRUE : FALSE, plan.installDir.c_str()); });
+    if (answer != codeINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the installation");
+  }
+  RefuseInUse(targets, files, "replace");
 
   // The package's folders (its MakeDir ones, and those of an earlier
   // installation) go at removal when nothing else is left in them; folders
@@ -565,13 +884,16 @@ int Install(const std::vector<std::string>& args) {
   for (const fs::path& f : folders) made.Make(f);
   for (const fs::path& t : targets) made.Make(t.parent_path());
   if (!keptSetupHost.empty()) made.Make(keptSetupHost.parent_path());
+  std::unordered_set<std::u16string> madeFolded;
+  for (const std::u16string& f : madeFolders) madeFolded.insert(install::FoldedPath(f));
   for (const std::u16string& f : earlier.folders)
-    if (!install::HoldsPath(madeFolders, f)) madeFolders.push_back(f);
+    if (madeFolded.insert(install::FoldedPath(f)).second) madeFolders.push_back(f);
 
   FileSwap swap;
-  for (size_t i = 0; i < targets.size(); ++i) swap.Stage(package.File(plan.files[i].source), targets[i]);
+  for (size_t i = 0; i < targets.size(); ++i) swap.Stage(package.File(plan.files[i].source), targets[i], keep[i]);
   if (!keptSetupHost.empty()) swap.Stage(package.File(plan.setupDll), keptSetupHost);
   swap.Swap();
+  PauseForTest();
 
   selenodia::registry::Batch registry;
   for (const std::u16string& k : plan.keys) registry.CreateKey(k);
@@ -581,18 +903,31 @@ int Install(const std::vector<std::string>& args) {
   }
   install::WriteRecord(plan.appName,
                        {.installed = true, .txn = journal.Token(), .installDir = plan.installDir, .setupDll = keptSetup,
-                        .files = files, .folders = madeFolders, .keys = plan.keys},
+                        .files = files, .folders = madeFolders, .keys = plan.keys, .kept = owned.kept},
                        &registry);
   CommitRegistry(registry);
   swap.Commit();
   made.Keep();
-  for (const fs::path& o : obsolete)
-    if (!selenodia::kernel::LibraryInUse(o)) fs::remove(o, ec);
+  std::error_code ec;
+  for (const fs::path& o : obsolete) {
+    if (selenodia::kernel::LibraryInUse(o)) continue;
+    fs::remove(o, ec);
+    // A file the earlier installation had kept aside comes back.
+    const fs::path aside = install::Beside(o, ".kept");
+    if (Exists(aside)) fs::rename(aside, o, ec);
+  }
   journal.Close();
 
   if (auto exit = setup.Hook<pfnINSTALL_EXIT>(szINSTALL_EXIT)) {
-    exit(window, plan.installDir.c_str(), 0, 0, 0, 0, 0);
+    const codeINSTALL_EXIT answer = exit(window, plan.installDir.c_str(), 0, 0, 0, 0, 0);
     ReportMessageBoxes();
+    if (answer == codeINSTALL_EXIT_UNINSTALL) {
+      // The setup library asks for the application to go again: removed
+      // without its hooks, which have had their say.
+      setup.Free();
+      RemoveApp(plan.appName, false);
+      Fail(kFailure, "the setup library undid the installation of " + Utf8(plan.appName) + ": it is removed again");
+    }
   }
   std::printf("installed %s: %zu files into %s\n", Utf8(plan.appName).c_str(), files.size(),
               Utf8(plan.installDir).c_str());
@@ -603,15 +938,13 @@ int Install(const std::vector<std::string>& args) {
 // is not taken for an empty one.
 constexpr const char* kNoRegistry = "the registry cannot be opened";
 
-int Remove(const std::vector<std::string>& args) {
-  if (args.size() != 1) Fail(kUsage, "remove needs the application's NAME");
-  std::u16string app = Utf16(args[0]);
-  if (app.empty() || app.find_first_of(u"\\/") != std::u16string::npos)
-    Fail(kUsage, "not an application name: " + args[0]);
+/* Removes the installed application `app`, calling its setup library's
+ * hooks when `hooks`. */
+int RemoveApp(const std::u16string& app, bool hooks) {
   Recover(app);
   install::Record record = install::ReadRecord(app);
   if (!record.installed && record.opened != ERROR_FILE_NOT_FOUND) Fail(kFailure, kNoRegistry);
-  if (!record.installed) Fail(kFailure, args[0] + " is not installed on this device");
+  if (!record.installed) Fail(kFailure, Utf8(app) + " is not installed on this device");
 
   // Everything the record names maps onto the device, before anything happens.
   std::vector<fs::path> files, folders;
@@ -620,50 +953,65 @@ int Remove(const std::vector<std::string>& args) {
   std::vector<std::u16string> keys;
   for (const std::u16string& k : record.keys) {
     std::u16string key;
-    if (!install::RegistryKeyPath(k, &key)) Fail(kFailure, "the record of " + args[0] + " names a bad key");
+    if (!install::RegistryKeyPath(k, &key)) Fail(kFailure, "the record of " + Utf8(app) + " names a bad key");
     keys.push_back(key);
   }
-
-  SetupLibrary setup;
-  if (!record.setupDll.empty()) setup.Load(record.setupDll);
-  HWND window = InstallerWindow();
-  if (auto init = setup.Hook<pfnUNINSTALL_INIT>(szUNINSTALL_INIT)) {
-    codeUNINSTALL_INIT answer = init(window, record.installDir.c_str());
-    ReportMessageBoxes();
-    if (answer != codeUNINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the removal");
-  }
+  std::unordered_set<std::u16string> kept;
+  for (const std::u16string& f : record.kept) kept.insert(install::FoldedPath(f));
+  RefuseInUse(files, record.files, "delete", TodayItemLibraries());
 
   install::Journal journal(app, "remove");
-  FileSwap swap;
-  std::error_code ec;
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!fs::exists(fs::symlink_status(files[i], ec))) continue;
-    RefuseInUse(files[i], record.files[i]);
-    swap.Drop(files[i]);
-    journal.File(files[i], true);
-  }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (Exists(files[i])) journal.File(files[i], true, kept.count(install::FoldedPath(record.files[i])) != 0);
   for (const fs::path& f : folders) journal.Folder(f);
   fs::path keptSetupHost;
   if (!record.setupDll.empty() && selenodia::kernel::HostPath(record.setupDll.c_str(), &keptSetupHost))
     journal.Obsolete(keptSetupHost);
+  for (const std::u16string& k : keys) journal.KeepKey(k);
   std::string journalError;
   if (!journal.Write(&journalError)) Fail(kFailure, journalError);
+
+  SetupLibrary setup;
+  HWND window = InstallerWindow();
+  if (hooks && !record.setupDll.empty()) setup.Load(record.setupDll);
+  if (auto init = hooks ? setup.Hook<pfnUNINSTALL_INIT>(szUNINSTALL_INIT) : nullptr) {
+    codeUNINSTALL_INIT answer = RunHook(&journal, [&] { return init(window, record.installDir.c_str()); });
+    if (answer != codeUNINSTALL_INIT_CONTINUE) Fail(kFailure, "the setup library cancelled the removal");
+  }
+  RefuseInUse(files, record.files, "delete");
+
+  FileSwap swap;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (Exists(files[i])) swap.Drop(files[i]);
   swap.Swap();
   selenodia::registry::Batch registry;
   for (const std::u16string& k : keys) registry.DeleteKey(k);
   install::DeleteRecord(app, &registry);
   CommitRegistry(registry);
   swap.Commit();
+  std::error_code ec;
+  for (size_t i = 0; i < files.size(); ++i)  // what the package's files stood in for comes back
+    if (kept.count(install::FoldedPath(record.files[i])) && !Exists(files[i]))
+      fs::rename(install::Beside(files[i], ".kept"), files[i], ec);
   for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-    if (fs::is_directory(*it, ec) && fs::is_empty(*it, ec)) fs::remove(*it, ec);
+    if (IsFolder(*it) && fs::is_empty(*it, ec)) fs::remove(*it, ec);
 
-  if (auto exit = setup.Hook<pfnUNINSTALL_EXIT>(szUNINSTALL_EXIT)) {
+  if (auto exit = hooks ? setup.Hook<pfnUNINSTALL_EXIT>(szUNINSTALL_EXIT) : nullptr) {
     exit(window);
     ReportMessageBoxes();
   }
   setup.Free();
   if (!keptSetupHost.empty()) fs::remove(keptSetupHost, ec);
   journal.Close();
+  return 0;
+}
+
+int Remove(const std::vector<std::string>& args) {
+  if (args.size() != 1) Fail(kUsage, "remove needs the application's NAME");
+  std::u16string app = Utf16(args[0]);
+  if (app.empty() || app.find_first_of(u"\\/") != std::u16string::npos)
+    Fail(kUsage, "not an application name: " + args[0]);
+  RemoveApp(app, true);
   std::printf("removed %s\n", args[0].c_str());
   return 0;
 }
@@ -711,8 +1059,8 @@ int Pack(const std::vector<std::string>& args) {
   std::error_code ec;
   if (!fs::is_regular_file(folder / "_setup.xml", ec)) Fail(kUsage, "no _setup.xml in " + folder.string());
   std::set<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file(ec)) names.insert(e.path().filename().string());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (std::error_code kind; it->is_regular_file(kind)) names.insert(it->path().filename().string());
   std::ifstream in(folder / "_setup.xml", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   install::Plan plan;
@@ -741,16 +1089,24 @@ int main(int argc, char** argv) {
     return kUsage;
   }
   std::vector<std::string> args(argv + 1, argv + argc);
+  InstallerLock lock;  // held to the end of the run
   try {
     // Options may stand anywhere; --answer keeps its order.
     std::vector<int> answers;
+    bool wait = true;
     for (size_t i = 0; i < args.size();) {
       if (args[i] == "--help" || args[i] == "-h") {
-        std::printf("%s%s", kHelp, selenodia::device::CommonOptionsHelp());
+        std::printf("%s%s%s%s", kHelp, install::DescribeLimits(install::Limits{}).c_str(), kHelpAfterLimits,
+                    selenodia::device::CommonOptionsHelp());
         return 0;
       }
       if (args[i].rfind("--", 0) != 0) {
         ++i;
+        continue;
+      }
+      if (args[i] == "--no-wait") {
+        wait = false;
+        args.erase(args.begin() + static_cast<long>(i));
         continue;
       }
       if (args[i] != "--answer") Fail(kUsage, "unknown option '" + args[i] + "' (see --help)");
@@ -773,13 +1129,21 @@ int main(int argc, char** argv) {
     if (command == "trust") return Trust(args);
     for (int id : answers) automation::AnswerNextMessageBox(id);
     automation::SetMessageBoxAsker(AskPerson);
-    if (command == "install") return Install(args);
-    if (command == "remove") return Remove(args);
     if (command == "list") return List(args);
-    Fail(kUsage, "unknown command '" + command + "' (see --help)");
+    if (command != "install" && command != "remove") Fail(kUsage, "unknown command '" + command + "' (see --help)");
+    // A file size limit makes writes fail (and be reported) instead of
+    // ending the run.
+    signal(SIGXFSZ, SIG_IGN);
+    Leftovers::Guard();
+    lock.Take(wait);
+    Leftovers::RemoveStale();
+    return command == "install" ? Install(args) : Remove(args);
   } catch (const Failure& f) {
     ReportMessageBoxes();
     std::fprintf(stderr, "selenodia-install: %s\n", f.message.c_str());
     return f.code;
+  } catch (const std::exception& e) {  // no call should throw; if one does, the run still undoes itself
+    std::fprintf(stderr, "selenodia-install: %s\n", selenodia::text::EscapeControls(e.what()).c_str());
+    return kFailure;
   }
 }

@@ -7,6 +7,8 @@
 
 #include <charconv>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "selenodia/programs.h"
 #include "selenodia/text.h"
@@ -125,8 +127,8 @@ bool OnlyCharacteristics(const pugi::xml_node& node, std::string* error) {
 
 class Reader {
  public:
-  Reader(const std::set<std::string>& contents, Plan* plan, std::string* error)
-      : contents_(contents), plan_(plan), error_(error) {}
+  Reader(const std::set<std::string>& contents, const Limits& limits, Plan* plan, std::string* error)
+      : contents_(contents), limits_(limits), plan_(plan), error_(error) {}
 
   bool Read(const std::string& document) {
     pugi::xml_document doc;
@@ -185,6 +187,7 @@ class Reader {
       return Fail("InstallDir " + Quoted(value("InstallDir")) + " is missing or leaves the device");
     if (InstallerFolder(plan_->installDir))
       return Fail("InstallDir " + Quoted(value("InstallDir")) + " is the installer's own folder");
+    plan_->installDir = Spelled(plan_->installDir);
     plan_->setupDll = value("SetupDLL");
     if (parms.count("SetupDLL") && !contents_.count(plan_->setupDll))
       return Fail("the setup library " + Quoted(plan_->setupDll) + " is not in the package");
@@ -228,8 +231,11 @@ class Reader {
         if (parms.size() != 1 || !parms.count("Source")) return Fail("Extract of " + Quoted(name) + " names no Source");
         std::string source = parms["Source"].attribute("value").value();
         if (!contents_.count(source)) return Fail("_setup.xml names " + Quoted(source) + ", which is not in the package");
-        for (const FileToInstall& f : plan_->files)
-          if (lstrcmpiW(f.target.c_str(), target.c_str()) == 0) return Fail(Quoted(Utf8(target)) + " is extracted twice");
+        target = Spelled(target);
+        if (!targets_.insert(FoldedPath(target)).second) return Fail(Quoted(Utf8(target)) + " is extracted twice");
+        if (plan_->files.size() >= limits_.files)
+          return Fail("the package extracts more than " + std::to_string(limits_.files) + " files (at most " +
+                      DescribeLimits(limits_) + ")");
         plan_->files.push_back(FileToInstall{target, source});
       }
     }
@@ -237,7 +243,18 @@ class Reader {
   }
 
   void AddFolder(const std::u16string& folder) {
-    if (!HoldsPath(plan_->folders, folder)) plan_->folders.push_back(folder);
+    const std::u16string spelled = Spelled(folder);
+    if (folders_.insert(FoldedPath(spelled)).second) plan_->folders.push_back(spelled);
+  }
+
+  /* `path` with each of its leading folders spelt as first given. */
+  std::u16string Spelled(std::u16string path) {
+    for (size_t end = 1; end <= path.size(); ++end) {
+      if (end != path.size() && path[end] != u'\\') continue;
+      auto [it, added] = spellings_.emplace(FoldedPath(std::u16string_view(path).substr(0, end)), path.substr(0, end));
+      if (!added) path.replace(0, end, it->second);  // folding keeps the length
+    }
+    return path;
   }
 
   bool ReadRegistry(const pugi::xml_node& node) {
@@ -270,6 +287,10 @@ class Reader {
         } else {
           return Fail("the value " + Quoted(name) + " is of datatype " + Quoted(type) + ", which this installer does not write");
         }
+        registryBytes_ += v.type == REG_DWORD ? 4 : (v.text.size() + 1) * 2;
+        if (registryBytes_ > limits_.registryBytes)
+          return Fail("the package's registry values hold more than " + std::to_string(limits_.registryBytes) +
+                      " bytes (at most " + DescribeLimits(limits_) + ")");
         plan_->values.push_back(v);
       }
     }
@@ -292,10 +313,16 @@ class Reader {
   }
 
   const std::set<std::string>& contents_;
+  const Limits& limits_;
   Plan* plan_;
   std::string* error_;
   std::map<std::string, DWORD> counts_;
   size_t made_ = 0;
+  size_t registryBytes_ = 0;
+  // Folded paths: the files to extract, the folders to make, and the
+  // spelling each folder was first given.
+  std::unordered_set<std::u16string> targets_, folders_;
+  std::unordered_map<std::u16string, std::u16string> spellings_;
 };
 
 }  // namespace
@@ -348,9 +375,26 @@ bool RegistryKeyPath(const std::u16string& text, std::u16string* path) {
   return true;
 }
 
-bool ReadPlan(const std::string& document, const std::set<std::string>& contents, Plan* plan, std::string* error) {
+bool ReadPlan(const std::string& document, const std::set<std::string>& contents, Plan* plan, std::string* error,
+              const Limits& limits) {
   *plan = Plan{};
-  return Reader(contents, plan, error).Read(document);
+  return Reader(contents, limits, plan, error).Read(document);
+}
+
+std::u16string FoldedPath(std::u16string_view path) {
+  std::u16string folded(path);
+  for (char16_t& c : folded) c = static_cast<char16_t>(towupper(c));
+  return folded;
+}
+
+std::string DescribeLimits(const Limits& limits) {
+  auto size = [](unsigned long long bytes) {
+    if (bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes % (1ull << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+  };
+  return size(limits.expandedBytes) + " expanded, " + std::to_string(limits.files) + " files, " +
+         size(limits.registryBytes) + " of registry data";
 }
 
 Plan EarlierFormPlan(const std::set<std::string>& contents) {

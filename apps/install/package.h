@@ -62,12 +62,27 @@ struct Plan {
   std::vector<RegistryValue> values;
 };
 
+/* What the installer takes in one package; a package over any of them is
+ * refused before anything of it is extracted. */
+struct Limits {
+  unsigned long long expandedBytes = 256ull << 20;  // its files, expanded
+  size_t files = 4096;                              // its files, _setup.xml included
+  size_t registryBytes = 1u << 20;                  // its registry values' data, as stored
+};
+
+/* One line for --help and the refusals: "256 MiB expanded, 4096 files,
+ * 1 MiB of registry data". */
+std::string DescribeLimits(const Limits& limits);
+
 /* The plan of a "_setup.xml" document for a package holding the files
  * named in `contents`. False with a one-line `error` for a document that
  * is not well formed, misses what it must hold, names a file the package
- * lacks, names a path that would leave the device, or writes the
- * installer's own state. */
-bool ReadPlan(const std::string& document, const std::set<std::string>& contents, Plan* plan, std::string* error);
+ * lacks, names a path that would leave the device, writes the installer's
+ * own state, or goes over `limits` (files listed, registry data). Folders
+ * spelt in several cases ("Evil", "EVIL") are one folder, as on the
+ * device: every path of the plan takes the spelling it was first given. */
+bool ReadPlan(const std::string& document, const std::set<std::string>& contents, Plan* plan, std::string* error,
+              const Limits& limits = Limits{});
 
 /* The earlier form of a package folder: every file (`contents`, which must
  * hold "Selenodia.dll") copied into \Program Files\Selenodia and the Today
@@ -87,6 +102,10 @@ bool DevicePath(const std::u16string& text, const std::u16string& installDir, st
 
 /* Whether `paths` holds `path`; device paths compare ignoring case. */
 bool HoldsPath(const std::vector<std::u16string>& paths, const std::u16string& path);
+
+/* A device path folded as the device's file system compares names (each
+ * unit with towupper), for sets and maps of paths. */
+std::u16string FoldedPath(std::u16string_view path);
 
 /* "HKLM", "HKCU" and "HKCR" keys (also spelt out), as "HKLM\A\B"; false for
  * another root, an empty name or a character a key name cannot hold. */

@@ -11,6 +11,7 @@
 
 #include <aygshell.h>
 #include <regext.h>
+#include <shellapi.h>
 
 #include <unistd.h>
 
@@ -28,6 +29,8 @@
 #include "selenodia/device.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
+#include "shell/shell.h"
+#include "user/user.h"
 
 namespace selenodia::today {
 
@@ -42,6 +45,14 @@ constexpr UINT kClockChanged = WM_USER + 1;
 
 /* The title bar's height at 96 dpi. */
 constexpr int kTitleHeight96 = 26;
+
+/* The commands of the menu bar's soft keys and of the right one's menu. */
+enum : UINT {
+  kCommandSettings = 100,  // the left soft key, and last in the menu
+  kCommandClock,
+  kCommandRotate,
+  kCommandScreenshot,
+};
 
 /* Longest time between two refresh queries while messages keep coming. */
 constexpr long long kQueryIntervalMs = 2000;
@@ -79,9 +90,38 @@ Theme ThemeFromSettings() {
 
 int TitleBarHeight() { return Scale(kTitleHeight96); }
 
+HBITMAP CreateTopDownDib(int width, int height, int bitsPerPixel, void** pixels) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = width;
+  bmi.bmiHeader.biHeight = -height;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = static_cast<WORD>(bitsPerPixel);
+  bmi.bmiHeader.biCompression = BI_RGB;
+  *pixels = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, pixels, nullptr, 0);
+  if (bitmap && !*pixels) {
+    DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  return bitmap;
+}
+
+SoftKeyLabels TodaySoftKeys() {
+  if (user::Japanese()) return {u"設定", u"メニュー"};
+  return {u"Settings", u"Menu"};
+}
+
+void RotateScreen() {
+  device::SetSetting("screen", std::to_string(screen::Height()) + "x" + std::to_string(screen::Width()));
+  automation::PostUiMetricsChange();
+}
+
 struct Host::State {
   HWND title = nullptr;
   HWND today = nullptr;
+  HWND menuBar = nullptr;
+  std::function<void()> takeScreenshot;
   std::vector<LoadedItem> items;
   unsigned itemsGeneration = 0;  // counts loads, so a loop over items sees a reload
   int selected = -1;
@@ -111,6 +151,8 @@ struct Host::State {
   void DrawWatermark(const TODAYDRAWWATERMARKINFO& info);
   void PlaceWindows();
   void FollowScreen();
+  bool MakeMenuBar();
+  void Command(UINT id);
 };
 
 namespace {
@@ -154,7 +196,15 @@ LRESULT CALLBACK TodayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN) s->Navigate(wParam);
       else if (wParam == VK_RETURN) s->Action();
-      else if (wParam == VK_TSOFT1) RunSettings(hwnd);  // the device's Settings > Today
+      else if ((wParam == VK_TSOFT1 || wParam == VK_TSOFT2) && s->menuBar)
+        SendMessageW(s->menuBar, WM_KEYDOWN, wParam, lParam);  // the soft keys are the menu bar's
+      return 0;
+    case WM_COMMAND:
+      s->Command(LOWORD(wParam));
+      return 0;
+    case WM_INITMENUPOPUP:
+      EnableMenuItem(reinterpret_cast<HMENU>(wParam), kCommandScreenshot,
+                     s->takeScreenshot ? MF_ENABLED : MF_GRAYED);
       return 0;
     case WM_LBUTTONDOWN:
       // A tap on the Today screen outside every item clears the selection.
@@ -359,23 +409,18 @@ void Host::State::Action() {
 
 bool Host::State::MakeBackground(std::string* warning) {
   ReleaseBackground();
-  RECT client{};
-  GetClientRect(today, &client);
-  int width = std::max(1, static_cast<int>(client.right)), height = std::max(1, static_cast<int>(client.bottom));
+  // The picture lies under the title bar down to the foot of the screen,
+  // its lowest rows behind the menu bar, so that the Today screen above
+  // the bar shows it as a screen without one would.
+  int width = std::max(1, screen::Width());
+  int height = std::max(1, screen::Height() - std::min(TitleBarHeight(), screen::Height()));
   Picture pic = TodayBackground(device::Setting("background"), width, height, screen::Dpi(), warning);
   if (screen::Depth() == 16) DitherTo565(&pic);
   background = std::move(pic);
 
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = width;
-  bmi.bmiHeader.biHeight = -height;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 24;
-  bmi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  backgroundBitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!backgroundBitmap || !bits) return false;
+  backgroundBitmap = CreateTopDownDib(width, height, 24, &bits);
+  if (!backgroundBitmap) return false;
   size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
   for (int y = 0; y < height; ++y) {
     auto* row = static_cast<uint8_t*>(bits) + y * stride;
@@ -405,8 +450,59 @@ void Host::State::ReleaseBackground() {
 void Host::State::PlaceWindows() {
   int width = screen::Width(), height = screen::Height();
   int titleHeight = std::min(TitleBarHeight(), height);
+  int todayHeight = std::max(0, height - titleHeight - (menuBar ? shell::MenuBarHeight() : 0));
   SetWindowPos(title, nullptr, 0, 0, width, titleHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(today, nullptr, 0, titleHeight, width, height - titleHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(today, nullptr, 0, titleHeight, width, todayHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+/* The device's menu bar below the Today screen: the left soft key opens
+ * the Today settings, the right one a menu of the device's commands. */
+bool Host::State::MakeMenuBar() {
+  SHMENUBARINFO info{};
+  info.cbSize = sizeof info;
+  info.hwndParent = today;
+  info.dwFlags = SHCMBF_EMPTYBAR;
+  if (!SHCreateMenuBar(&info)) return false;
+  menuBar = info.hwndMB;
+  bool ja = user::Japanese();
+  SoftKeyLabels labels = TodaySoftKeys();
+  HMENU commands = CreatePopupMenu();
+  AppendMenuW(commands, MF_STRING, kCommandClock, ja ? u"時計" : u"Clock");
+  AppendMenuW(commands, MF_STRING, kCommandRotate, ja ? u"画面の回転" : u"Rotate screen");
+  AppendMenuW(commands, MF_STRING, kCommandScreenshot, ja ? u"スクリーンショット" : u"Screenshot");
+  AppendMenuW(commands, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(commands, MF_STRING, kCommandSettings, ja ? u"Today の設定" : u"Today settings");
+  HMENU keys = CreateMenu();
+  AppendMenuW(keys, MF_STRING, kCommandSettings, labels.left.c_str());
+  AppendMenuW(keys, MF_POPUP, reinterpret_cast<UINT_PTR>(commands), labels.right.c_str());
+  return shell::SetSoftKeys(menuBar, keys);
+}
+
+void Host::State::Command(UINT id) {
+  switch (id) {
+    case kCommandSettings:
+      RunSettings(today);  // the device's Settings > Today
+      break;
+    case kCommandClock: {
+      // As a tap on the clock would start it.
+      SHELLEXECUTEINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SEE_MASK_FLAG_NO_UI;
+      info.hwnd = today;
+      info.lpFile = u"\\Windows\\clock.exe";
+      info.nShow = SW_SHOWNORMAL;
+      ShellExecuteEx(&info);
+      break;
+    }
+    case kCommandRotate:
+      RotateScreen();
+      break;
+    case kCommandScreenshot:
+      if (takeScreenshot) takeScreenshot();
+      break;
+    default:
+      break;
+  }
 }
 
 void Host::State::FollowScreen() {
@@ -551,17 +647,16 @@ bool Host::Start(std::string* error, std::string* warning) {
   State& s = *state_;
   running = &s;
   s.theme = ThemeFromSettings();
-  int width = screen::Width(), height = screen::Height();
-  int titleHeight = std::min(TitleBarHeight(), height);
-  s.title = CreateWindowExW(0, kTitleClass, TEXT("Today"), WS_POPUP | WS_VISIBLE, 0, 0, width, titleHeight, nullptr,
-                            nullptr, nullptr, nullptr);
-  s.today = CreateWindowExW(0, kTodayClass, TEXT("Desktop"), WS_POPUP | WS_VISIBLE, 0, titleHeight, width,
-                            height - titleHeight, nullptr, nullptr, nullptr, nullptr);
-  if (!s.title || !s.today) {
+  s.title = CreateWindowExW(0, kTitleClass, TEXT("Today"), WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr,
+                            nullptr, nullptr);
+  s.today = CreateWindowExW(0, kTodayClass, TEXT("Desktop"), WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr,
+                            nullptr, nullptr);
+  if (!s.title || !s.today || !s.MakeMenuBar()) {
     if (error) *error = "cannot create the Today windows";
     Stop();
     return false;
   }
+  s.PlaceWindows();
   std::string pictureNote;
   if (!s.MakeBackground(&pictureNote)) {
     if (error) *error = "cannot make the background picture";
@@ -611,9 +706,9 @@ void Host::Stop() {
     CloseHandle(s.ready);
     s.ready = nullptr;
   }
-  if (s.today) DestroyWindow(s.today);
+  if (s.today) DestroyWindow(s.today);  // and its menu bar
   if (s.title) DestroyWindow(s.title);
-  s.today = s.title = nullptr;
+  s.today = s.title = s.menuBar = nullptr;
   s.ReleaseBackground();
   running = nullptr;
   desktop::StopServing();
@@ -645,7 +740,10 @@ int Host::Run() {
   return got == 0 ? static_cast<int>(msg.wParam) : -1;
 }
 
+void Host::SetScreenshotTaker(std::function<void()> take) { state_->takeScreenshot = std::move(take); }
+
 HWND Host::TodayWindow() const { return state_->today; }
+HWND Host::MenuBar() const { return state_->menuBar; }
 HWND Host::TitleWindow() const { return state_->title; }
 size_t Host::ItemCount() const { return state_->items.size(); }
 const TODAYLISTITEM& Host::Item(size_t index) const { return *state_->items.at(index).record; }

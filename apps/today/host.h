@@ -10,7 +10,9 @@
  * reports to WM_TODAYCUSTOM_QUERYREFRESHCACHE, answers TODAYM_GETCOLOR and
  * TODAYM_DRAWWATERMARK and takes TODAYM_TOOKSELECTION, moves the selection
  * with the up and down keys and sends WM_TODAYCUSTOM_ACTION on Enter, opens
- * the Today settings screen (settings.h) on the left soft key, and
+ * the Today settings screen (settings.h) on the left soft key and the
+ * device's commands on the right one (the menu bar along the bottom of
+ * the screen, whose height the Today window gives up), and
  * reloads every item on WM_WININICHANGE 0xF2 sent or posted to the desktop
  * window. The named event "SYSTEM/ShellAPIReady" is set once it is up.
  *
@@ -33,6 +35,7 @@
 #include <todaycmn.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +59,25 @@ Theme ThemeFromSettings();
 
 /* The height of the title bar at the screen's dpi. */
 int TitleBarHeight();
+
+/* A DIB section of `bitsPerPixel` (24 or 32) with its rows top first, for
+ * drawing with the device's GDI; its pixels in `*pixels`. Null when it
+ * cannot be made. */
+HBITMAP CreateTopDownDib(int width, int height, int bitsPerPixel, void** pixels);
+
+/* The labels of the Today screen's soft keys in the device's language:
+ * the left one opens the Today settings, the right one the menu of the
+ * device's commands (the clock, rotating the screen, a screenshot, the
+ * Today settings). */
+struct SoftKeyLabels {
+  std::u16string left, right;
+};
+SoftKeyLabels TodaySoftKeys();
+
+/* Turns the screen (swaps the device setting "screen"'s width and height)
+ * and tells every window that the metrics changed; the waiting loop
+ * dispatches the news. */
+void RotateScreen();
 
 class Host {
  public:
@@ -96,8 +118,14 @@ class Host {
   /* Runs the message loop until WM_QUIT; answers its exit code. */
   int Run();
 
+  /* What the menu's screenshot command does (a front end's screenshot);
+   * without one the command is grayed. */
+  void SetScreenshotTaker(std::function<void()> take);
+
   /* ---- What the host holds, for front ends and tests ---- */
   HWND TodayWindow() const;
+  /* The menu bar below the Today window, with the two soft keys. */
+  HWND MenuBar() const;
   HWND TitleWindow() const;
   size_t ItemCount() const;
   /* The record of the item at `index` in stacking order. */

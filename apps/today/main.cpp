@@ -37,8 +37,11 @@ const char kHelp[] =
     "HKLM\\Software\\Microsoft\\Today\\Items, stacked below the title bar.\n"
     "With a display (and neither --shot nor --script) it opens the device\n"
     "window: the mouse is the stylus, the arrow keys the navigation pad,\n"
-    "Enter the action key, Escape the back key, F1/F2 the soft keys, F12\n"
-    "writes a screenshot. Without a display it writes a screenshot.\n"
+    "Enter the action key, Escape the back key, F1/F2 the soft keys (the\n"
+    "Today settings; a menu of the clock, rotation, a screenshot and the\n"
+    "settings), Space, Tab, Backspace, Delete, Home, End and the keypad\n"
+    "digits the device's keys, F12 writes a screenshot. Without a display\n"
+    "it writes a screenshot.\n"
     "\n"
     "options:\n"
     "  --shot OUT.png        settle, write the screen to OUT.png and exit\n"
@@ -158,6 +161,11 @@ int main(int argc, char** argv) {
     at = end + 1;
   }
   host.Settle();
+  // A person looking at an empty Today screen learns how to fill it.
+  if (shot.empty() && script.empty() && host.ItemCount() == 0)
+    std::printf("selenodia-today: no Today item on this device; install one with: selenodia-install --device %s "
+                "install Selenodia.cab (the build writes it to build/package)\n",
+                selenodia::device::Folder().c_str());
 
   if (windowed) {
     std::printf("selenodia-today: the Today screen of %s in the device window (%dx%d at %dx); close it to end\n",

@@ -5,7 +5,7 @@
  * dialog template writer), in dialog units of the device's Tahoma 9 like
  * the device's own settings pages; it then takes the whole screen, with OK
  * and Cancel in its caption where the platform's full-screen dialogs put
- * theirs.
+ * theirs, and keeps it when the screen turns.
  */
 #include "settings.h"
 
@@ -83,6 +83,10 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
       PlaceButtons(dialog);
       return TRUE;
     }
+    case WM_SIZE:
+      // The platform keeps a full-screen dialog over a turned screen.
+      PlaceButtons(dialog);
+      return TRUE;
     case WM_COMMAND: {
       int id = LOWORD(wParam);
       if (id == IDOK) {

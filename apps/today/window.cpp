@@ -11,6 +11,12 @@
  * painted screen is never shown. The sleeper waits in SDL's event wait;
  * the waker pushes an event of our own to end it.
  *
+ * A close ends the session at the first of SDL_QUIT and the window's own
+ * close event (SDL sends the former only for its last window, and only
+ * unless its hint says otherwise). SDL's wake-up of its own wait, sent to
+ * the window just as it closes, may come back as an X error, which is let
+ * go (window_x11.h) instead of ending the program.
+ *
  * SIGINT and SIGTERM close the window as its close button does. SDL's own
  * handlers would only note the signal for the next event, which an idle
  * window may wait for long; ours write to a pipe that a small thread
@@ -38,6 +44,7 @@
 #include "selenodia/device.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
+#include "window_x11.h"
 
 namespace selenodia::today {
 
@@ -77,7 +84,12 @@ Button ButtonAt(int x, int y, int width, int height) {
 
 /* The keys that are device keys; text comes through text input. */
 unsigned VirtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return '1' + static_cast<unsigned>(key - SDLK_KP_1);
   switch (key) {
+    case SDLK_KP_0: return '0';
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
     case SDLK_UP: return VK_UP;
     case SDLK_DOWN: return VK_DOWN;
     case SDLK_LEFT: return VK_LEFT;
@@ -94,6 +106,13 @@ unsigned VirtualKeyOf(SDL_Keycode key) {
     case SDLK_F2: return VK_TSOFT2;
     default: return 0;
   }
+}
+
+/* The character a device key types through TranslateMessage, which the
+ * host's text input then brings a second time; 0 for the others. */
+char16_t TypedBy(unsigned vk) {
+  if (vk == VK_SPACE) return u' ';
+  return vk >= '0' && vk <= '9' ? static_cast<char16_t>(vk) : 0;
 }
 
 /* SIGINT and SIGTERM as SDL_QUIT, while the window is open. */
@@ -175,8 +194,13 @@ struct DeviceWindow::State {
   int stylusX = 0, stylusY = 0;
   std::chrono::steady_clock::time_point heldSince;  // real time not yet given to a fixed clock
   Button pressed = Button::None;
+  char16_t typedByKey = 0;  // what the last device key typed, until its text arrives
+
+  SDL_Texture* labels[2] = {};  // the soft keys' labels, white with their coverage as alpha
+  int labelWidth[2] = {}, labelHeight[2] = {};
 
   bool MakeTexture();
+  void MakeLabels();
   void Pump();
   void Sleep(long long ms);
   bool Handle(const SDL_Event& e);
@@ -185,7 +209,7 @@ struct DeviceWindow::State {
   void Fill(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b);
   void Outline(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b);
   bool Activate(Button b);
-  void Rotate();
+  bool Quit();
   void Shot();
   void AdvanceHeldClock();
   void DevicePoint(int wx, int wy, int* x, int* y) const;
@@ -204,8 +228,64 @@ bool DeviceWindow::State::MakeTexture() {
   upload.resize(static_cast<size_t>(width) * height * 4);
   if (screen::CopyRgba(screen::Area{0, 0, width, height}, upload.data(), static_cast<size_t>(width) * 4))
     SDL_UpdateTexture(texture, nullptr, upload.data(), width * 4);
+  MakeLabels();  // the soft keys grow with the screen's width
   redraw = true;
   return true;
+}
+
+/* The soft keys' labels as the Today screen's menu bar shows them,
+ * drawn by the device's text renderer to fit the frame's buttons. */
+void DeviceWindow::State::MakeLabels() {
+  SoftKeyLabels texts = TodaySoftKeys();
+  const std::u16string* label[2] = {&texts.left, &texts.right};
+  int boxWidth = ButtonBox(Button::SoftKey1, width, height).w - 4;
+  int boxHeight = kFrameHeight - 2 * kButtonInset;
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(SYSTEM_FONT), sizeof lf, &lf);
+  lf.lfHeight = -(boxHeight - 5);
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  for (int i = 0; i < 2; ++i) {
+    if (labels[i]) SDL_DestroyTexture(labels[i]);
+    labels[i] = nullptr;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, label[i]->c_str(), static_cast<int>(label[i]->size()), &size);
+    int w = std::clamp(static_cast<int>(size.cx), 1, std::max(1, boxWidth)), h = boxHeight;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateTopDownDib(w, h, 32, &bits);
+    if (!bitmap) continue;
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, w, h};
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &all, black);
+    DeleteObject(black);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0xFF, 0xFF, 0xFF));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    ExtTextOutW(dc, 0, (h - size.cy) / 2, ETO_CLIPPED, &all, label[i]->c_str(), static_cast<UINT>(label[i]->size()),
+                nullptr);
+    // White ink whose coverage (the rendered grey) is its alpha.
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    const auto* src = static_cast<const uint8_t*>(bits);
+    for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
+      rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = 0xFF;
+      rgba[p * 4 + 3] = src[p * 4 + 1];
+    }
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    labels[i] = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!labels[i]) continue;
+    SDL_SetTextureBlendMode(labels[i], SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(labels[i], SDL_ScaleModeNearest);
+    SDL_UpdateTexture(labels[i], nullptr, rgba.data(), w * 4);
+    labelWidth[i] = w;
+    labelHeight[i] = h;
+  }
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  DeleteDC(dc);
 }
 
 DeviceWindow::DeviceWindow() : state_(std::make_unique<State>()) {}
@@ -235,6 +315,7 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (wayland && *wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!drivers.empty() && drivers.rfind("x11", 0) == 0) IgnoreWakeupsOfClosedWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError();
     SDL_Quit();
@@ -279,6 +360,10 @@ bool DeviceWindow::Open(const WindowOptions& options, std::string* error) {
 void DeviceWindow::Close() {
   State& s = *state_;
   s.signals.Stop();
+  for (SDL_Texture*& label : s.labels) {
+    if (label) SDL_DestroyTexture(label);
+    label = nullptr;
+  }
   if (s.texture) SDL_DestroyTexture(s.texture);
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   if (s.window) {
@@ -310,7 +395,9 @@ int DeviceWindow::Run(Host& host) {
   });
   automation::SetSleeper([&s](long long ms) { s.Sleep(ms); });
   automation::SetWaitHook([&s] { s.Pump(); }, std::numeric_limits<long long>::max());
+  host.SetScreenshotTaker([&s] { s.Shot(); });
   int code = host.Run();
+  host.SetScreenshotTaker(nullptr);
   automation::SetWaitHook(nullptr, 0);
   automation::SetSleeper(nullptr);
   automation::SetWaker(nullptr);
@@ -353,19 +440,14 @@ void DeviceWindow::State::DevicePoint(int wx, int wy, int* x, int* y) const {
  * the platform's loop work). */
 bool DeviceWindow::State::Handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      if (quit) return false;
-      // The loops end at WM_QUIT; without a person they stop waiting for
-      // one (a held stylus is no gesture, a box is not waited on).
-      quit = true;
-      PostQuitMessage(0);
-      automation::SetInteractive(false);
-      return true;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) return Quit();
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
         redraw = true;
       return false;
+    case SDL_QUIT:
+      return Quit();
     case SDL_MOUSEBUTTONDOWN: {
       if (e.button.button != SDL_BUTTON_LEFT || stylusDown) return false;
       int x = e.button.x / zoom, y = e.button.y / zoom;
@@ -415,6 +497,7 @@ bool DeviceWindow::State::Handle(const SDL_Event& e) {
       }
       unsigned vk = VirtualKeyOf(e.key.keysym.sym);
       if (!vk) return false;
+      typedByKey = TypedBy(vk);
       automation::KeyDown(vk);
       return true;
     }
@@ -426,12 +509,28 @@ bool DeviceWindow::State::Handle(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT: {
       std::u16string units = text::Utf16(e.text.text);
+      // The key typed it already (Space, a keypad digit).
+      bool typed = units.size() == 1 && units[0] == typedByKey;
+      typedByKey = 0;
+      if (typed) return false;
       for (char16_t u : units) automation::Char(u);
       return !units.empty();
     }
     default:
       return false;
   }
+}
+
+/* The window's close (its own, or SDL_QUIT from a signal or SDL's
+ * last-window rule, whichever comes first): the loops end at WM_QUIT and,
+ * without a person, stop waiting for one (a held stylus is no gesture, a
+ * box is not waited on). */
+bool DeviceWindow::State::Quit() {
+  if (quit) return false;
+  quit = true;
+  PostQuitMessage(0);
+  automation::SetInteractive(false);
+  return true;
 }
 
 bool DeviceWindow::State::Activate(Button b) {
@@ -444,7 +543,7 @@ bool DeviceWindow::State::Activate(Button b) {
       return true;
     }
     case Button::Rotate:
-      Rotate();
+      RotateScreen();
       return true;
     case Button::Shot:
       Shot();
@@ -453,12 +552,6 @@ bool DeviceWindow::State::Activate(Button b) {
       break;
   }
   return false;
-}
-
-void DeviceWindow::State::Rotate() {
-  int w = screen::Width(), h = screen::Height();
-  device::SetSetting("screen", std::to_string(h) + "x" + std::to_string(w));
-  automation::PostUiMetricsChange();
 }
 
 void DeviceWindow::State::Shot() {
@@ -542,10 +635,15 @@ void DeviceWindow::State::DrawFrame() {
     int cx = box.x + box.w / 2, cy = box.y + box.h / 2;
     switch (b) {
       case Button::SoftKey1:
-      case Button::SoftKey2:
-        // The bar of a soft key, whose label the device shows on its screen.
-        Fill(cx - 7, cy - 1, 14, 2, ink[0], ink[1], ink[2]);
+      case Button::SoftKey2: {
+        // The label the menu bar shows above the key.
+        int i = b == Button::SoftKey1 ? 0 : 1;
+        if (labels[i]) {
+          SDL_Rect at{(cx - labelWidth[i] / 2) * zoom, box.y * zoom, labelWidth[i] * zoom, labelHeight[i] * zoom};
+          SDL_RenderCopy(renderer, labels[i], nullptr, &at);
+        }
         break;
+      }
       case Button::Rotate:
         // The device as it will be: landscape from portrait and back.
         if (height >= width) {

@@ -3,17 +3,25 @@
  * at a display.
  *
  * An SDL2 window shows the device screen at 1x or 2x, and below it a thin
- * frame of FrameHeight() device pixels: the two soft keys at its ends and,
- * between them, the orientation switch and the screenshot button. The
+ * frame of FrameHeight() device pixels: the two soft keys at its ends,
+ * labelled as the Today screen's menu bar labels them, and, between them,
+ * the orientation switch and the screenshot button (the menu bar's right
+ * soft key offers both too). The
  * mouse is the stylus (press, move, release, within the screen), the arrow
  * keys are the navigation pad, Enter is the action key, Escape the back
- * key (it closes the front menu or box), F1 and F2 the soft keys; typed
- * text (SDL's UTF-8 text input, so an input method's text too) reaches the
- * focused window as WM_CHAR. F12 and the screenshot button write the
+ * key (it closes the front menu or box), F1 and F2 the soft keys; Space,
+ * Tab, Shift, Backspace, Delete, Home, End and the keypad digits are the
+ * device's keys of those names (Space ticks a focused check box, the
+ * digits are the number keys); other typed text (SDL's UTF-8 text input,
+ * so an input method's text too) reaches the focused window as WM_CHAR. F12 and the screenshot button write the
  * device screen to a new PNG file and print its path. The orientation
  * switch swaps the screen's width and height (the device setting
  * "screen"), re-reads the screen and tells every window that the metrics
  * changed.
+ *
+ * Closing the window (the window manager's close, SIGINT, SIGTERM) posts
+ * WM_QUIT and ends the person's session, so every loop ends at once,
+ * modal ones included.
  *
  * The window lives on the host's thread. The platform's waiting loops (the
  * host's message loop, modal menus and boxes, tap-and-hold recognition)

@@ -12,7 +12,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
+#include "child_process.h"
 #include "gdi/gdi.h"
 #include "host.h"
 #include "script.h"
@@ -36,6 +38,28 @@ const char16_t kSettingsKey[] = u"Software\\Kestu\\Selenodia";
 const char16_t kUserSkin[] = u"\\My Documents\\Soak.skn";
 
 /* The context menu's commands: the page switch and slot 1. */
+// The package the installer's runs install and remove (a folder with
+// _setup.xml, no setup library), and what it installs.
+const char kInstallerPackage[] =
+    "<wap-provisioningdoc>\n"
+    "  <characteristic type=\"Install\">\n"
+    "    <parm name=\"AppName\" value=\"SoakNotes\"/>\n"
+    "    <parm name=\"InstallDir\" value=\"%CE1%\\SoakNotes\"/>\n"
+    "  </characteristic>\n"
+    "  <characteristic type=\"FileOperation\">\n"
+    "    <characteristic type=\"%InstallDir%\">\n"
+    "      <characteristic type=\"MakeDir\"/>\n"
+    "      <characteristic type=\"notes.txt\">\n"
+    "        <characteristic type=\"Extract\"><parm name=\"Source\" value=\"notes.txt\"/></characteristic>\n"
+    "      </characteristic>\n"
+    "    </characteristic>\n"
+    "  </characteristic>\n"
+    "  <characteristic type=\"Registry\">\n"
+    "    <characteristic type=\"HKLM\\Software\\SoakNotes\"><parm name=\"Runs\" value=\"1\" datatype=\"integer\"/></characteristic>\n"
+    "  </characteristic>\n"
+    "</wap-provisioningdoc>\n";
+const char16_t kInstallerRecord[] = u"Software\\Apps\\SoakNotes";
+
 constexpr unsigned kSwitchCommand = 40001;
 constexpr unsigned kSlotOneCommand = 40002;
 
@@ -153,6 +177,7 @@ class Soak {
   void ChangeZone();
   void ChangeFormat();
   void ChangeMetrics();
+  void InstallerRuns();
 
   /* ---- Checks ---- */
   void Check(int day);
@@ -307,6 +332,7 @@ void Soak::Events(long long minute) {
   if (ofDay == 3 * 60 + 30) ChangeSkin(false);
   if (ofDay == 5 * 60 && day % 7 == 2) ChangeFormat();
   if (ofDay == 5 * 60 && day % 7 == 5) ChangeMetrics();
+  if (ofDay == 4 * 60 && day % 7 == 4) InstallerRuns();
   if (ofDay == 6 * 60) {
     SYSTEMTIME now;
     GetSystemTime(&now);
@@ -321,6 +347,62 @@ void Soak::Events(long long minute) {
     if (host_.Selected() == 0) Deselect();
     else Select();
   }
+}
+
+/* Two installations of one package, the first held at the installer's
+ * test seam (its files in place, its registry not yet committed) until the
+ * second says it waits for the device's installer lock; then the removal.
+ * Each succeeds, the device holds the package once, and after the removal
+ * nothing of it. */
+void Soak::InstallerRuns() {
+  const fs::path package = device::Folder() / "soak-package";
+  fs::create_directories(package);
+  std::ofstream(package / "_setup.xml", std::ios::binary) << kInstallerPackage;
+  std::ofstream(package / "notes.txt", std::ios::binary) << "notes\n";
+  const fs::path pause = device::Folder() / "soak-pause";
+  // The installers run on the soak's clock, as programs of the device share
+  // its time: with their own, they would write another minute into the
+  // registry's "Time" and wake the item.
+  const selenodia::test::SpawnOptions options{.device = device::Folder(),
+                                              .unset = {"DISPLAY"},
+                                              .set = {"SELENODIA_CLOCK=" + clk::FormatInstant(clk::Now())}};
+  selenodia::test::SpawnOptions held = options;
+  held.set.push_back("SELENODIA_INSTALL_PAUSE=" + pause.string());
+  // A package folder is never signed: the user agrees to its publisher.
+  const std::vector<std::string> install{SELENODIA_INSTALL, "--answer", "yes", "install", package.string()};
+  // Waits up to a minute of real time for `done`.
+  auto wait = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  };
+  selenodia::test::Child first(install, held);
+  if (!wait([&] { return fs::exists(pause); })) Fault("the first installer run did not reach its pause");
+  selenodia::test::Child second(install, options);
+  const std::string waiting = "selenodia-install: another run of the installer (process " +
+                              std::to_string(first.pid()) + ") works on this device: waiting for it to end\n";
+  if (wait([&] { return !second.Err().empty(); }) && second.Err() == waiting) ++report_.installerWaits;
+  else Fault("the second installer run did not wait for the lock: " + second.Err());
+  std::error_code ec;
+  fs::remove(pause, ec);
+  const int firstStatus = first.Wait(std::chrono::seconds(60)), secondStatus = second.Wait(std::chrono::seconds(60));
+  report_.installerRuns += 2;
+  if (firstStatus != 0 || secondStatus != 0 || !first.Err().empty())
+    Fault("an installer run under the lock failed: " + first.Err() + second.Err());
+  const fs::path notes = device::FilesRoot() / "Program Files" / "SoakNotes" / "notes.txt";
+  HKEY record = nullptr;
+  const bool recorded = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstallerRecord, 0, 0, &record) == ERROR_SUCCESS;
+  if (recorded) RegCloseKey(record);
+  if (!recorded || !fs::exists(notes)) Fault("the installations under the lock left no whole package");
+
+  selenodia::test::Child removal({SELENODIA_INSTALL, "remove", "SoakNotes"}, options);
+  ++report_.installerRuns;
+  if (removal.Wait(std::chrono::seconds(60)) != 0) Fault("the removal failed: " + removal.Err());
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kInstallerRecord, 0, 0, &record) == ERROR_SUCCESS) {
+    RegCloseKey(record);
+    Fault("the removal left the record");
+  }
+  if (fs::exists(notes.parent_path()) || fs::exists(device::FilesRoot() / "Windows" / "AppMgr" / "SoakNotes.journal"))
+    Fault("the removal left files");
 }
 
 void Soak::SwitchPage(bool byMenu) {
@@ -739,9 +821,11 @@ std::string FormatReport(const Options& options, const Report& r) {
   add("Fresh-item comparisons: %lld (%lld pixels), every one of both pages.\n", r.pixelComparisons, r.pixelsCompared);
   add("Events: %lld page switches, %lld taps, %lld holds, %lld action keys, %lld selection changes, %lld questions, "
       "%lld menus, %lld program starts, %lld skin changes through the options (%lld file choosers), %lld time zones, "
-      "%lld locale formats, %lld screen metrics, %lld reloads (%lld taps skipped before the row was known).\n",
+      "%lld locale formats, %lld screen metrics, %lld reloads (%lld taps skipped before the row was known), "
+      "%lld installer runs (%lld waited for the lock).\n",
       r.pageSwitches, r.taps, r.holds, r.keys, r.selections, r.questions, r.menus, r.starts, r.skinChanges, r.fileChoosers,
-      r.zoneChanges, r.formatChanges, r.metricChanges, r.reloads, r.positionsSkipped);
+      r.zoneChanges, r.formatChanges, r.metricChanges, r.reloads, r.positionsSkipped, r.installerRuns,
+      r.installerWaits);
   add("Faults: %zu\n", r.faultCount);
   for (const std::string& f : r.faults) out += "  " + f + "\n";
   return out;

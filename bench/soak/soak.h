@@ -19,6 +19,10 @@
 //                   change the shell announces)
 //   06:00 monthly   another time zone; the observer moves there with the next
 //                   reload
+//   04:00 weekly    two installer runs of one small package started
+//                   together (the second waits for the device's installer
+//                   lock), then its removal: each succeeds, and the device
+//                   holds the package once, then nothing of it
 // Every minute: the item gets exactly one clock message, and on the time
 // page it invalidates its digits (the time moved).
 // Every day at 21:00, and after the warm-up as the baseline: the item is
@@ -77,6 +81,7 @@ struct Report {
   long long pageSwitches = 0, taps = 0, holds = 0, keys = 0, selections = 0;
   long long questions = 0, menus = 0, starts = 0, fileChoosers = 0;
   long long skinChanges = 0, zoneChanges = 0, formatChanges = 0, metricChanges = 0, reloads = 0;
+  long long installerRuns = 0, installerWaits = 0;
   long long positionsSkipped = 0;
   /* The process heap's growth a year, from checks a cycle of the weekly
    * changes apart. */

@@ -116,9 +116,13 @@ SELENODIA_API HRESULT WINAPI SHGetUIMetrics(SHUIMETRIC shuim, PVOID pvBuffer, DW
 /*
  * Makes a menu bar for hwndParent along the bottom of the screen, a
  * window owned by it (destroyed with it), and answers it in hwndMB. With
- * SHCMBF_EMPTYBAR it holds no commands; SHCMBF_HIDDEN leaves it hidden;
- * SHCMBF_COLORBK paints it clrBk. cbSize must be 36 (the device's record)
- * or sizeof(SHMENUBARINFO). FALSE for a bad record or parent.
+ * SHCMBF_EMPTYBAR it holds no commands; with SHCMBF_HMENU nToolBarId is
+ * a menu resource of hInstRes whose first two top-level items are the
+ * soft keys (a command is posted to hwndParent as WM_COMMAND, a popup
+ * opens above its key); SHCMBF_HIDDEN leaves it hidden; SHCMBF_COLORBK
+ * paints it clrBk. cbSize must be 36 (the device's record)
+ * or sizeof(SHMENUBARINFO). FALSE for a bad record or parent, or a menu
+ * resource that cannot be loaded.
  */
 SELENODIA_API BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* pmbi);
 

@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selenodia::kernel {
 
@@ -62,6 +63,20 @@ void SetSleepFunction(void (*sleep)(DWORD milliseconds));
  * `host` loaded (LoadLibraryW): the file is in use and is not to be
  * replaced or deleted. */
 bool LibraryInUse(const std::filesystem::path& host);
+
+/* A process of the device that holds a file locked (flock): for a
+ * library, one that has it loaded. Its process id and its program's device
+ * path ("\Windows\selenodia-today.exe", as that process's
+ * GetModuleFileNameW(NULL) answers). */
+struct FileHolder {
+  int process = 0;
+  std::u16string program;
+};
+
+/* The processes that hold a lock on the host file `host` (a loaded
+ * library's shared lock, a lock file's), in process id order; empty when
+ * none does (or the host does not tell). */
+std::vector<FileHolder> FileHolders(const std::filesystem::path& host);
 
 /* Whether `file`, the bytes of a library file, is a device library of
  * this platform: a shared object of this host's ELF class, byte order and

@@ -10,7 +10,8 @@
  * is loaded once per process with a reference count. An HMODULE is the
  * address of the loader's record for the library; while it is loaded the
  * process holds a shared lock on its file, so that any process of the
- * device sees the file in use (LibraryInUse). The program itself has
+ * device sees the file in use (LibraryInUse) and which processes hold it
+ * (FileHolders). The program itself has
  * a record of its own (its resources are found when the program exports
  * `selenodia_module_info` too).
  */
@@ -19,8 +20,11 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,16 +80,22 @@ T Fail(DWORD error, T result) {
   return result;
 }
 
+// The device path of the program of a process ("self" or a process id):
+// its host file's name in \Windows, with ".exe" added when it lacks it.
+std::u16string ProgramDevicePath(const std::string& process) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/" + process + "/exe", ec);
+  std::u16string name = selenodia::text::Utf16(ec ? std::string("program") : exe.filename().string());
+  if (name.size() < 4 || (towlower(name[name.size() - 1]) != u'e' || towlower(name[name.size() - 2]) != u'x' ||
+                          towlower(name[name.size() - 3]) != u'e' || name[name.size() - 4] != u'.'))
+    name += u".exe";
+  return u"\\Windows\\" + name;
+}
+
 Module& Program(Loader& l) {
   if (!l.programReady) {
     l.programReady = true;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    std::u16string name = selenodia::text::Utf16(ec ? std::string("program") : exe.filename().string());
-    if (name.size() < 4 || (towlower(name[name.size() - 1]) != u'e' || towlower(name[name.size() - 2]) != u'x' ||
-                            towlower(name[name.size() - 3]) != u'e' || name[name.size() - 4] != u'.'))
-      name += u".exe";
-    l.program.devicePath = u"\\Windows\\" + name;
+    l.program.devicePath = ProgramDevicePath("self");
     if (void* self = dlopen(nullptr, RTLD_NOW))
       l.program.info = static_cast<const SelenodiaModuleInfo*>(dlsym(self, "selenodia_module_info"));
   }
@@ -259,6 +269,39 @@ bool LibraryInUse(const fs::path& host) {
   bool used = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);  // also lets the lock go
   return used;
+}
+
+std::vector<FileHolder> FileHolders(const fs::path& host) {
+  // The host lists every lock with the process that took it and the
+  // file's device and inode: "1: FLOCK  ADVISORY  READ 4242 fe:00:10953284 0 EOF".
+  std::vector<FileHolder> holders;
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0) return holders;
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  // The list is read in one call with room for all of it: read in pieces,
+  // locks taken or let go in between could shift a line out of sight.
+  const int locks = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (locks < 0) return holders;
+  std::string text(1u << 20, '\0');
+  const ssize_t got = read(locks, text.data(), text.size());
+  close(locks);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  std::vector<int> processes;
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    char kind[16], mode[16], access[16], id[64];
+    int process = 0;
+    if (line.find("->") != std::string::npos) continue;  // a process waiting for the lock, not holding it
+    if (std::sscanf(line.c_str(), "%*s %15s %15s %15s %d %63s", kind, mode, access, &process, id) != 5) continue;
+    if (std::strcmp(kind, "FLOCK") == 0 && std::strcmp(id, file) == 0 && process > 0) processes.push_back(process);
+  }
+  std::sort(processes.begin(), processes.end());
+  processes.erase(std::unique(processes.begin(), processes.end()), processes.end());
+  for (int process : processes) holders.push_back({process, ProgramDevicePath(std::to_string(process))});
+  return holders;
 }
 
 const SelenodiaModuleInfo* ModuleInfo(HMODULE module) {

@@ -5,7 +5,7 @@
  * the user's time format) large in the middle and the long date below it.
  * It repaints when the device writes the minute value, as the device's
  * own programs learn that the minute changed. A tap on OK, Return, Escape
- * or WM_CLOSE closes it.
+ * or WM_CLOSE closes it. It follows a change of the screen's size.
  */
 #include <regext.h>
 
@@ -134,6 +134,12 @@ LRESULT CALLBACK ClockProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (OpenClock() == hwnd) OpenClock() = nullptr;
       return 0;
     default:
+      if (msg == user::UiMetricChangeMessage()) {
+        // Over the whole screen as it is now, laid out again as it paints.
+        SetWindowPos(hwnd, nullptr, 0, 0, user::ScreenWidth(), user::ScreenHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+      }
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }

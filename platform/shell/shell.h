@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "selenodia/programs.h"
@@ -23,6 +24,15 @@ namespace selenodia::shell {
  * long. */
 inline constexpr WCHAR kMenuBarClass[] = u"menu_worker";
 LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+/* Gives a menu bar two soft keys, the first two top-level items of
+ * `menu` (left, right), for a program that builds its menu at run time
+ * (SHCMBF_HMENU takes one from a resource). The bar owns the menu from
+ * then on. False when `bar` is no menu bar or `menu` no menu. */
+bool SetSoftKeys(HWND bar, HMENU menu);
+/* The height of a menu bar at the screen's dpi. */
+int MenuBarHeight();
+/* The label of soft key 0 (left) or 1 (right); empty when none. */
+std::u16string SoftKeyLabel(HWND bar, int key);
 /* WC_SIPPREF, the control whose presence in a dialog shows the input
  * panel while an edit control of the dialog has the focus. */
 LRESULT CALLBACK SipPrefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

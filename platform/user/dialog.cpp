@@ -36,6 +36,7 @@ struct DialogState {
   INT_PTR result = 0;
   HWND lastFocus = nullptr;
   UINT defId = 0;
+  bool fullScreen = false;  // a top-level dialog last placed over the whole screen
 };
 
 std::unordered_map<HWND, std::unique_ptr<DialogState>>& Dialogs() {
@@ -301,6 +302,14 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       FocusControl(next);
       return 0;
     }
+    case WM_WINDOWPOSCHANGED: {
+      if (!st) break;
+      RECT r;
+      GetWindowRect(hwnd, &r);
+      st->fullScreen = !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && r.left == 0 && r.top == 0 &&
+                       r.right == ScreenWidth() && r.bottom == ScreenHeight();
+      break;  // and on to WM_SIZE
+    }
     case WM_SETFOCUS: {
       HWND to = st && st->lastFocus && IsInside(st->lastFocus, hwnd) && Usable(st->lastFocus, hwnd)
                     ? st->lastFocus
@@ -308,7 +317,15 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (to && to != hwnd) SetFocus(to);
       return 0;
     }
-    default: break;
+    default:
+      if (msg == UiMetricChangeMessage() && st && st->fullScreen) {
+        // A full-screen dialog covers the new screen; WM_SIZE tells its
+        // procedure to lay it out again.
+        SetWindowPos(hwnd, nullptr, 0, 0, ScreenWidth(), ScreenHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+      }
+      break;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

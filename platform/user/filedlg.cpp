@@ -374,6 +374,10 @@ INT_PTR CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
   }
   auto* c = reinterpret_cast<Chooser*>(GetWindowLongPtrW(hwnd, DWLP_USER));
   if (!c) return FALSE;
+  if (msg == WM_SIZE && c->list) {
+    Layout(*c);  // a full-screen dialog: the screen changed
+    return TRUE;
+  }
   if (msg == WM_COMMAND) {
     switch (LOWORD(wParam)) {
       case IDOK: Confirm(*c); return TRUE;

@@ -5,7 +5,8 @@
  * Return answers the focused button (the default one at first), Tab moves
  * the focus, Escape answers Cancel when there is one (OK in a box with OK
  * alone). Button texts and the caption used for a null one are in the
- * device's language, Japanese or English.
+ * device's language, Japanese or English. A change of the screen's size
+ * lays the box out again, centred on the new screen.
  */
 #include <algorithm>
 
@@ -23,6 +24,7 @@ struct Button {
 
 struct Box {
   std::u16string caption;
+  std::u16string body;
   std::vector<std::u16string> lines;
   UINT icon = 0;
   std::vector<Button> buttons;
@@ -31,6 +33,7 @@ struct Box {
   bool done = false;
   int answer = 0;
   int captionH = 0, lineH = 0, textLeft = 0, textTop = 0, iconSize = 0;
+  ModalQuestion* question = nullptr;  // its answers' places follow the layout
 };
 
 Box* BoxOf(HWND hwnd) { return static_cast<Box*>(PopupState(hwnd)); }
@@ -117,6 +120,42 @@ void Paint(HWND hwnd, Box& b) {
   EndPaint(hwnd, &ps);
 }
 
+/* Lays the box out for the screen as it is: as wide as the screen allows
+ * less a margin, the text wrapped to it, the buttons centred below it;
+ * answers where the box goes, centred on the screen. */
+RECT LayOut(Box& b) {
+  int margin = Scale(8);
+  int screenW = ScreenWidth(), screenH = ScreenHeight();
+  int width = std::max(Scale(120), screenW - 2 * margin);
+  b.lineH = std::max(1, SystemTextHeight());
+  b.captionH = b.lineH + Scale(8);
+  b.iconSize = b.icon ? Scale(24) : 0;
+  b.textLeft = margin + (b.icon ? b.iconSize + margin : 0);
+  b.textTop = b.captionH + margin;
+  b.lines = WrapText(b.body, width - b.textLeft - margin);
+  int textH = std::max(static_cast<int>(b.lines.size()) * b.lineH, b.iconSize);
+  int buttonH = b.lineH + Scale(10);
+  int gap = Scale(6);
+  int buttonsW = 0;
+  for (Button& btn : b.buttons) {
+    int w = std::max(Scale(56), static_cast<int>(MeasureText(btn.label).cx) + Scale(16));
+    btn.rect = RECT{0, 0, w, buttonH};
+    buttonsW += w;
+  }
+  buttonsW += gap * static_cast<int>(b.buttons.size() - 1);
+  int buttonsTop = b.textTop + textH + margin;
+  int height = std::min(buttonsTop + buttonH + margin, screenH);
+  int bx = (width - buttonsW) / 2;
+  for (Button& btn : b.buttons) {
+    int w = btn.rect.right;
+    btn.rect = RECT{bx, buttonsTop, bx + w, buttonsTop + buttonH};
+    bx += w + gap;
+  }
+  int left = (screenW - width) / 2;
+  int top = std::max(0, (screenH - height) / 2);
+  return RECT{left, top, left + width, top + height};
+}
+
 LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Box* b = BoxOf(hwnd);
   if (!b) return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -152,6 +191,16 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     default:
+      if (msg == UiMetricChangeMessage()) {
+        // The screen turned or changed its size: laid out again for it.
+        RECT r = LayOut(*b);
+        if (b->question)
+          for (size_t i = 0; i < b->buttons.size() && i < b->question->choices.size(); ++i)
+            b->question->choices[i].rect = b->buttons[i].rect;
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+      }
       return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
@@ -173,7 +222,8 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
   }
   if (owner && !IsWindow(owner)) owner = nullptr;
   b.caption = caption ? std::u16string(caption) : std::u16string(Japanese() ? u"エラー" : u"Error");
-  std::u16string body = text ? std::u16string(text) : std::u16string();
+  b.body = text ? std::u16string(text) : std::u16string();
+  const std::u16string& body = b.body;
   UINT icon = type & MB_ICONMASK;
   b.icon = (icon == MB_ICONHAND || icon == MB_ICONQUESTION || icon == MB_ICONEXCLAMATION || icon == MB_ICONASTERISK)
                ? icon
@@ -182,36 +232,7 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
   if (def >= b.buttons.size()) def = 0;
   b.focus = static_cast<int>(def);
 
-  // Layout: as wide as the screen allows less a margin, text wrapped to it.
-  int margin = Scale(8);
-  int screenW = ScreenWidth(), screenH = ScreenHeight();
-  int width = std::max(Scale(120), screenW - 2 * margin);
-  b.lineH = std::max(1, SystemTextHeight());
-  b.captionH = b.lineH + Scale(8);
-  b.iconSize = b.icon ? Scale(24) : 0;
-  b.textLeft = margin + (b.icon ? b.iconSize + margin : 0);
-  b.textTop = b.captionH + margin;
-  b.lines = WrapText(body, width - b.textLeft - margin);
-  int textH = std::max(static_cast<int>(b.lines.size()) * b.lineH, b.iconSize);
-  int buttonH = b.lineH + Scale(10);
-  int gap = Scale(6);
-  int buttonsW = 0;
-  for (Button& btn : b.buttons) {
-    int w = std::max(Scale(56), static_cast<int>(MeasureText(btn.label).cx) + Scale(16));
-    btn.rect = RECT{0, 0, w, buttonH};
-    buttonsW += w;
-  }
-  buttonsW += gap * static_cast<int>(b.buttons.size() - 1);
-  int buttonsTop = b.textTop + textH + margin;
-  int height = std::min(buttonsTop + buttonH + margin, screenH);
-  int bx = (width - buttonsW) / 2;
-  for (Button& btn : b.buttons) {
-    int w = btn.rect.right;
-    btn.rect = RECT{bx, buttonsTop, bx + w, buttonsTop + buttonH};
-    bx += w + gap;
-  }
-  int left = (screenW - width) / 2;
-  int top = std::max(0, (screenH - height) / 2);
+  RECT place = LayOut(b);
 
   // The buttons are offered; Return answers the default one.
   ModalQuestion question;
@@ -224,10 +245,11 @@ SELENODIA_API int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, 
   question.current = static_cast<int>(def);
   question.defaultKey = VK_RETURN;
   std::unique_ptr<ModalWatch> watch = WatchModal(question);
+  b.question = &question;
 
   ModalHooks hooks;
   hooks.done = [&] { return b.done; };
-  ModalPopup popup{kBoxClass, BoxProc, b.caption.c_str(), RECT{left, top, left + width, top + height}, owner, SW_SHOW};
+  ModalPopup popup{kBoxClass, BoxProc, b.caption.c_str(), place, owner, SW_SHOW};
   if (!RunModalPopup(popup, &b, question, *watch, hooks)) return 0;
 
   int answer = b.done ? b.answer : b.buttons[def].id;

@@ -71,6 +71,7 @@ std::u16string TitleOf(Page& page) {
 
 struct Sheet {
   HWND hwnd = nullptr;
+  bool full = false;  // PSH_MAXIMIZE: over the screen down to its menu bar
   PROPSHEETHEADERW header{};
   std::vector<HPROPSHEETPAGE> pages;
   std::vector<HWND> windows;  // null until made
@@ -343,6 +344,8 @@ void Cancel(Sheet& s) {
   EndDialog(s.hwnd, 0);
 }
 
+void Layout(Sheet& s, bool full);
+
 INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Sheet* s = SheetOf(hwnd);
   if (!s) return FALSE;
@@ -373,7 +376,13 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return answer(0);
     case PSM_CHANGED:
     case PSM_UNCHANGED: return answer(0);
-    default: return FALSE;
+    default:
+      if (msg == UiMetricChangeMessage()) {
+        Layout(*s, s->full);  // the screen turned: over it again, the tabs at its foot
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return answer(0);
+      }
+      return FALSE;
   }
 }
 
@@ -391,12 +400,14 @@ void Layout(Sheet& s, bool full) {
     pageW = std::max<int>(pageW, r.right);
     pageH = std::max<int>(pageH, r.bottom);
   }
+  // The bar lies along the screen's foot, as high as it is (it may not
+  // have followed a new screen yet).
   int screenBottom = ScreenHeight();
   HWND bar = MenuBarOf(s.hwnd);
   if (bar && IsWindowVisible(bar)) {
     RECT br;
     GetWindowRect(bar, &br);
-    screenBottom = std::min<int>(screenBottom, br.top);
+    screenBottom = std::max(0, screenBottom - static_cast<int>(br.bottom - br.top));
   }
   int x = 0, y = 0, w = ScreenWidth(), h = screenBottom;
   if (!full) {
@@ -572,6 +583,7 @@ SELENODIA_API INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
   s.tabs = CreateWindowExW(0, kTabsClass, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, hwnd, nullptr,
                            nullptr, nullptr);
   bool full = (header->dwFlags & PSH_MAXIMIZE) != 0;
+  s.full = full;
   Layout(s, full);
 
   // Pages made with the sheet, then the callback, then the start page.

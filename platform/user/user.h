@@ -136,6 +136,13 @@ bool WaitInSleeper(long long ms);
 
 /* ---- Full-screen dialogs ------------------------------------------------ */
 
+/* The registered message SH_UIMETRIC_CHANGE, which the shell posts to
+ * every window when the screen's size, dpi or text size changed. A
+ * dialog that covers the whole screen is made the new screen's size when
+ * it comes (and so gets WM_SIZE to lay itself out again), as are the
+ * property sheets, the file chooser, message boxes and the menu bar. */
+UINT UiMetricChangeMessage();
+
 /* The height of a top-level dialog's caption bar (WS_CAPTION): the system
  * font's line and a margin. */
 int CaptionHeight();

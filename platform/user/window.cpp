@@ -734,6 +734,11 @@ SELENODIA_API HWND WINAPI GetParent(HWND hwnd) {
   return w->parent ? w->parent : w->owner;
 }
 
+UINT selenodia::user::UiMetricChangeMessage() {
+  static const UINT message = RegisterWindowMessageW(u"SH_UIMETRIC_CHANGE");
+  return message;
+}
+
 namespace {
 /* The desktop always covers the screen of the device in use. */
 void FollowScreen(Window* w) {

@@ -1,7 +1,7 @@
 // The real SelenodiaSetup.dll on a temporary device, its hooks called as the
 // installer calls them: switching the Today item off before installing and
-// removing (and message 102 with cancellation when the Today screen does not
-// answer), the settings update and the Today reload after installing, the
+// removing (and message 102 with cancellation, the item left on, when the
+// Today screen does not answer), the settings update and the Today reload after installing, the
 // question before deleting the settings at removal (in the device's
 // language), and the configuration library's path that never overruns its
 // buffer.
@@ -234,9 +234,11 @@ TEST_F(SetupDevice, ATodayScreenThatDoesNotAnswerGivesMessage102AndCancels) {
 
   EXPECT_EQ(installInit(parent, TRUE, TRUE, kInstallDir), codeINSTALL_INIT_CANCEL);
   EXPECT_EQ(sleeps, std::vector<long long>{7000});  // the time-out on the device clock, no second wait
-  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled")), 0);  // written before the Today screen was asked
-  InstallItem(1);
+  // Written before the Today screen was asked, and put back when it did not answer.
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled")), 1);
+  InstallItem(5);
   EXPECT_EQ(uninstallInit(parent, kInstallDir), codeUNINSTALL_INIT_CANCEL);
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kItemKey, TEXT("Enabled")), 5);
 
   std::vector<automation::MessageBoxRecord> boxes = automation::MessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);  // no question about the settings

@@ -1,8 +1,10 @@
-// Running programs on a test's device and looking at what they left: the
-// installer's tests.
+// Running programs on a test's device and looking at what they left, the
+// installer on a device with a fixed clock (InstallerDeviceTest) and the
+// probe package there (PackageTest): the installer's tests.
 #ifndef SELENODIA_INSTALL_TEST_SUPPORT_H
 #define SELENODIA_INSTALL_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -16,11 +18,17 @@
 #include <vector>
 
 #include "child_process.h"
+#include "selenodia/clock.h"
+#include "selenodia/device.h"
 #include "selenodia/text.h"
+#include "temp_device.h"
 
 namespace installtest {
 
 namespace fs = std::filesystem;
+
+inline constexpr char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
+inline constexpr char16_t kSettingsKey[] = u"Software\\Kestu\\Selenodia";
 
 struct Result : selenodia::test::Output {
   // The lines of stderr.
@@ -139,6 +147,92 @@ inline std::vector<std::string> Lines(const std::string& text) {
   }
   return out;
 }
+
+#ifdef SELENODIA_INSTALL
+/* A test's device with a fixed clock (the hooks' waits cost nothing), and
+ * a scratch folder beside it holding the installer's TMPDIR. */
+class InstallerDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    selenodia::device::SetSetting("clock", "2010-01-01T12:00:00Z");
+    selenodia::clock::SetFixed(std::string_view("2010-01-01T12:00:00Z"));
+    scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
+    temp = scratch / "tmp";
+    fs::create_directories(temp);
+    TrustBuildCertificate(device.files());  // as the devices run.sh makes do
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+  }
+
+  /* Runs selenodia-install with `args` on the device. */
+  Result Install(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
+
+  selenodia::test::TempDevice device;
+  fs::path scratch, temp;
+};
+#endif
+
+#ifdef PROBE_SETUP_LIBRARY
+/* Writes a Cabinet of `names` in `folder` with the gcab tool. */
+inline bool MakeCab(const fs::path& folder, const std::vector<std::string>& names, const fs::path& out,
+             bool plainNames = true) {
+  std::vector<std::string> args{"-c"};
+  if (plainNames) args.push_back("-n");
+  args.push_back(out.string());
+  for (const std::string& n : names) args.push_back(n);
+  // gcab takes the names as given, relative to where it runs: run it there.
+  std::string script = "cd '" + folder.string() + "' && exec " GCAB_TOOL;
+  for (const std::string& a : args) script += " '" + a + "'";
+  return RunProgram("/bin/sh", {"-c", script}, folder).status == 0;
+}
+
+class PackageTest : public InstallerDeviceTest {
+ protected:
+  /* The probe package: two files into \Program Files\Probe, a key with two
+   * values, the probe setup library; its _setup.xml is data/probe_setup.xml. */
+  fs::path ProbeFolder(const std::string& name = "probe") const {
+    fs::path folder = scratch / name;
+    fs::create_directories(folder);
+    fs::copy_file(PROBE_SETUP_LIBRARY, folder / "ProbeSetup.dll", fs::copy_options::overwrite_existing);
+    WriteFile(folder / "probe1.txt", "probe v1\n");
+    WriteFile(folder / "notes.txt", "notes\n");
+    fs::copy_file(fs::path(SELENODIA_INSTALL_TEST_DATA) / "probe_setup.xml", folder / "_setup.xml",
+                  fs::copy_options::overwrite_existing);
+    return folder;
+  }
+  /* Its Cabinet, signed by the build as a trusted publisher's. */
+  fs::path ProbeCab(const fs::path& folder) const {
+    fs::path cab = UnsignedProbeCab(folder);
+    EXPECT_TRUE(SignWithBuildCertificate(cab));
+    return cab;
+  }
+  /* Its Cabinet as nobody signed it. */
+  fs::path UnsignedProbeCab(const fs::path& folder) const {
+    fs::path cab = folder.parent_path() / (folder.filename().string() + ".cab");
+    EXPECT_TRUE(MakeCab(folder, {"_setup.xml", "probe1.txt", "notes.txt", "ProbeSetup.dll"}, cab));
+    return cab;
+  }
+  /* The device byte for byte, registry included; not the registry's
+   * shared-memory index, which any process that reads the registry marks
+   * (a question runs the message loop, which looks at the clock's value). */
+  std::map<std::string, std::string> DeviceContents() const {
+    std::map<std::string, std::string> all = Snapshot(device.folder());
+    all.erase("registry.db-shm");
+    return all;
+  }
+  std::vector<std::string> Hooks() const { return Lines(ReadFile(device.files() / "Temp" / "hooks.log")); }
+
+  /* Replaces the first `from` of a package folder's _setup.xml by `to`. */
+  static void EditSetup(const fs::path& folder, const std::string& from, const std::string& to) {
+    std::string xml = ReadFile(folder / "_setup.xml");
+    const size_t at = xml.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    WriteFile(folder / "_setup.xml", xml.replace(at, from.size(), to));
+  }
+};
+#endif
 
 }  // namespace installtest
 

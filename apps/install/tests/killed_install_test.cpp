@@ -17,7 +17,6 @@
 namespace installtest {
 namespace {
 
-const char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
 const char16_t kAppKey[] = u"Software\\Apps\\Selenodia";
 
 /* Starts `args` on `device` (TMPDIR `temp`, output to /dev/null) and
@@ -37,22 +36,8 @@ bool RunAndKill(const std::vector<std::string>& args, const fs::path& device, co
   return child.signal() == SIGKILL;
 }
 
-class KilledInstallTest : public ::testing::Test {
+class KilledInstallTest : public InstallerDeviceTest {
  protected:
-  void SetUp() override {
-    selenodia::device::SetSetting("clock", "2010-01-01T12:00:00Z");
-    selenodia::clock::SetFixed(std::string_view("2010-01-01T12:00:00Z"));
-    scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
-    temp = scratch / "tmp";
-    fs::create_directories(temp);
-    TrustBuildCertificate(device.files());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-  }
-  Result Run(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
-
   /* The device's files outside its temporary folder, each with the size
    * and a digest of its bytes. */
   std::map<std::string, std::string> Files() const {
@@ -64,8 +49,6 @@ class KilledInstallTest : public ::testing::Test {
     return files;
   }
 
-  selenodia::test::TempDevice device;
-  fs::path scratch, temp;
 };
 
 TEST_F(KilledInstallTest, AnInstallKilledAnywhereLeavesADeviceThatRemovesAndInstalls) {
@@ -75,10 +58,10 @@ TEST_F(KilledInstallTest, AnInstallKilledAnywhereLeavesADeviceThatRemovesAndInst
   std::map<std::string, std::string> installed, pristine;
   for (int i = 0; i < 3; ++i) {
     const auto began = std::chrono::steady_clock::now();
-    ASSERT_EQ(Run({"install", SELENODIA_CAB}).status, 0);
+    ASSERT_EQ(Install({"install", SELENODIA_CAB}).status, 0);
     took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began));
     installed = Files();
-    ASSERT_EQ(Run({"remove", "Selenodia"}).status, 0);
+    ASSERT_EQ(Install({"remove", "Selenodia"}).status, 0);
     pristine = Files();
   }
 
@@ -90,13 +73,13 @@ TEST_F(KilledInstallTest, AnInstallKilledAnywhereLeavesADeviceThatRemovesAndInst
     SCOPED_TRACE(testing::Message() << "round " << round << (over ? " over an installed copy" : " fresh")
                                     << ", killed after " << delay.count() << " us");
     if (over) {
-      ASSERT_EQ(Run({"install", SELENODIA_CAB}).status, 0);
+      ASSERT_EQ(Install({"install", SELENODIA_CAB}).status, 0);
     }
     if (RunAndKill({SELENODIA_INSTALL, "install", SELENODIA_CAB}, device.folder(), temp, delay)) ++killed;
 
     // Removal: of what was recorded, or nothing to remove when the kill
     // came before anything was.
-    Result r = Run({"remove", "Selenodia"});
+    Result r = Install({"remove", "Selenodia"});
     if (KeyExists(HKEY_LOCAL_MACHINE, kAppKey) || r.status != 1) {
       ASSERT_EQ(r.status, 0) << r.err;
     }
@@ -107,12 +90,12 @@ TEST_F(KilledInstallTest, AnInstallKilledAnywhereLeavesADeviceThatRemovesAndInst
     // A fresh install is a clean one. Its time keeps the next kill within
     // an install's length.
     const auto began = std::chrono::steady_clock::now();
-    r = Run({"install", SELENODIA_CAB});
+    r = Install({"install", SELENODIA_CAB});
     took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Files(), installed);
     EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled"), 1);
-    ASSERT_EQ(Run({"remove", "Selenodia"}).status, 0);
+    ASSERT_EQ(Install({"remove", "Selenodia"}).status, 0);
     if (HasFailure() && ++failures > 3) break;
   }
   EXPECT_GE(killed, 25);  // most kills came before the installer ended

@@ -3,10 +3,10 @@
 // device's order of the setup library's hooks around the files and the
 // registry (a probe library logs them); the real package installed,
 // installed again and removed with each answer; a library in use never
-// replaced; the packages that are refused, each leaving the device
-// byte-for-byte as it was; who may install without a question (a trusted
-// publisher's signed Cabinet) and where the questions are answered (the
-// terminal, a device window open meanwhile).
+// replaced, refused before any hook runs; the packages that are refused,
+// each leaving the device byte-for-byte as it was; who may install without
+// a question (a trusted publisher's signed Cabinet) and where the questions
+// are answered (the terminal, a device window open meanwhile).
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,87 +35,16 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
-const char16_t kSettingsKey[] = u"Software\\Kestu\\Selenodia";
 
 const std::set<std::string> kPackageNames = {"_setup.xml",  "Selenodia.dll", "SelenodiaConfig.dll",
                                              "SelenodiaSetup.dll", "Default.skn", "DefMoon.bmp",
                                              "DefMoon.mask", "DefDigit.bmp", "DefMarker.bmp", "DefAstroIcon.bmp"};
-
-/* Writes a Cabinet of `names` in `folder` with the gcab tool. */
-bool MakeCab(const fs::path& folder, const std::vector<std::string>& names, const fs::path& out,
-             bool plainNames = true) {
-  std::vector<std::string> args{"-c"};
-  if (plainNames) args.push_back("-n");
-  args.push_back(out.string());
-  for (const std::string& n : names) args.push_back(n);
-  // gcab takes the names as given, relative to where it runs: run it there.
-  std::string script = "cd '" + folder.string() + "' && exec " GCAB_TOOL;
-  for (const std::string& a : args) script += " '" + a + "'";
-  return RunProgram("/bin/sh", {"-c", script}, folder).status == 0;
-}
 
 /* The question about the publisher of an unsigned probe (the device speaks
  * Japanese, as the test devices do), and the outcomes. */
 const char kQuestion[] = "Probe: Probeの発行元を確認できません。インストールしますか? ";
 const char kNotInstalled[] = "selenodia-install: not installed: the publisher of Probe cannot be verified\n";
 const char kInstalled[] = "installed Probe: 2 files into \\Program Files\\Probe\n";
-
-class PackageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Time passes on the device clock: the hooks' waits cost nothing.
-    selenodia::device::SetSetting("clock", "2010-01-01T12:00:00Z");
-    selenodia::clock::SetFixed(std::string_view("2010-01-01T12:00:00Z"));
-    scratch = device.folder().parent_path() / (device.folder().filename().string() + "-scratch");
-    temp = scratch / "tmp";
-    fs::create_directories(temp);
-    TrustBuildCertificate(device.files());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-  }
-
-  Result Install(const std::vector<std::string>& args) { return RunProgram(SELENODIA_INSTALL, args, device.folder(), temp); }
-
-  /* The probe package: two files into \Program Files\Probe, a key with two
-   * values, the probe setup library; its _setup.xml is data/probe_setup.xml. */
-  fs::path ProbeFolder(const std::string& name = "probe") const {
-    fs::path folder = scratch / name;
-    fs::create_directories(folder);
-    fs::copy_file(PROBE_SETUP_LIBRARY, folder / "ProbeSetup.dll", fs::copy_options::overwrite_existing);
-    WriteFile(folder / "probe1.txt", "probe v1\n");
-    WriteFile(folder / "notes.txt", "notes\n");
-    fs::copy_file(fs::path(SELENODIA_INSTALL_TEST_DATA) / "probe_setup.xml", folder / "_setup.xml",
-                  fs::copy_options::overwrite_existing);
-    return folder;
-  }
-  /* Its Cabinet, signed by the build as a trusted publisher's. */
-  fs::path ProbeCab(const fs::path& folder) const {
-    fs::path cab = UnsignedProbeCab(folder);
-    EXPECT_TRUE(SignWithBuildCertificate(cab));
-    return cab;
-  }
-  /* Its Cabinet as nobody signed it. */
-  fs::path UnsignedProbeCab(const fs::path& folder) const {
-    fs::path cab = folder.parent_path() / (folder.filename().string() + ".cab");
-    EXPECT_TRUE(MakeCab(folder, {"_setup.xml", "probe1.txt", "notes.txt", "ProbeSetup.dll"}, cab));
-    return cab;
-  }
-  /* The device byte for byte, registry included; not the registry's
-   * shared-memory index, which any process that reads the registry marks
-   * (a question runs the message loop, which looks at the clock's value). */
-  std::map<std::string, std::string> DeviceContents() const {
-    std::map<std::string, std::string> all = Snapshot(device.folder());
-    all.erase("registry.db-shm");
-    return all;
-  }
-  std::vector<std::string> Hooks() const { return Lines(ReadFile(device.files() / "Temp" / "hooks.log")); }
-
-  selenodia::test::TempDevice device;
-  fs::path scratch, temp;
-};
 
 TEST_F(PackageTest, TheBuiltCabinetHoldsTheLibrariesTheSkinAndSetupXml) {
   Result listed = RunProgram(GCAB_TOOL, {"-t", SELENODIA_CAB}, device.folder());
@@ -250,17 +179,24 @@ TEST_F(PackageTest, ALibraryInUseIsNeverReplacedOrDeleted) {
   struct stat st {};
   ASSERT_EQ(stat(config.c_str(), &st), 0);
   ino_t before = st.st_ino;
-  // This process has the installed configuration library loaded.
+  // This process has the installed configuration library loaded, as the
+  // Today screen has while the item's options are open.
   HMODULE loaded = LoadLibraryW(u"\\Program Files\\Selenodia\\SelenodiaConfig.dll");
   ASSERT_NE(loaded, nullptr);
   std::map<std::string, std::string> files = Snapshot(device.files() / "Program Files");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"install", SELENODIA_CAB}, std::vector<std::string>{"remove", "Selenodia"}}) {
-    SCOPED_TRACE(args[0]);
+  const std::string holder = "it is in use by \\Windows\\install_tests.exe (process " + std::to_string(getpid()) +
+                             "); close what uses it there";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"install", SELENODIA_CAB},
+                                               std::vector<std::string>{"--answer", "yes", "remove", "Selenodia"}}) {
+    SCOPED_TRACE(args.back());
     Result r = Install(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("SelenodiaConfig.dll: it is in use"));
+    EXPECT_THAT(r.err, HasSubstr(std::string(args[0] == "install" ? "cannot replace" : "cannot delete") +
+                                 " \\Program Files\\Selenodia\\SelenodiaConfig.dll: " + holder));
     EXPECT_EQ(r.ErrLines(), 1) << r.err;
+    EXPECT_EQ(r.out, "");  // refused before any hook ran: the item stays on, the settings stay
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kItemKey, u"Enabled"), 1);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
     EXPECT_EQ(Snapshot(device.files() / "Program Files"), files);
     ASSERT_EQ(stat(config.c_str(), &st), 0);
     EXPECT_EQ(st.st_ino, before);

@@ -1,16 +1,22 @@
 // The installer's readers of outside input, called directly: Cabinet files
 // (ReadCabinet), _setup.xml (ReadPlan) and the journal of a killed run
 // (ParseJournal, Journal::Recover), with the damaged inputs that must be
-// refused without a trace.
+// refused without a trace, the limits, folders spelt in two cases, and the
+// registry values a journal puts back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <fstream>
 
 #include "cab.h"
+#include "child_process.h"
 #include "journal.h"
 #include "package.h"
 #include "selenodia/device.h"
+#include "selenodia/registry.h"
+#include "selenodia/text.h"
 #include "temp_device.h"
 
 namespace {
@@ -142,6 +148,43 @@ TEST_F(ReadersTest, TheLibrarysMessageQuotingANameStaysOneLine) {
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
+TEST_F(ReadersTest, ACabinetOverALimitIsRefusedBeforeAnythingIsExtracted) {
+  const fs::path cab = Cabinet({{"a.txt", std::string(3000, 'a')}, {"b.txt", std::string(2000, 'b')}});
+  const struct {
+    const char* what;
+    install::Limits limits;
+    bool read;
+  } cases[] = {
+      {"within the limits", {.expandedBytes = 5000, .files = 2}, true},
+      {"one byte too many", {.expandedBytes = 4999, .files = 2}, false},
+      {"one file too many", {.expandedBytes = 5000, .files = 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = Scratch(std::string("out-") + c.what);
+    std::map<std::string, fs::path> contents;
+    std::string error;
+    EXPECT_EQ(install::ReadCabinet(cab, folder, &contents, &error, c.limits), c.read) << error;
+    if (c.read) continue;
+    EXPECT_THAT(error, HasSubstr("holds 2 files of 5000 bytes expanded, over the installer's limits ("));
+    EXPECT_TRUE(fs::is_empty(folder));
+  }
+
+  // A small Cabinet whose file says it expands to 2 GiB meets the
+  // installer's own limits, from its headers alone.
+  std::string bytes = ReadFile(Cabinet({{"big.bin", "tiny"}}));
+  const size_t files = uint8_t(bytes[16]) | uint8_t(bytes[17]) << 8 | uint8_t(bytes[18]) << 16;  // coffFiles
+  bytes[files + 3] = '\x80';  // the first file's cbFile: 0x80000004
+  const fs::path big = device.folder() / "scratch" / "big.cab";
+  WriteFile(big, bytes);
+  const fs::path folder = Scratch("out-big");
+  std::map<std::string, fs::path> contents;
+  std::string error;
+  EXPECT_FALSE(install::ReadCabinet(big, folder, &contents, &error));
+  EXPECT_THAT(error, HasSubstr("holds 1 file of 2147483652 bytes expanded, over the installer's limits (256 MiB"));
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
 /* ---- _setup.xml ------------------------------------------------------------ */
 
 const char kDocument[] = R"(<wap-provisioningdoc>
@@ -217,6 +260,42 @@ TEST_F(ReadersTest, NoPackageWritesTheInstallersOwnState) {
     EXPECT_FALSE(install::ReadPlan(c.document, {"a.txt"}, &plan, &error)) << c.document;
     EXPECT_THAT(error, HasSubstr(c.message));
   }
+}
+
+TEST_F(ReadersTest, APlanOverALimitIsRefused) {
+  install::Plan plan;
+  std::string error;
+  // The value V is a DWORD: 4 bytes of registry data; a.txt is one file.
+  EXPECT_TRUE(install::ReadPlan(kDocument, {"a.txt"}, &plan, &error, {.files = 1, .registryBytes = 4})) << error;
+  EXPECT_FALSE(install::ReadPlan(kDocument, {"a.txt"}, &plan, &error, {.files = 0}));
+  EXPECT_THAT(error, HasSubstr("extracts more than 0 files"));
+  EXPECT_FALSE(install::ReadPlan(kDocument, {"a.txt"}, &plan, &error, {.registryBytes = 3}));
+  EXPECT_THAT(error, HasSubstr("registry values hold more than 3 bytes"));
+  EXPECT_EQ(install::DescribeLimits(install::Limits{}), "256 MiB expanded, 4096 files, 1 MiB of registry data");
+}
+
+TEST_F(ReadersTest, AFolderSpeltInTwoCasesIsOneFolder) {
+  // Two more folders, each made and holding one file.
+  auto folder = [](const std::string& type, const std::string& file) {
+    return "<characteristic type=\"" + type + "\"><characteristic type=\"MakeDir\"/><characteristic type=\"" + file +
+           "\"><characteristic type=\"Extract\"><parm name=\"Source\" value=\"a.txt\"/></characteristic>"
+           "</characteristic></characteristic>";
+  };
+  const std::string document =
+      Edited(R"(<characteristic type="%InstallDir%">)",
+             folder(R"(%InstallDir%\Evil)", "b.txt") + folder(R"(%CE1%\PROBE\EVIL\Sub)", "c.txt") +
+                 R"(<characteristic type="%InstallDir%">)");
+  install::Plan plan;
+  std::string error;
+  ASSERT_TRUE(install::ReadPlan(document, {"a.txt"}, &plan, &error)) << error;
+  EXPECT_EQ(plan.folders, (std::vector<std::u16string>{u"\\Program Files\\Probe\\Evil",
+                                                       u"\\Program Files\\Probe\\Evil\\Sub",
+                                                       u"\\Program Files\\Probe"}));
+  std::vector<std::u16string> targets;
+  for (const install::FileToInstall& f : plan.files) targets.push_back(f.target);
+  EXPECT_EQ(targets, (std::vector<std::u16string>{u"\\Program Files\\Probe\\Evil\\b.txt",
+                                                  u"\\Program Files\\Probe\\Evil\\Sub\\c.txt",
+                                                  u"\\Program Files\\Probe\\a.txt"}));
 }
 
 /* ---- The journal ------------------------------------------------------------- */
@@ -295,6 +374,68 @@ TEST_F(JournalTest, ATornOrDamagedJournalIsSetAsideAndChangesNothing) {
     fs::remove(bad);
     EXPECT_EQ(Files(), before);
   }
+}
+
+TEST_F(JournalTest, AnUndoPutsBackTheRegistryValuesTheRunKept) {
+  // Before the run: the key holds A and B; a hook changes A, deletes B,
+  // adds C below the key and D elsewhere.
+  auto set = [](const char16_t* key, const char16_t* name, DWORD v) {
+    selenodia::registry::Batch b;
+    b.SetDword(key, name, v);
+    ASSERT_EQ(b.Commit(), ERROR_SUCCESS);
+  };
+  set(u"HKLM\\Software\\Probe", u"A", 1);
+  set(u"HKLM\\Software\\Probe", u"B", 2);
+  install::Journal journal(u"Probe", "install");
+  journal.KeepKey(u"HKLM\\Software\\Probe");
+  const install::RegistryState before = install::ReadRegistryState();
+  set(u"HKLM\\Software\\Probe", u"A", 0);
+  selenodia::registry::Batch gone;
+  gone.DeleteValue(u"HKLM\\Software\\Probe", u"B");
+  ASSERT_EQ(gone.Commit(), ERROR_SUCCESS);
+  set(u"HKLM\\Software\\Probe\\Sub", u"C", 3);
+  set(u"HKCU\\Software\\Elsewhere", u"D", 4);
+  EXPECT_TRUE(journal.KeepChanges(before));
+  std::string error;
+  ASSERT_TRUE(journal.Write(&error)) << error;
+
+  // The journal reads back whole, and its recovery (the run was never
+  // committed) puts every value back.
+  install::JournalText read;
+  ASSERT_TRUE(install::ParseJournal(ReadFile(JournalFile()), &read));
+  EXPECT_EQ(install::FormatJournal(read), ReadFile(JournalFile()));
+  EXPECT_EQ(read.holder, static_cast<int>(getpid()));
+  const std::string written = ReadFile(JournalFile());
+  journal.Close();  // as a killed run leaves it
+  WriteFile(JournalFile(), written);
+  EXPECT_EQ(install::Journal::Recover(u"Probe"), install::Journal::Recovery::kUndone);
+  const install::RegistryState after = install::ReadRegistryState();
+  EXPECT_EQ(after.values.size(), before.values.size());
+  for (const auto& [folded, v] : before.values) {
+    auto it = after.values.find(folded);
+    ASSERT_NE(it, after.values.end()) << selenodia::text::Utf8(v.key + u"\\" + v.name);
+    EXPECT_EQ(it->second.bytes, v.bytes) << selenodia::text::Utf8(v.key + u"\\" + v.name);
+  }
+}
+
+TEST_F(JournalTest, TheJournalOfARunStillAtWorkIsNotRecovered) {
+  selenodia::test::Child live({"sleep", "30"});
+  ASSERT_TRUE(live.started());
+  install::JournalText text = Killed();
+  text.holder = live.pid();
+  text.holderStart = install::ProcessStart(live.pid());
+  ASSERT_NE(text.holderStart, 0u);
+  WriteFile(JournalFile(), install::FormatJournal(text));
+  const std::map<std::string, std::string> before = Files();
+  int holder = 0;
+  EXPECT_EQ(install::Journal::Recover(u"Probe", &holder), install::Journal::Recovery::kLive);
+  EXPECT_EQ(holder, live.pid());
+  EXPECT_EQ(Files(), before);  // the journal too
+
+  // Once its process is gone (or another has its id), it is recovered.
+  text.holderStart += 1;
+  WriteFile(JournalFile(), install::FormatJournal(text));
+  EXPECT_EQ(install::Journal::Recover(u"Probe"), install::Journal::Recovery::kUndone);
 }
 
 TEST_F(JournalTest, PathsThatAreNoPlainDevicePathsAreRefused) {

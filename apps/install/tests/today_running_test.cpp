@@ -17,8 +17,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const char16_t kItemKey[] = u"Software\\Microsoft\\Today\\Items\\Selenodia";
-const char16_t kSettingsKey[] = u"Software\\Kestu\\Selenodia";
 
 class TodayRunningTest : public ::testing::Test {
  protected:

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,17 +45,45 @@ struct Readme {
   std::vector<std::vector<std::string>> places;    // the place table's rows
 };
 
+/* The example a script's first line names ("# NAME.txt: what it does"), or
+ * "" when the line is no such heading. */
+std::string ScriptHeading(const std::string& line) {
+  if (line.rfind("# ", 0) != 0) return "";
+  const size_t colon = line.find(": ", 2);
+  if (colon == std::string::npos || colon < 2 + 5) return "";
+  const std::string name = line.substr(2, colon - 2);
+  if (name.compare(name.size() - 4, 4, ".txt") != 0) return "";
+  for (size_t i = 0; i + 4 < name.size(); ++i)
+    if (!((name[i] >= 'a' && name[i] <= 'z') || name[i] == '-')) return "";
+  return name;
+}
+
+/* Whether `text` is an angle as the place table writes it: an optional
+ * minus, digits, a point and six digits. */
+bool SixDecimals(const std::string& text) {
+  size_t i = text.rfind('-', 0) == 0 ? 1 : 0;
+  const size_t point = text.find('.');
+  if (point == std::string::npos || point == i || text.size() - point - 1 != 6) return false;
+  for (; i < text.size(); ++i)
+    if (i != point && !(text[i] >= '0' && text[i] <= '9')) return false;
+  return true;
+}
+
 Readme ReadReadme() {
   Readme r;
   std::istringstream in(ReadAll(fs::path(SELENODIA_SOURCE_DIR) / "README.md"));
-  const std::regex scriptStart(R"(# ([a-z-]+\.txt): .*)");
-  const std::regex command(R"(tools/run\.sh [^`]*apps/today/examples/[^` ]*)");
-  const std::regex degrees(R"(-?\d+\.\d{6})");
   // Commands in order, each once: on a line of a code block, or in
-  // backticks in a paragraph, which may break it over two lines.
+  // backticks in a paragraph, which may break it over two lines. A command
+  // runs from "tools/run.sh " to the end of the example's path (a blank or
+  // a backtick), with no backtick between.
   auto findCommands = [&](const std::string& text) {
-    for (std::sregex_iterator it(text.begin(), text.end(), command), end; it != end; ++it) {
-      std::vector<std::string> words = Words(it->str());
+    const std::string start = "tools/run.sh ", example = "apps/today/examples/";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+      const size_t tick = text.find('`', at);
+      const size_t path = text.find(example, at);
+      if (path == std::string::npos || (tick != std::string::npos && tick < path)) continue;
+      const size_t end = text.find_first_of("` ", path);
+      std::vector<std::string> words = Words(text.substr(at, end == std::string::npos ? end : end - at));
       if (std::find(r.commands.begin(), r.commands.end(), words) == r.commands.end()) r.commands.push_back(words);
     }
   };
@@ -72,8 +99,7 @@ Readme ReadReadme() {
       continue;
     }
     if (inBlock) {
-      std::smatch m;
-      if (inText && text.empty() && std::regex_match(line, m, scriptStart)) name = m[1];
+      if (inText && text.empty()) name = ScriptHeading(line);
       text += line + "\n";
       findCommands(line);
       continue;
@@ -91,7 +117,7 @@ Readme ReadReadme() {
         size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
         cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
       }
-      if (cells.size() == 5 && std::regex_match(cells[1], degrees)) r.places.push_back(cells);
+      if (cells.size() == 5 && SixDecimals(cells[1])) r.places.push_back(cells);
     }
   }
   findCommands(paragraph);

@@ -121,13 +121,17 @@ TEST_F(TodayTest, TitleBarIsTheDevicesHeightAtTheScreensDpi) {
     selenodia::screen::Reload();
     Host host;
     ASSERT_TRUE(host.Start(nullptr));
-    RECT title{}, today{};
+    RECT title{}, today{}, bar{};
     GetWindowRect(host.TitleWindow(), &title);
     GetWindowRect(host.TodayWindow(), &today);
+    GetWindowRect(host.MenuBar(), &bar);
     EXPECT_EQ(title.top, 0);
     EXPECT_EQ(title.bottom, c.height);
     EXPECT_EQ(today.top, c.height);
-    EXPECT_EQ(today.bottom, selenodia::screen::Height());
+    // The menu bar is as high as the title bar, at the foot of the screen.
+    EXPECT_EQ(today.bottom, bar.top);
+    EXPECT_EQ(bar.bottom - bar.top, c.height);
+    EXPECT_EQ(bar.bottom, selenodia::screen::Height());
   }
 }
 
@@ -139,15 +143,19 @@ TEST_F(TodayTest, ANewScreenSizeMovesTheWindowsAndRedrawsTheBackground) {
   selenodia::device::SetSetting("screen", "320x240");
   selenodia::automation::ChangeUiMetrics();
   host.Settle();
-  RECT today{};
+  RECT today{}, bar{};
   GetWindowRect(host.TodayWindow(), &today);
+  GetWindowRect(host.MenuBar(), &bar);
   int title = selenodia::today::TitleBarHeight();
   EXPECT_EQ(today.right, 320);
-  EXPECT_EQ(today.bottom, 240);
+  EXPECT_EQ(today.bottom, bar.top);
+  EXPECT_EQ(bar.right, 320);
+  EXPECT_EQ(bar.bottom, 240);
   EXPECT_EQ(ItemRect(host, 0).right, 320);
+  // The picture reaches the foot of the screen, behind the menu bar.
   EXPECT_NE(host.BackgroundPixel(319, 240 - title - 1), 0xFFFFFFFFu);
   EXPECT_EQ(host.BackgroundPixel(0, 240 - title), 0xFFFFFFFFu);
-  EXPECT_EQ(selenodia::screen::PixelAt(319, 239), host.BackgroundPixel(319, 240 - title - 1));
+  EXPECT_EQ(selenodia::screen::PixelAt(319, today.bottom - 1), host.BackgroundPixel(319, today.bottom - title - 1));
   EXPECT_EQ(selenodia::screen::PixelAt(319, title + 5), RGB(1, 100, 1));
 }
 

@@ -10,6 +10,8 @@
 #include "selenodia/automation.h"
 #include "today_test_support.h"
 
+#include <prsht.h>
+
 namespace {
 
 using namespace todaytest;
@@ -222,6 +224,65 @@ TEST_F(SettingsTest, OkAndCancelSitInTheCaptionWhereAFullScreenSheetHasThem) {
     EXPECT_EQ(a.bottom, b.bottom);
   }
   EXPECT_FALSE(automation::ActiveDialog()) << "every dialog closed";
+}
+
+// The screen turns under the settings screen, the item's full-screen sheet
+// over it and the file chooser over that: each covers the turned screen
+// (the sheet down to its menu bar, its tabs at the bar's top) with OK and
+// Cancel laid out again in its caption.
+TEST_F(SettingsTest, FullScreenWindowsFollowTheScreenWhenItTurns) {
+  struct Seen {
+    RECT window{}, ok{};
+  };
+  auto seen = [](HWND dialog) {
+    Seen s;
+    GetWindowRect(dialog, &s.window);
+    GetWindowRect(GetDlgItem(dialog, IDOK), &s.ok);
+    return s;
+  };
+  auto covers = [](const Seen& s, int width, int height) {
+    return s.window.left == 0 && s.window.top == 0 && s.window.right == width && s.window.bottom == height &&
+           s.ok.right == width - s.ok.top;
+  };
+  HWND settings = nullptr, sheet = nullptr;
+  Seen settingsTurned, sheetTurned, chooserBack, sheetBack;
+  RECT tabs{}, bar{};
+  automation::QueueModalStep([&] {
+    settings = automation::ActiveDialog();
+    automation::ClickControl(2100);  // the item's sheet
+  });
+  automation::QueueModalStep([&] {
+    sheet = automation::ActiveDialog();
+    selenodia::today::RotateScreen();  // 320x240
+  });
+  automation::QueueModalStep([&] {
+    settingsTurned = seen(settings);
+    sheetTurned = seen(sheet);
+    GetWindowRect(static_cast<HWND>(reinterpret_cast<void*>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0))), &tabs);
+    automation::ClickControl(1002);  // the file chooser
+  });
+  automation::QueueModalStep([&] { selenodia::today::RotateScreen(); });  // 240x320 again
+  automation::QueueModalStep([&] {
+    chooserBack = seen(automation::ActiveDialog());
+    automation::PressCancel();
+  });
+  automation::QueueModalStep([&] {
+    sheetBack = seen(sheet);
+    automation::PressCancel();
+  });
+  automation::QueueModalStep([&] { automation::PressCancel(); });
+  selenodia::today::RunSettings(host.TodayWindow());
+  EXPECT_EQ(automation::PendingModalSteps(), 0u);
+  EXPECT_FALSE(automation::ActiveDialog()) << "every dialog closed";
+
+  EXPECT_TRUE(covers(settingsTurned, 320, 240)) << "the settings screen";
+  GetWindowRect(host.MenuBar(), &bar);  // as high in both orientations
+  const int barHeight = bar.bottom - bar.top;
+  EXPECT_TRUE(covers(sheetTurned, 320, 240 - barHeight)) << "the sheet, down to its menu bar";
+  EXPECT_EQ(tabs.right, 320);
+  EXPECT_EQ(tabs.bottom, 240 - barHeight) << "the tabs on the screen, just above the bar";
+  EXPECT_TRUE(covers(chooserBack, 240, 320)) << "the file chooser";
+  EXPECT_TRUE(covers(sheetBack, 240, 320 - barHeight)) << "the sheet, turned back";
 }
 
 TEST_F(SettingsTest, DialogCommandsFailClearly) {

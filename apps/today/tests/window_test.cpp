@@ -269,6 +269,19 @@ class WindowTest : public ::testing::Test {
     return image;
   }
 
+  /* A capture once the window has changed from `from` (by more than
+   * `pixels`) and then stays as it is; empty when it does not. */
+  selenodia::png::Image ChangedFrom(const selenodia::png::Image& from, size_t pixels = 0) {
+    selenodia::png::Image last;
+    bool settled = PollUntil([&] {
+      selenodia::png::Image now = Shot();
+      bool same = !now.pixels.empty() && now.pixels == last.pixels && Differing(now, from, 1) > pixels;
+      last = std::move(now);
+      return same;
+    });
+    return settled ? last : selenodia::png::Image{};
+  }
+
   /* Polls the window until it shows `screen` at `zoom`; the differing
    * pixels of the last capture. */
   size_t WaitFor(const selenodia::png::Image& screen, int zoom = 1) {
@@ -311,18 +324,27 @@ class WindowTest : public ::testing::Test {
   unsigned long window_ = 0;
 };
 
+/* Whether the reference pictures are being made again. */
+bool Updating() {
+  const char* update = std::getenv("SELENODIA_UPDATE_REFERENCE");
+  return update && std::string(update) == "1";
+}
+
+/* Keeps the last capture as a picture of the screenshots folder when the
+ * references are made again. */
+void KeepCapture(const fs::path& scratch, const std::string& name) {
+  if (Updating())
+    fs::copy_file(scratch / "capture.png", fs::path(SELENODIA_SCREENSHOTS) / name, fs::copy_options::overwrite_existing);
+}
+
 TEST_F(WindowTest, TheWindowShowsTheScreenAtItsZoomAndTakesTaps) {
   auto shots = Headless("shot time.png\ntap 28 68\nshot riseset.png\n");
-  const bool update = std::getenv("SELENODIA_UPDATE_REFERENCE") && std::string(std::getenv("SELENODIA_UPDATE_REFERENCE")) == "1";
   for (int zoom : {1, 2}) {
     SCOPED_TRACE("zoom " + std::to_string(zoom));
     Open({"--zoom", std::to_string(zoom)});
     EXPECT_EQ(Size(), std::make_pair(240 * zoom, (320 + selenodia::today::FrameHeight()) * zoom));
     EXPECT_EQ(WaitFor(shots["time.png"], zoom), 0u) << "the time page, as the headless run draws it";
-    if (update) {
-      fs::path picture = fs::path(SELENODIA_SCREENSHOTS) / ("window-" + std::to_string(zoom) + "x.png");
-      fs::copy_file(scratch_ / "capture.png", picture, fs::copy_options::overwrite_existing);
-    }
+    KeepCapture(scratch_, "window-" + std::to_string(zoom) + "x.png");
     // The Moon, wherever the zoom puts it.
     At(28 * zoom + zoom / 2, 68 * zoom + zoom / 2, {"click", "1"});
     EXPECT_EQ(WaitFor(shots["riseset.png"], zoom), 0u) << "the rise/set page, selected by the tap";
@@ -407,6 +429,104 @@ TEST_F(WindowTest, TheOrientationSwitchTurnsTheScreenAndScreenshotsAreWritten) {
       << "the device keeps its new orientation";
 }
 
+TEST_F(WindowTest, TheSoftKeysAreLabelledAndOpenTheMenuAndTheSettings) {
+  for (const char* locale : {"ja-JP", "en-US"}) {
+    SCOPED_TRACE(locale);
+    auto shots = Headless("shot today.png\n", {"--locale", locale});
+    Open({"--zoom", "1", "--locale", locale});
+    ASSERT_EQ(WaitFor(shots["today.png"]), 0u) << "the Today screen with its menu bar";
+    KeepCapture(scratch_, std::string("window-") + locale + ".png");
+    // The right soft key: its menu over the screen; Escape closes it.
+    At(5, 335, {"key", "F2"});
+    EXPECT_TRUE(PollUntil([&] { return Differing(Shot(), shots["today.png"], 1) != 0; })) << "F2 opens the menu";
+    if (std::string(locale) == "ja-JP") KeepCapture(scratch_, "window-menu.png");
+    Xdotool({"key", "Escape"});
+    EXPECT_EQ(WaitFor(shots["today.png"]), 0u) << "Escape closes it";
+    EXPECT_EQ(Close(), 0);
+  }
+}
+
+// Space ticks the focused check box of the settings screen (the item's),
+// and OK writes it: the item goes.
+TEST_F(WindowTest, SpaceTicksTheFocusedCheckBox) {
+  Open({"--zoom", "1"});
+  auto today = ChangedFrom({});
+  At(5, 335, {"key", "F1"});
+  auto enabled = [] {
+    HKEY key = nullptr;
+    DWORD v = 0xDEAD, size = sizeof v;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Microsoft\\Today\\Items\\Selenodia", 0, 0, &key) == ERROR_SUCCESS) {
+      RegQueryValueExW(key, u"Enabled", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+      RegCloseKey(key);
+    }
+    return v;
+  };
+  ASSERT_EQ(enabled(), 1u);
+  auto settings = ChangedFrom(today, 1000);
+  ASSERT_FALSE(settings.pixels.empty()) << "F1 opens the settings screen";
+  Xdotool({"key", "space"});
+  EXPECT_FALSE(ChangedFrom(settings).pixels.empty()) << "Space unticks the item";
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(PollUntil([&] { return enabled() == 0; })) << "OK writes it";
+  EXPECT_EQ(Close(), 0);
+}
+
+// The item's options sheet, opened in portrait, then the screen turned:
+// the sheet as it opens on a landscape screen, its tabs on the screen.
+TEST_F(WindowTest, TheOptionsSheetFollowsARotation) {
+  auto landscape = Headless("settings\nclick 2100\nshot sheet.png\ncancel\ncancel\n", {"--screen", "320x240"});
+  Open({"--zoom", "1", "--screen", "240x320"});
+  auto today = ChangedFrom({});
+  At(5, 335, {"key", "F1"});
+  auto settings = ChangedFrom(today, 1000);
+  ASSERT_FALSE(settings.pixels.empty()) << "the settings screen";
+  Xdotool({"key", "Tab", "Return"});  // Options of the first item
+  ASSERT_FALSE(ChangedFrom(settings, 1000).pixels.empty()) << "the options sheet";
+  const int frame = selenodia::today::FrameHeight(), size = frame - 6;
+  At(240 / 2 - 2 - size / 2, 320 + frame / 2, {"click", "1"});
+  ASSERT_TRUE(PollUntil([&] { return Size() == std::make_pair(320, 240 + frame); })) << "the window turns";
+  EXPECT_EQ(WaitFor(landscape["sheet.png"]), 0u) << "the sheet laid out for the turned screen";
+  KeepCapture(scratch_, "window-options-rotated.png");
+  EXPECT_EQ(Close(), 0);
+}
+
+// A close from the window manager ends the program in every state: the
+// Today screen, a menu, the settings screen, the item's sheet over it, a
+// held stylus; and whatever SDL is told by the environment.
+TEST_F(WindowTest, CloseEndsTheProgramInEveryState) {
+  struct Case {
+    const char* state;
+    std::vector<std::vector<std::string>> steps;  // xdotool commands, each awaited by a change of the screen
+  } cases[] = {
+      {"the Today screen", {}},
+      {"the right soft key's menu", {{"key", "F2"}}},
+      {"the settings screen", {{"key", "F1"}}},
+      {"the item's options sheet", {{"key", "F1"}, {"key", "Tab", "Return"}}},
+      {"the context menu", {{"mousemove", "--window", "WINDOW", "60", "60", "mousedown", "1"}}},
+      // SDL's hint from the environment: no SDL_QUIT for the last window's close.
+      {"the Today screen, SDL_QUIT_ON_LAST_WINDOW_CLOSE=0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    if (std::string(c.state).find("=0") != std::string::npos) setenv("SDL_QUIT_ON_LAST_WINDOW_CLOSE", "0", 1);
+    Open({"--zoom", "1"});
+    unsetenv("SDL_QUIT_ON_LAST_WINDOW_CLOSE");
+    auto before = ChangedFrom({});
+    At(5, 335, {});
+    for (std::vector<std::string> step : c.steps) {
+      for (std::string& word : step)
+        if (word == "WINDOW") word = std::to_string(window_);
+      Xdotool(step);
+      before = ChangedFrom(before);
+      ASSERT_FALSE(before.pixels.empty()) << "xdotool " << step[0] << " changed nothing";
+    }
+    EXPECT_TRUE(CloseWindow(display_, window_));
+    EXPECT_EQ(program_.Wait(5s), 0) << "the close was answered; the program " << program_.State() << "; its errors: "
+                                    << ReadText(scratch_ / "err.txt") << ReadText(scratch_ / "out.txt");
+    Xdotool({"mouseup", "1"});
+  }
+}
+
 TEST_F(WindowTest, WithoutAReachableDisplayItWritesAScreenshot) {
   // A display that names no server: the screenshot, as with no display.
   EXPECT_EQ(Spawn(Options({}), ":" + std::to_string(4000 + getpid() % 1000), scratch_ / "out.txt", scratch_ / "err.txt")
@@ -416,6 +536,19 @@ TEST_F(WindowTest, WithoutAReachableDisplayItWritesAScreenshot) {
   EXPECT_NE(out.find("cannot open the display"), std::string::npos) << out;
   EXPECT_NE(out.find("wrote the screen to"), std::string::npos) << out;
   EXPECT_TRUE(fs::exists(device_.folder() / "today.png"));
+}
+
+// A device without any Today item says in one line how to install one; a
+// device with the item says nothing of it.
+TEST_F(WindowTest, AFreshDeviceSaysHowToInstallThePackage) {
+  fs::path fresh = scratch_ / "fresh";
+  for (const fs::path& folder : {fresh, device_.folder()}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_EQ(Spawn({SELENODIA_TODAY, "--device", folder.string()}, "", scratch_ / "out.txt").Wait(20s), 0);
+    std::string out = ReadText(scratch_ / "out.txt");
+    std::string hint = "install one with: selenodia-install --device " + folder.string() + " install Selenodia.cab";
+    EXPECT_EQ(out.find(hint) != std::string::npos, folder == fresh) << out;
+  }
 }
 
 /* ---- A session in this process ---------------------------------------------------- */

@@ -352,6 +352,51 @@ TEST_F(Sheets, AMenuBarLeavesNothingBehindWithItsWindow) {
             4096);
 }
 
+// A menu bar made from a menu resource (SHCMBF_HMENU): its soft keys post
+// the left item's command and the command chosen from the right item's
+// menu, opened above the key at the screen's right; a resource that is
+// not there makes no bar.
+TEST_F(DialogTest, AMenuBarFromAMenuHasTwoSoftKeys) {
+  static std::vector<UINT> commands;
+  commands.clear();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (msg == WM_COMMAND) commands.push_back(LOWORD(wParam));
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  };
+  wc.lpszClassName = u"SoftKeyOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"SoftKeyOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 294, nullptr, nullptr,
+                               nullptr, nullptr);
+  made_.push_back(owner);
+  SHMENUBARINFO info{};
+  info.cbSize = 36;
+  info.hwndParent = owner;
+  info.dwFlags = SHCMBF_HMENU;
+  info.nToolBarId = IDM_SOFT_KEYS;
+  info.hInstRes = module_;
+  ASSERT_TRUE(SHCreateMenuBar(&info));
+  RECT bar{};
+  GetWindowRect(info.hwndMB, &bar);
+  EXPECT_EQ(bar.bottom, 320);
+  EXPECT_EQ(bar.right, 240);
+
+  SendMessageW(info.hwndMB, WM_KEYDOWN, VK_TSOFT1, 0);
+  automation::ChooseNextMenuCommand(IDM_SECOND);
+  SendMessageW(info.hwndMB, WM_KEYDOWN, VK_TSOFT2, 0);
+  automation::PumpUntilIdle();
+  EXPECT_EQ(commands, (std::vector<UINT>{IDM_DONE, IDM_SECOND}));
+  std::vector<automation::MenuRecord> menus = automation::Menus();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].at.x, 240);
+  EXPECT_EQ(menus[0].at.y, bar.top);
+  ASSERT_EQ(menus[0].items.size(), 2u);
+  EXPECT_EQ(menus[0].items[0].text, u"First");
+
+  info.nToolBarId = IDM_SOFT_KEYS + 1;
+  EXPECT_FALSE(SHCreateMenuBar(&info));
+}
+
 TEST_F(Sheets, AFullScreenSheetEndsAboveItsMenuBarWithTabsAlongTheBottom) {
   for (const Screen& screen : {kScreen96, kScreen192}) {
     SCOPED_TRACE(screen.dpi);

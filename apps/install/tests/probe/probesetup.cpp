@@ -4,9 +4,13 @@
 // name, its arguments, and whether the package's file "Probe.txt" is in
 // the install folder at that moment ("file=1") and whether the package's
 // key HKLM\Software\Probe is ("key=1"). A hook answers cancel
-// when HKLM\Software\Test "Cancel" (REG_SZ) holds its name. When that key
-// holds "Ask" (REG_SZ), Install_Init shows it in a message box (caption
-// "Probe<tab>setup", OK and Cancel) and cancels when it is answered Cancel.
+// when HKLM\Software\Test "Cancel" (REG_SZ) holds its name (Install_Exit
+// then answers codeINSTALL_EXIT_UNINSTALL), and crashes when "Crash"
+// does. With "Switch" (any value) there, Install_Init and Uninstall_Init
+// first write HKLM\Software\Probe "Count" = 0, as a setup library
+// switches its Today item off. When that key holds "Ask" (REG_SZ),
+// Install_Init shows it in a message box (caption "Probe<tab>setup", OK
+// and Cancel) and cancels when it is answered Cancel.
 #include <windows.h>
 
 #include <ce_setup.h>
@@ -45,7 +49,8 @@ int KeyThere() {
   return 1;
 }
 
-// A REG_SZ value of HKLM\Software\Test into `value` (64 characters); false when missing.
+// A REG_SZ value of HKLM\Software\Test into `value` (64 characters);
+// false when missing or of another type.
 bool TestValue(const WCHAR* name, WCHAR* value) {
   HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, 0, &key) != ERROR_SUCCESS) return false;
@@ -57,15 +62,40 @@ bool TestValue(const WCHAR* name, WCHAR* value) {
   return found;
 }
 
-bool Cancels(const WCHAR* hook) {
+// Whether HKLM\Software\Test `name` is there at all.
+bool TestHas(const WCHAR* name) {
+  HKEY key = NULL;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Test"), 0, 0, &key) != ERROR_SUCCESS) return false;
+  bool there = RegQueryValueExW(key, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return there;
+}
+
+// Whether HKLM\Software\Test `name` holds the name of `hook`.
+bool TestNames(const WCHAR* name, const WCHAR* hook) {
   WCHAR value[64];
-  return TestValue(TEXT("Cancel"), value) && lstrcmpW(value, hook) == 0;
+  return TestValue(name, value) && lstrcmpW(value, hook) == 0;
+}
+
+bool Cancels(const WCHAR* hook) {
+  if (TestNames(TEXT("Crash"), hook)) *static_cast<volatile int*>(NULL) = 0;
+  return TestNames(TEXT("Cancel"), hook);
 }
 
 // The question of "Ask", when there is one: false when answered Cancel.
 bool AskedAndAgreed(HWND parent) {
   WCHAR text[64];
   return !TestValue(TEXT("Ask"), text) || MessageBoxW(parent, text, TEXT("Probe\tsetup"), MB_OKCANCEL) != IDCANCEL;
+}
+
+// With "Switch" set: Count = 0, the hook's own change of the registry.
+void SwitchOff() {
+  if (!TestHas(TEXT("Switch"))) return;
+  HKEY key = NULL;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("Software\\Probe"), 0, 0, &key) != ERROR_SUCCESS) return;
+  DWORD off = 0;
+  RegSetValueExW(key, TEXT("Count"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -77,6 +107,7 @@ SETUP_API codeINSTALL_INIT Install_Init(HWND hwndParent, BOOL fFirstCall, BOOL f
             fFirstCall, fPreviouslyInstalled, pszInstallDir ? pszInstallDir : folder, FileThere(pszInstallDir),
             KeyThere());
   Log(line);
+  SwitchOff();
   if (!AskedAndAgreed(hwndParent)) return codeINSTALL_INIT_CANCEL;
   return Cancels(TEXT("Install_Init")) ? codeINSTALL_INIT_CANCEL : codeINSTALL_INIT_CONTINUE;
 }
@@ -89,7 +120,7 @@ SETUP_API codeINSTALL_EXIT Install_Exit(HWND hwndParent, LPCTSTR pszInstallDir, 
             cFailedShortcuts, FileThere(pszInstallDir), KeyThere());
   Log(line);
   if (pszInstallDir) lstrcpynW(lastFolder, pszInstallDir, 300);
-  return codeINSTALL_EXIT_DONE;
+  return Cancels(TEXT("Install_Exit")) ? codeINSTALL_EXIT_UNINSTALL : codeINSTALL_EXIT_DONE;
 }
 
 SETUP_API codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallDir) {
@@ -98,6 +129,7 @@ SETUP_API codeUNINSTALL_INIT Uninstall_Init(HWND hwndParent, LPCTSTR pszInstallD
             pszInstallDir ? pszInstallDir : folder, FileThere(pszInstallDir), KeyThere());
   Log(line);
   if (pszInstallDir) lstrcpynW(lastFolder, pszInstallDir, 300);
+  SwitchOff();
   return Cancels(TEXT("Uninstall_Init")) ? codeUNINSTALL_INIT_CANCEL : codeUNINSTALL_INIT_CONTINUE;
 }
 

@@ -8,6 +8,10 @@
 #define IDD_PAGE_FIRST 201  /* 201 to 205: five pages */
 #define IDD_KINDS 210       /* a page with every control kind */
 #define IDD_KINDS_MORE 211
+#define IDM_SOFT_KEYS 300  /* a menu bar's two soft keys */
+#define IDM_DONE 40001
+#define IDM_FIRST 40002
+#define IDM_SECOND 40003
 
 #define IDC_LABEL 1000
 #define IDC_EDIT 1001
