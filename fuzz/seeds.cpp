@@ -15,13 +15,18 @@
  * written by its Cabinet writer, the package's own _setup.xml, the probe
  * package's of the installer tests (SOURCE_DIR) and variants of it, and
  * journals written by the installer's journal; scripts, PNG and
- * BMP pictures and settings keys for the Today screen's targets. Run by
+ * BMP pictures and settings keys for the Today screen's targets; and the
+ * smallest device libraries, one for each of the dynamic linker's symbol
+ * hash tables. Run by
  * tools/fuzz.sh --seeds; the output is committed under fuzz/.
  */
 #include <windows.h>
 
+#include <elf.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -36,6 +41,7 @@
 #include "package.h"
 #include "rc_compiler.h"
 #include "selenodia/device.h"
+#include "selenodia/module.h"
 #include "selenodia/png.h"
 #include "selenodia/registry.h"
 #include "skin.h"
@@ -824,6 +830,87 @@ void DialogsAndVersions(const fs::path& source) {
 
 }  // namespace
 
+/* ---- Library files: device libraries as the loader checks them ---------- */
+
+/* The smallest device library of this platform as the dynamic linker sees
+ * it: one PT_LOAD segment holding the dynamic section, a symbol table with
+ * the module record, its names and the hash tables asked for. */
+std::string DeviceLibrary(bool gnuHash, bool sysvHash) {
+  static const char kNames[] = "\0selenodia_module_info";
+  uint32_t hash = 5381;
+  for (const char* c = kNames + 1; *c; ++c) hash = hash * 33 + static_cast<unsigned char>(*c);
+  std::string file(sizeof(Elf64_Ehdr) + 2 * sizeof(Elf64_Phdr), '\0');
+  auto add = [&file](const void* bytes, size_t size) {
+    while (file.size() % 8) file += '\0';
+    const size_t at = file.size();
+    file.append(static_cast<const char*>(bytes), size);
+    return at;
+  };
+  const size_t names = add(kNames, sizeof kNames);
+  const std::string record(sizeof(SelenodiaModuleInfo), '\0');
+  const size_t recordAt = add(record.data(), record.size());
+  Elf64_Sym symbols[2] = {};
+  symbols[1].st_name = 1;
+  symbols[1].st_info = ELF64_ST_INFO(STB_GLOBAL, STT_OBJECT);
+  symbols[1].st_shndx = 1;
+  symbols[1].st_value = recordAt;
+  symbols[1].st_size = record.size();
+  const size_t symtab = add(symbols, sizeof symbols);
+  std::vector<Elf64_Dyn> dynamic = {{DT_SYMTAB, {symtab}}, {DT_STRTAB, {names}}, {DT_STRSZ, {sizeof kNames}},
+                                    {DT_SYMENT, {sizeof(Elf64_Sym)}}};
+  if (gnuHash) {
+    // One bucket, symbols from 1, one Bloom word with the name's two bits.
+    const uint32_t shift = 6;
+    uint32_t header[4] = {1, 1, 1, shift};
+    const uint64_t bloom = (uint64_t(1) << (hash % 64)) | (uint64_t(1) << ((hash >> shift) % 64));
+    const uint32_t rest[2] = {1, hash | 1};  // the bucket, the chain
+    const size_t at = add(header, sizeof header);
+    add(&bloom, sizeof bloom);
+    file.append(reinterpret_cast<const char*>(rest), sizeof rest);
+    dynamic.push_back({DT_GNU_HASH, {at}});
+  }
+  if (sysvHash) {
+    const uint32_t table[5] = {1, 2, 1, 0, 0};  // one bucket, two chains
+    dynamic.push_back({DT_HASH, {add(table, sizeof table)}});
+  }
+  dynamic.push_back({DT_NULL, {0}});
+  const size_t dynamicAt = add(dynamic.data(), dynamic.size() * sizeof(Elf64_Dyn));
+
+  Elf64_Ehdr h = {};
+  std::memcpy(h.e_ident, ELFMAG, SELFMAG);
+  h.e_ident[EI_CLASS] = ELFCLASS64;
+  h.e_ident[EI_DATA] = ELFDATA2LSB;
+  h.e_ident[EI_VERSION] = EV_CURRENT;
+  h.e_type = ET_DYN;
+  h.e_machine = EM_X86_64;
+  h.e_version = EV_CURRENT;
+  h.e_phoff = sizeof h;
+  h.e_ehsize = sizeof h;
+  h.e_phentsize = sizeof(Elf64_Phdr);
+  h.e_phnum = 2;
+  Elf64_Phdr load = {};
+  load.p_type = PT_LOAD;
+  load.p_flags = PF_R | PF_W;
+  load.p_filesz = load.p_memsz = file.size();
+  load.p_align = 0x1000;
+  Elf64_Phdr dyn = {};
+  dyn.p_type = PT_DYNAMIC;
+  dyn.p_flags = PF_R | PF_W;
+  dyn.p_offset = dyn.p_vaddr = dynamicAt;
+  dyn.p_filesz = dyn.p_memsz = dynamic.size() * sizeof(Elf64_Dyn);
+  dyn.p_align = 8;
+  file.replace(0, sizeof h, reinterpret_cast<const char*>(&h), sizeof h);
+  file.replace(sizeof h, sizeof load, reinterpret_cast<const char*>(&load), sizeof load);
+  file.replace(sizeof h + sizeof load, sizeof dyn, reinterpret_cast<const char*>(&dyn), sizeof dyn);
+  return file;
+}
+
+void Libraries() {
+  Write("library", "gnu-hash.dll", DeviceLibrary(true, false));
+  Write("library", "sysv-hash.dll", DeviceLibrary(false, true));
+  Write("library", "both.dll", DeviceLibrary(true, true));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: selenodia-fuzz-seeds SOURCE_DIR OUTPUT_DIR\n");
@@ -847,5 +934,6 @@ int main(int argc, char** argv) {
   Pictures(device.folder());
   Settings();
   DialogsAndVersions(source);
+  Libraries();
   return 0;
 }

@@ -20,7 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${SELENODIA_FUZZ_DIR:-$here/build-fuzz}
 jobs=${SELENODIA_FUZZ_JOBS:-4}
-targets=(ini skin bitmap mask regimport datetime codepage rc def resources dialog version cab setupxml journal script picture settings)
+targets=(ini skin bitmap mask regimport datetime codepage rc def resources dialog version library cab setupxml journal script picture settings)
 
 usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; }
 

@@ -2,13 +2,17 @@
 //
 //   install PACKAGE      installs a Cabinet package (FILE.cab) or, for
 //                        development, a package folder; a package path
-//                        starting with '\' is a device path
+//                        starting with '\' is a device path (every one is
+//                        when the device started the installer)
 //   remove NAME          removes the application NAME
 //   list                 lists the installed applications
 //   pack FOLDER OUT.cab  writes the Cabinet of a package folder that holds
 //                        a _setup.xml: that file and every file it names
+//                        (the host's user only: refused when the device
+//                        started the installer)
 //   trust CERT.pem       adds a certificate to the device's store: packages
-//                        it signs install without a question
+//                        it signs install without a question (the host's
+//                        user only, as pack)
 //   --answer BUTTON      answers the next question: yes, no, ok, cancel,
 //                        abort, retry or ignore (repeat for more)
 //   --no-wait            refuses to run while another run works on the
@@ -100,6 +104,7 @@
 #include "selenodia/automation.h"
 #include "selenodia/desktop.h"
 #include "selenodia/device.h"
+#include "selenodia/programs.h"
 #include "selenodia/registry.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
@@ -333,7 +338,8 @@ class Package {
   /* Reads and checks the package at `where`. */
   void Open(const std::string& where) {
     fs::path path = where;
-    if (!where.empty() && where[0] == '\\') path = HostOf(Utf16(where));
+    // Started by the device, the installer takes device paths only.
+    if ((!where.empty() && where[0] == '\\') || selenodia::programs::StartedByDevice()) path = HostOf(Utf16(where));
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
       OpenFolder(path);
@@ -1115,6 +1121,10 @@ int main(int argc, char** argv) {
     if (args.empty()) Fail(kUsage, "no command given (see --help)");
     std::string command = args[0];
     args.erase(args.begin());
+    // What only the host's user may ask for: a Cabinet written to a host
+    // file, a publisher trusted.
+    if ((command == "pack" || command == "trust") && selenodia::programs::StartedByDevice())
+      Fail(kUsage, command + " is the host user's: not for a start by the device");
     if (command == "pack") return Pack(args);
     if (command == "trust") return Trust(args);
     for (int id : answers) automation::AnswerNextMessageBox(id);

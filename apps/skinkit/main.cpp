@@ -1,5 +1,6 @@
 // selenodia-skinkit: tools for skin authors. Dispatches to the subcommands
-// registered in this folder's other source files.
+// registered in this folder's other source files. They work on the host's
+// files, so a start by the device is refused.
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "command.h"
 #include "selenodia/device.h"
+#include "selenodia/programs.h"
 
 namespace {
 std::vector<const SkinkitCommand*>& Commands() {
@@ -36,6 +38,11 @@ int main(int argc, char** argv) {
   }
   if (argc < 2) {
     std::fprintf(stderr, "selenodia-skinkit: no command given (see --help)\n");
+    return 2;
+  }
+  // The tools read and write the author's host files: the host's user only.
+  if (selenodia::programs::StartedByDevice()) {
+    std::fprintf(stderr, "selenodia-skinkit: a tool of the host's user: not for a start by the device\n");
     return 2;
   }
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {

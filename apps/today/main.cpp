@@ -6,11 +6,14 @@
 // closed; without a display it writes a screenshot to a path it prints.
 // Exit status: 0 done, 1 a failure (a failed expectation of a script, a
 // screenshot that cannot be written), 2 bad arguments or a bad script line.
+// Started by the device, it takes device paths only, for its files and for
+// the files its script names.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "background.h"
@@ -19,6 +22,7 @@
 #include "window.h"
 #include "selenodia/automation.h"
 #include "selenodia/device.h"
+#include "selenodia/programs.h"
 #include "selenodia/screen.h"
 
 namespace {
@@ -81,10 +85,17 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) Usage(a + " needs a value");
       return argv[++i];
     };
+    // A file: a device path when the device started the program.
+    auto file = [&]() -> std::string {
+      std::string v = value();
+      std::filesystem::path host;
+      if (!selenodia::programs::ArgumentFile(v, &host, &error)) Usage("bad " + a + ": " + error);
+      return host.string();
+    };
     if (a == "--shot") {
-      shot = value();
+      shot = file();
     } else if (a == "--script") {
-      script = value();
+      script = file();
     } else if (a == "--zoom") {
       std::string v = value();
       if (v != "1" && v != "2") Usage("bad --zoom '" + v + "' (1 or 2)");
@@ -112,7 +123,11 @@ int main(int argc, char** argv) {
         selenodia::device::SetSetting("background", "");
       } else {
         std::error_code ec;
-        std::filesystem::path file = v[0] == '\\' ? std::filesystem::path(v) : std::filesystem::absolute(v, ec);
+        std::filesystem::path file = v;
+        if (v[0] != '\\') {
+          if (!selenodia::programs::ArgumentFile(v, &file, &error)) Usage("bad --background '" + v + "': " + error);
+          file = std::filesystem::absolute(file, ec);
+        }
         selenodia::today::Picture pic;
         std::string reason;
         if (!selenodia::today::LoadPicture(file.string(), &pic, &reason))

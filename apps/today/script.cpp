@@ -18,13 +18,17 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "regcommand.h"
 #include "settings.h"
 #include "selenodia/automation.h"
 #include "selenodia/clock.h"
 #include "selenodia/png.h"
+#include "selenodia/programs.h"
 #include "selenodia/screen.h"
 #include "selenodia/text.h"
 
@@ -48,11 +52,36 @@ struct Step {
   std::string rest;                // the line after the name, as written
   bool checking;
 
-  std::filesystem::path File(const std::string& name) const {
-    std::filesystem::path p = name;
-    return p.is_absolute() ? p : folder / p;
+  /* The host file a name of the script stands for: a host path, relative
+   * to the script's folder; for a Today screen the device started, a
+   * device path, relative to the script's folder on the device, and none
+   * for a name that would leave the device. Names are checked with the
+   * script (CheckFiles), so a line that runs has its files. */
+  std::optional<std::filesystem::path> File(const std::string& name) const {
+    if (!programs::StartedByDevice()) {
+      std::filesystem::path p = name;
+      return p.is_absolute() ? p : folder / p;
+    }
+    std::u16string path = text::Utf16(name);
+    if (path.empty() || (path[0] != u'\\' && path[0] != u'/')) {
+      std::u16string base = kernel::DevicePath(folder);
+      if (base.empty()) return std::nullopt;
+      path = base + u"\\" + path;
+    }
+    std::filesystem::path host;
+    if (!kernel::HostPath(path.c_str(), &host)) return std::nullopt;
+    return host;
   }
 };
+
+/* Refuses, while the script is checked, a line whose file names (the
+ * words at `indexes`) name no file the script may use. */
+Outcome CheckFiles(const Step& step, std::initializer_list<size_t> indexes) {
+  for (size_t i : indexes)
+    if (i < step.words.size() && !step.File(step.words[i]))
+      return Bad(step.words[i] + " is not a file of the device");
+  return Ok();
+}
 
 struct Command {
   const char* name;
@@ -164,15 +193,46 @@ Outcome RunMenu(Step& step) {
   return Ok();
 }
 
+/* Whether the line may write `name` (a file of the script's): there is no
+ * such file yet, or it already begins as the files the command writes do
+ * (one of `heads`). A file of another kind, a document, is not the
+ * script's to replace. */
+Outcome MayWrite(const Step& step, const std::string& name, std::span<const std::string_view> heads,
+                 const char* kind) {
+  const std::filesystem::path file = *step.File(name);
+  std::error_code ec;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return Ok();
+  std::ifstream in(file, std::ios::binary);
+  char bytes[64];
+  in.read(bytes, sizeof bytes);
+  const std::string_view head(bytes, static_cast<size_t>(in.gcount()));
+  for (std::string_view h : heads)
+    if (head.substr(0, h.size()) == h) return Ok();
+  return Failed(name + " is not " + kind + "; not replaced");
+}
+
+constexpr std::string_view kPngHeads[] = {{"\x89PNG\r\n\x1a\n", 8}};
+/* A registry file's first line, as the registry writes it (UTF-16LE with a
+ * byte order mark) and as import also reads it (UTF-8, with or without
+ * one; the older REGEDIT4). */
+constexpr std::string_view kRegistryFileHeads[] = {
+    {"\xFF\xFEW\0i\0n\0d\0o\0w\0s\0 \0R\0e\0g\0i\0s\0t\0r\0y\0", 34},
+    "\xEF\xBB\xBFWindows Registry", "Windows Registry", "REGEDIT4"};
+
 Outcome RunReg(Step& step) {
   static const char* const kSub[] = {"set", "delete", "delete-key", "import", "query", "list", "export"};
   bool known = false;
   for (const char* s : kSub) known = known || step.words[0] == s;
   if (!known) return Bad("unknown reg command '" + step.words[0] + "' (set, delete, delete-key, import, ...)");
-  if (step.checking) return Ok();
+  const bool withFile = (step.words[0] == "import" || step.words[0] == "export") && step.words.size() >= 2 &&
+                        step.words[1] != "-";
+  if (step.checking) return withFile ? CheckFiles(step, {1}) : Ok();
   std::vector<std::string> words = step.words;
-  if ((words[0] == "import" || words[0] == "export") && words.size() >= 2 && words[1] != "-")
-    words[1] = step.File(words[1]).string();
+  if (withFile && words[0] == "export") {
+    Outcome o = MayWrite(step, words[1], kRegistryFileHeads, "a registry file");
+    if (o.kind != Outcome::Ok) return o;
+  }
+  if (withFile) words[1] = step.File(words[1])->string();
   std::string error;
   int rc = regcommand::Run(words, &error);
   if (rc == regcommand::kUsage) return Bad(error);
@@ -181,9 +241,11 @@ Outcome RunReg(Step& step) {
 }
 
 Outcome RunShot(Step& step) {
-  if (step.checking) return Ok();
+  if (step.checking) return CheckFiles(step, {0});
+  Outcome o = MayWrite(step, step.words[0], kPngHeads, "a PNG picture");
+  if (o.kind != Outcome::Ok) return o;
   std::string error;
-  if (!automation::Screenshot(step.File(step.words[0]), &error)) return Failed(error);
+  if (!automation::Screenshot(*step.File(step.words[0]), &error)) return Failed(error);
   return Ok();
 }
 
@@ -196,8 +258,8 @@ Outcome RunWaitIdle(Step& step) {
  * reason) when they cannot be compared. */
 long long CountDifferences(const Step& step, std::string* reason) {
   png::Image a, b;
-  if (!png::Read(step.File(step.words[0]), &a, reason)) return -1;
-  if (!png::Read(step.File(step.words[1]), &b, reason)) return -1;
+  if (!png::Read(*step.File(step.words[0]), &a, reason)) return -1;
+  if (!png::Read(*step.File(step.words[1]), &b, reason)) return -1;
   if (a.width != b.width || a.height != b.height) return static_cast<long long>(std::max(a.width * a.height, b.width * b.height));
   if (a.format != b.format) return static_cast<long long>(a.width) * a.height;
   size_t bytes = a.format == png::Format::Rgba ? 4 : 1;
@@ -208,7 +270,7 @@ long long CountDifferences(const Step& step, std::string* reason) {
 }
 
 Outcome RunExpectSame(Step& step) {
-  if (step.checking) return Ok();
+  if (step.checking) return CheckFiles(step, {0, 1});
   std::string reason;
   long long n = CountDifferences(step, &reason);
   if (n < 0) return Failed(reason);
@@ -217,7 +279,7 @@ Outcome RunExpectSame(Step& step) {
 }
 
 Outcome RunExpectDiffer(Step& step) {
-  if (step.checking) return Ok();
+  if (step.checking) return CheckFiles(step, {0, 1});
   std::string reason;
   long long n = CountDifferences(step, &reason);
   if (n < 0) return Failed(reason);

@@ -268,7 +268,9 @@ SELENODIA_API BOOL WINAPI FindClose(HANDLE hFindFile);
  * reference is freed, or at process exit (lpReserved then non-null) for a
  * library still loaded. Failures answer NULL: ERROR_MOD_NOT_FOUND (no such
  * file), ERROR_ACCESS_DENIED (a path refused by the device),
- * ERROR_BAD_FORMAT (not a device library).
+ * ERROR_BAD_EXE_FORMAT (not a device library of this platform, told from
+ * the file's bytes before anything of it runs), ERROR_BAD_FORMAT (a device
+ * library the host cannot link, or one of another module ABI).
  */
 SELENODIA_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
 /* dwFlags 0 is LoadLibraryW. LOAD_LIBRARY_AS_DATAFILE maps only the

@@ -6,6 +6,7 @@ target_sources(selenodia-platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/handles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/elf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
@@ -50,7 +51,18 @@ if(TARGET kernel_tests)
     string(TOUPPER ${lib} upper)
     target_compile_definitions(kernel_tests PRIVATE "KERNEL_TEST_${upper}=\"$<TARGET_FILE:kernel-test-${lib}>\"")
   endforeach()
+  # The same library with only a System V hash table for its symbols.
+  selenodia_add_device_library(NAME kernel-test-plain-sysv
+    OUTPUT_NAME plain-sysv.dll
+    DEF ${CMAKE_CURRENT_LIST_DIR}/tests/modules/plain.def
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/modules/plain.cpp)
+  target_link_options(kernel-test-plain-sysv PRIVATE "-Wl,--hash-style=sysv")
+  # A host shared object with a constructor, which the loader never runs.
+  add_library(kernel-test-host SHARED ${CMAKE_CURRENT_LIST_DIR}/tests/modules/host.cpp)
+  add_dependencies(kernel_tests kernel-test-plain-sysv kernel-test-host)
   target_compile_definitions(kernel_tests PRIVATE
+    "KERNEL_TEST_PLAIN_SYSV=\"$<TARGET_FILE:kernel-test-plain-sysv>\""
+    "KERNEL_TEST_HOST=\"$<TARGET_FILE:kernel-test-host>\""
     "KERNEL_TEST_DEFTOOL=\"$<TARGET_FILE:selenodia-deftool>\""
     "KERNEL_TEST_RC=\"$<TARGET_FILE:selenodia-rc>\"")
   target_link_libraries(kernel_tests PRIVATE ${CMAKE_DL_LIBS})

@@ -3,8 +3,9 @@
  *
  * The calls themselves are declared in winbase.h; this header adds what
  * platform code needs beyond them: mapping device paths to host paths,
- * the resources of a module, and the handle table that every kernel
- * object kind (files, events, and kinds other folders add) lives in.
+ * telling a device library's file from others, the resources of a module,
+ * and the handle table that every kernel object kind (files, events, and
+ * kinds other folders add) lives in.
  */
 #ifndef SELENODIA_KERNEL_KERNEL_H
 #define SELENODIA_KERNEL_KERNEL_H
@@ -14,8 +15,10 @@
 #include "selenodia/module.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +77,14 @@ struct FileHolder {
  * library's shared lock, a lock file's), in process id order; empty when
  * none does (or the host does not tell). */
 std::vector<FileHolder> FileHolders(const std::filesystem::path& host);
+
+/* Whether `file`, the bytes of a library file, is a device library of
+ * this platform: a shared object of this host's ELF class, byte order and
+ * machine whose dynamic symbols, looked up as the host's dynamic linker
+ * looks them up, define the module record `selenodia_module_info` (a
+ * global object of a SelenodiaModuleInfo's size). Only reads the bytes:
+ * LoadLibraryW asks before the dynamic linker runs anything of a file. */
+bool IsDeviceLibrary(std::span<const uint8_t> file);
 
 /* The loader's record of a loaded module (or of the program, for NULL);
  * null for an unknown handle. */

@@ -3,7 +3,9 @@
  * and ordinal, their file names, and their entry points.
  *
  * A device library is a shared object with one exported record,
- * `selenodia_module_info` (selenodia/module.h). It is opened with
+ * `selenodia_module_info` (selenodia/module.h). Its file is checked for
+ * the record (elf.cpp) before the dynamic linker sees it, since opening a
+ * shared object runs its code; then it is opened with
  * RTLD_LOCAL, so libraries never see each other's symbols, and each file
  * is loaded once per process with a reference count. An HMODULE is the
  * address of the loader's record for the library; while it is loaded the
@@ -162,6 +164,20 @@ bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view tail) {
                    std::u16string(tail).c_str()) == 0;
 }
 
+// The bytes of a library file; false when it cannot be read whole or is
+// larger than any library (256 MiB).
+bool ReadLibraryFile(const fs::path& file, std::vector<uint8_t>* bytes) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  if (ec || size > (256u << 20)) return false;
+  bytes->resize(size);
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  bool read = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+  std::fclose(f);
+  return read;
+}
+
 // Little-endian fields of a byte block, bounds-checked.
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
@@ -176,15 +192,10 @@ uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint
 // before use.
 bool ReadResourceSection(const fs::path& file, std::vector<uint8_t>* block, bool* isElf) {
   *isElf = false;
-  std::error_code ec;
-  auto size = fs::file_size(file, ec);
-  if (ec || size < 64 || size > (256u << 20)) return false;
-  std::vector<uint8_t> elf(size);
-  FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  bool read = std::fread(elf.data(), 1, elf.size(), f) == elf.size();
-  std::fclose(f);
-  if (!read || std::memcmp(elf.data(), "\x7f" "ELF", 4) != 0 || elf[4] != 2 || elf[5] != 1) return false;
+  std::vector<uint8_t> elf;
+  if (!ReadLibraryFile(file, &elf) || elf.size() < 64) return false;
+  const uint64_t size = elf.size();
+  if (std::memcmp(elf.data(), "\x7f" "ELF", 4) != 0 || elf[4] != 2 || elf[5] != 1) return false;
   uint64_t shoff = U64(elf, 0x28);
   uint16_t shentsize = U16(elf, 0x3A), shnum = U16(elf, 0x3C), shstrndx = U16(elf, 0x3E);
   if (shentsize < 64 || shstrndx >= shnum || shoff > size || uint64_t(shnum) * shentsize > size - shoff) return false;
@@ -318,6 +329,11 @@ HMODULE LoadLibraryW(LPCWSTR lpLibFileName) {
       return Handle(key);
     }
   }
+  // Opening a shared object runs its constructors: nothing but a device
+  // library of this platform is handed to the dynamic linker.
+  std::vector<uint8_t> file;
+  if (!ReadLibraryFile(canonical, &file) || !selenodia::kernel::IsDeviceLibrary(file))
+    return Fail(ERROR_BAD_EXE_FORMAT, HMODULE(nullptr));
   void* dl = dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) return Fail(ERROR_BAD_FORMAT, HMODULE(nullptr));
   auto* info = static_cast<const SelenodiaModuleInfo*>(dlsym(dl, "selenodia_module_info"));

@@ -203,7 +203,7 @@ Outcome Start(const SHELLEXECUTEINFO& info, StartRecord* r, pid_t* child) {
   if (RegisteredHostProgram(program, &host)) {
     r->hostProgram = host.string();
     int error = 0;
-    if (SpawnHostProgram(host, r->arguments, child, &error)) return {StartOutcome::HostProgram, 0, 0, program};
+    if (SpawnHostProgram(host, program, r->arguments, child, &error)) return {StartOutcome::HostProgram, 0, 0, program};
     return {StartOutcome::NotAvailable, ERROR_FILE_NOT_FOUND, SE_ERR_FNF, program};
   }
   std::u16string tablePath;

@@ -43,11 +43,15 @@ bool RegisteredHostProgram(std::u16string_view devicePath, std::filesystem::path
  * selenodia/programs.h); false when there is none. */
 bool FindAssociation(std::u16string_view extensionOrScheme, std::u16string* command);
 
-/* Starts a host program with these arguments (argv[0] is its path),
- * without a shell; false, with errno's value in *error, when it could not
- * be started. */
-bool SpawnHostProgram(const std::filesystem::path& program, const std::vector<std::u16string>& arguments, pid_t* pid,
-                      int* error);
+/* The variable that tells a host program the device started it: the
+ * device path of the program it stands in for. */
+inline constexpr char kProgramVariable[] = "SELENODIA_PROGRAM";
+
+/* Starts a host program, standing in for the device program `devicePath`,
+ * with these arguments (argv[0] is its path), without a shell; false, with
+ * errno's value in *error, when it could not be started. */
+bool SpawnHostProgram(const std::filesystem::path& program, std::u16string_view devicePath,
+                      const std::vector<std::u16string>& arguments, pid_t* pid, int* error);
 
 }  // namespace selenodia::shell
 

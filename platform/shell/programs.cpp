@@ -2,8 +2,8 @@
  * programs.cpp: the table of what stands in for the device's programs
  * (selenodia/programs.h): device paths, the user's registrations of host
  * programs, the built-in stand-ins, the associations of documents and
- * web addresses, the platform's command-line rules, and starting a host
- * program without a shell.
+ * web addresses, the platform's command-line rules, starting a host
+ * program without a shell, and how a program knows the device started it.
  */
 #include "selenodia/programs.h"
 
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "kernel/kernel.h"
@@ -84,6 +85,21 @@ std::vector<Registration> Registered() {
     out.push_back(Registration{normalized, std::filesystem::path(value)});
   }
   return out;
+}
+
+bool StartedByDevice() {
+  const char* program = std::getenv(shell::kProgramVariable);
+  return program && *program;
+}
+
+bool ArgumentFile(std::string_view argument, std::filesystem::path* host, std::string* error) {
+  if (!StartedByDevice()) {
+    *host = std::filesystem::path(argument);
+    return true;
+  }
+  if (!argument.empty() && kernel::HostPath(text::Utf16(argument).c_str(), host)) return true;
+  if (error) *error = "not a device path: " + text::EscapeControls(std::string(argument));
+  return false;
 }
 
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
@@ -221,14 +237,18 @@ bool FindAssociation(std::u16string_view name, std::u16string* command) {
   return false;
 }
 
-bool SpawnHostProgram(const std::filesystem::path& program, const std::vector<std::u16string>& arguments, pid_t* pid,
-                      int* error) {
+bool SpawnHostProgram(const std::filesystem::path& program, std::u16string_view devicePath,
+                      const std::vector<std::u16string>& arguments, pid_t* pid, int* error) {
   std::vector<std::string> args{program.string()};
   for (const std::u16string& a : arguments) args.push_back(text::Utf8(a));
+  const std::string deviceVariable = "SELENODIA_DEVICE=";
+  const std::string programVariable = std::string(kProgramVariable) + "=";
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, "SELENODIA_DEVICE=", 17) != 0) env.emplace_back(*e);
-  env.push_back("SELENODIA_DEVICE=" + device::Folder().string());
+    if (!std::string_view(*e).starts_with(deviceVariable) && !std::string_view(*e).starts_with(programVariable))
+      env.emplace_back(*e);
+  env.push_back(deviceVariable + device::Folder().string());
+  env.push_back(programVariable + text::Utf8(devicePath));
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -524,8 +524,9 @@ TEST_F(PackageTest, TheQuestionOnTheDeviceScreen) {
   SHELLEXECUTEINFO info{};
   info.cbSize = sizeof info;
   info.lpFile = u"\\Windows\\selenodia-install.exe";
-  const std::u16string parameters = u"install \"" + selenodia::text::Utf16(SELENODIA_PACKAGES) + u"\"";
-  info.lpParameters = parameters.c_str();
+  // Started by the device, the installer takes a package on the device.
+  fs::copy(SELENODIA_PACKAGES, device.files() / "Temp" / "package", fs::copy_options::recursive);
+  info.lpParameters = u"install \\Temp\\package";
   ASSERT_TRUE(ShellExecuteEx(&info));
   selenodia::automation::PumpUntil([] { return selenodia::automation::Starts().back().ended; });
   selenodia::automation::OnModalShown(nullptr);

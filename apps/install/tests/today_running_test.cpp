@@ -97,5 +97,34 @@ TEST_F(TodayRunningTest, InstallReinstallAndRemoveWhileTheTodayScreenShows) {
   EXPECT_FALSE(fs::exists(dll.parent_path()));
 }
 
+// A tap's parameters come from values any package may write: the installer
+// the device starts takes device paths only, writes no Cabinet and trusts
+// no publisher.
+TEST_F(TodayRunningTest, StartedByTheDeviceTheInstallerStaysOnTheDevice) {
+  const fs::path host = device.folder() / "host";  // outside the device's files
+  fs::create_directories(host);
+  WriteFile(host / "notes.txt", "the user's notes\n");
+  fs::copy_file(SELENODIA_CAB, host / "Selenodia.cab");
+  fs::copy_file(SELENODIA_SIGNING_CERT, device.files() / "Temp" / "publisher.pem");
+  // The package's folder, which pack would make a Cabinet of.
+  ASSERT_EQ(RunProgram(CABEXTRACT_TOOL, {"-q", "-d", (host / "package").string(), SELENODIA_CAB}, host).status, 0);
+  Result r = Today("host.script",
+                   "run \\Windows\\selenodia-install.exe \"pack " + (host / "package").string() + " " +
+                       (host / "notes.txt").string() +
+                       "\" 2\n"
+                       "run \\Windows\\selenodia-install.exe \"trust \\Temp\\publisher.pem\" 2\n"
+                       "run \\Windows\\selenodia-install.exe \"install " + (host / "Selenodia.cab").string() + "\" 1\n"
+                       "expect-no-item Selenodia\n"
+                       "run \\Windows\\selenodia-install.exe \"install Temp\\Selenodia.cab\"\n"
+                       "expect-item Selenodia\n");
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_THAT(r.err, HasSubstr("selenodia-install: pack is the host user's: not for a start by the device\n"));
+  EXPECT_THAT(r.err, HasSubstr("selenodia-install: trust is the host user's: not for a start by the device\n"));
+  EXPECT_FALSE(fs::exists(device.files() / "Windows" / "Certificates" / "publisher.pem"));
+  EXPECT_THAT(r.err, HasSubstr("selenodia-install: refused: \"" + (host / "Selenodia.cab").string() +
+                                   "\" leaves the device\n"));
+  EXPECT_EQ(ReadFile(host / "notes.txt"), "the user's notes\n");
+}
+
 }  // namespace
 }  // namespace installtest

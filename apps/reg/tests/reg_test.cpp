@@ -145,6 +145,29 @@ TEST_F(Reg, ExportAndImportFiles) {
             "MoonActionID\tREG_DWORD\t0x00000001 (1)\n");
 }
 
+// Started by the device (SELENODIA_PROGRAM set, as the shell sets it), the
+// file of an import or export is a device path: a host path is refused.
+TEST_F(Reg, StartedByTheDeviceItsFilesAreDeviceFiles) {
+  auto asDevice = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {SELENODIA_REG, "--device", device.folder().string()});
+    return selenodia::test::RunProgram(
+        args, {.unset = {"SELENODIA_DEVICE"}, .set = {"SELENODIA_PROGRAM=\\Windows\\selenodia-reg.exe"}});
+  };
+  ASSERT_EQ(Run({"set", "HKLM\\Software\\T", "V", "REG_DWORD", "7"}).status, 0);
+  const std::string host = WriteFile("host.reg", "Windows Registry Editor Version 5.00\r\n");
+  for (const char* command : {"export", "import"}) {
+    SCOPED_TRACE(command);
+    Result r = asDevice({command, host});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "selenodia-reg: not a device path: " + host + "\n");
+  }
+  EXPECT_EQ(Slurp(host), "Windows Registry Editor Version 5.00\r\n");
+  Result r = asDevice({"export", "\\Temp\\t.reg", "HKLM\\Software\\T"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(Slurp(device.files() / "Temp" / "t.reg").find(std::string("V\0", 2)), std::string::npos);
+  EXPECT_EQ(asDevice({"import", "Temp/t.reg"}).status, 0);
+}
+
 TEST_F(Reg, BadArgumentsGiveOneLineAndAnExitCode) {
   struct Case {
     std::vector<std::string> args;

@@ -21,6 +21,7 @@ using selenodia::today::RunScript;
 using selenodia::today::ScriptResult;
 namespace automation = selenodia::automation;
 namespace clock = selenodia::clock;
+namespace fs = std::filesystem;
 
 DWORD ReadDword(const char16_t* value) {
   HKEY key = nullptr;
@@ -196,6 +197,67 @@ TEST_F(ScriptTest, FailedCommandsExitOneNamingTheLine) {
   // behind the selected item.
   r = Run("wait-idle\nexpect-pixel 5 30 #123456\n");
   EXPECT_THAT(r.message, ::testing::EndsWith("the pixel at 5,30 is #2F5FB8, not #123456"));
+}
+
+TEST_F(ScriptTest, AFileOfAnotherKindIsNotReplaced) {
+  struct Case { const char* line; const char* file; const char* message; };
+  const Case cases[] = {
+      {"shot notes.txt", "notes.txt", "s.txt:2: shot: notes.txt is not a PNG picture; not replaced"},
+      {"shot empty.png", "empty.png", "s.txt:2: shot: empty.png is not a PNG picture; not replaced"},
+      {"reg export letter.reg", "letter.reg", "s.txt:2: reg: letter.reg is not a registry file; not replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string document = std::strcmp(c.file, "empty.png") == 0 ? "" : "Dear registry,\n";
+    std::ofstream(device.folder() / c.file) << document;
+    ScriptResult r = Run(std::string("wait-idle\n") + c.line + "\nreg set HKLM\\Software\\Test After REG_DWORD 1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.message, c.message);
+    std::ifstream kept(device.folder() / c.file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), document);
+    EXPECT_EQ(ReadDword(u"After"), 0xDEADu);
+  }
+  // What a script wrote itself, it writes again.
+  ScriptResult r = Run("shot again.png\nkey down\nshot again.png\nreg export again.reg\nreg export again.reg\n");
+  EXPECT_EQ(r.status, 0) << r.message;
+  selenodia::png::Image shot;
+  std::string error;
+  ASSERT_TRUE(selenodia::png::Read(device.folder() / "again.png", &shot, &error)) << error;
+  std::ofstream(device.folder() / "utf8.reg") << "Windows Registry Editor Version 5.00\r\n";
+  std::ofstream(device.folder() / "ansi.reg") << "REGEDIT4\r\n";
+  r = Run("reg export utf8.reg\nreg export ansi.reg\n");
+  EXPECT_EQ(r.status, 0) << r.message;
+}
+
+// A Today screen the device started (a script of the device) names device
+// files only: relative to the script's folder on the device, or from the
+// root; a host path or one that climbs out is a bad line.
+TEST_F(ScriptTest, StartedByTheDeviceAScriptNamesDeviceFilesOnly) {
+  setenv("SELENODIA_PROGRAM", "\\Windows\\selenodia-today.exe", 1);
+  const fs::path outside = device.folder() / "outside.png";
+  const fs::path temp = device.files() / "Temp";
+  fs::create_directories(temp);
+  const std::string bad[] = {
+      "shot " + outside.string(),
+      "shot ../../outside.png",
+      "expect-same a.png " + outside.string(),
+      "reg export " + (device.folder() / "outside.reg").string(),
+      "reg import ..\\..\\outside.reg",
+  };
+  for (const std::string& line : bad) {
+    SCOPED_TRACE(line);
+    ScriptResult r = RunScript(host, "shot a.png\n" + line + "\n", "s.txt", temp);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.message, ::testing::MatchesRegex("s\\.txt:2: [a-z-]+: .* is not a file of the device")) << r.message;
+  }
+  EXPECT_FALSE(fs::exists(temp / "a.png")) << "a bad line stops the script before anything runs";
+  ScriptResult r = RunScript(host, "shot a.png\nshot \\Windows\\b.png\nexpect-same a.png \\Windows\\b.png\n", "s.txt",
+                             temp);
+  unsetenv("SELENODIA_PROGRAM");
+  EXPECT_EQ(r.status, 0) << r.message;
+  EXPECT_TRUE(fs::exists(temp / "a.png"));
+  EXPECT_TRUE(fs::exists(device.files() / "Windows" / "b.png"));
+  EXPECT_FALSE(fs::exists(outside));
 }
 
 // A script that moves the clock, taps and compares its own screenshots.

@@ -15,7 +15,11 @@
  * with the parameters split into arguments by the platform's command-line
  * rules (SplitCommandLine), so no character of a parameter can make it run
  * anything else. It inherits the environment, with SELENODIA_DEVICE set to
- * the device's folder, and none of the platform's open files.
+ * the device's folder and SELENODIA_PROGRAM to the device path it stands
+ * in for, and none of the platform's open files. What it is given comes
+ * from the device: from registry values and files any package may write.
+ * The project's own programs know the start by SELENODIA_PROGRAM
+ * (StartedByDevice) and then take device paths only.
  *
  * Documents and web addresses open through the device's associations:
  * HKEY_CLASSES_ROOT "<.ext>" or "<scheme>" (whose default value may name a
@@ -74,6 +78,19 @@ std::vector<std::u16string> BuiltIns();
  * 2n backslashes before a double quote make n backslashes, 2n+1 make n and
  * a literal double quote; other backslashes are literal. */
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
+
+/* Whether this process was started by the device's shell as the host
+ * program registered for a device program (SELENODIA_PROGRAM is set). A
+ * program of the project started so acts for the device: it reads and
+ * writes no host file outside it and refuses what only the host's user
+ * may ask for. */
+bool StartedByDevice();
+
+/* The host file a path argument of a program names: for a program
+ * StartedByDevice, a device path (mapped as every device path is; a path
+ * that would leave the device, such as a host path "/...", is refused with
+ * a one-line `error`); otherwise a host path, as given. */
+bool ArgumentFile(std::string_view argument, std::filesystem::path* host, std::string* error);
 
 /* What came of a start. */
 enum class StartOutcome {

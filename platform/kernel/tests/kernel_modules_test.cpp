@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <malloc.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,6 +41,39 @@ template <typename F>
 F Proc(HMODULE m, LPCWSTR name) {
   // Through void (*)(), the generic function type, as device code does.
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddressW(m, name)));
+}
+
+std::string ReadBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/* A library with only a System V hash table, damaged: it claims every
+ * symbol index there is, and each bucket starts a chain that loops on
+ * symbol 1. The table lies in the first segment, where offsets are
+ * addresses. */
+std::string LoopingSysvChains(std::string lib) {
+  Elf64_Ehdr h;
+  std::memcpy(&h, lib.data(), sizeof h);
+  for (uint16_t i = 0; i < h.e_phnum; ++i) {
+    Elf64_Phdr p;
+    std::memcpy(&p, lib.data() + h.e_phoff + i * sizeof p, sizeof p);
+    if (p.p_type != PT_DYNAMIC) continue;
+    for (uint64_t at = p.p_offset; at + sizeof(Elf64_Dyn) <= p.p_offset + p.p_filesz; at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d;
+      std::memcpy(&d, lib.data() + at, sizeof d);
+      if (d.d_tag != DT_HASH) continue;
+      uint32_t buckets;
+      std::memcpy(&buckets, lib.data() + d.d_un.d_ptr, 4);
+      auto put = [&](uint64_t word, uint32_t v) { std::memcpy(lib.data() + d.d_un.d_ptr + word * 4, &v, 4); };
+      put(1, UINT32_MAX);
+      for (uint32_t b = 0; b < buckets; ++b) put(2 + b, 1);
+      put(2 + buckets + 1, 1);
+      return lib;
+    }
+  }
+  ADD_FAILURE() << "no DT_HASH";
+  return lib;
 }
 
 WString FileName(HMODULE m) {
@@ -209,7 +244,49 @@ TEST_F(KernelModules, BareNamesAreLookedUpInWindowsOnly) {
   device.WriteFile("Windows/Text.dll", "not a library");
   SetLastError(0);
   EXPECT_EQ(LoadLibraryW(TEXT("Text.dll")), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+}
+
+TEST_F(KernelModules, NothingButADeviceLibraryOfThisPlatformRuns) {
+  // The host object's constructor leaves the marker when anything runs it.
+  const fs::path marker = device.folder() / "marker";
+  setenv("KERNEL_TEST_MARKER", marker.c_str(), 1);
+  const std::string attach = ReadBytes(KERNEL_TEST_ATTACH);
+  auto patched = [&](size_t at, std::string_view bytes) { return std::string(attach).replace(at, bytes.size(), bytes); };
+  std::string unnamed = attach;  // the record's name changed wherever it stands
+  for (size_t at; (at = unnamed.find("selenodia_module_info")) != std::string::npos;) unnamed[at + 20] = '0';
+  struct Case { const char* what; std::string bytes; };
+  const Case cases[] = {
+      {"a host shared object with a constructor", ReadBytes(KERNEL_TEST_HOST)},
+      {"text", "not a library"},
+      {"an ELF header alone", attach.substr(0, 64)},
+      {"a device library cut after its first page", attach.substr(0, 4096)},
+      {"32-bit", patched(4, "\x01")},
+      {"big-endian", patched(5, "\x02")},
+      {"an executable", patched(16, std::string("\x02\x00", 2))},
+      {"another machine", patched(18, std::string("\x03\x00", 2))},
+      {"a library without the module record", unnamed},
+      {"a symbol hash table larger than the file, its chains looping", LoopingSysvChains(ReadBytes(KERNEL_TEST_PLAIN_SYSV))},
+  };
+  for (const Case& c : cases) {
+    device.WriteFile("Windows/Foreign.dll", c.bytes);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(TEXT("\\Windows\\Foreign.dll")), nullptr) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << c.what;
+    EXPECT_FALSE(fs::exists(marker)) << c.what;
+  }
+  void* dl = dlopen(KERNEL_TEST_HOST, RTLD_NOW | RTLD_LOCAL);  // the marker would have shown it
+  ASSERT_NE(dl, nullptr);
+  EXPECT_TRUE(fs::exists(marker));
+  dlclose(dl);
+  unsetenv("KERNEL_TEST_MARKER");
+
+  // The record is found through either of the dynamic linker's hash tables.
+  Install(KERNEL_TEST_PLAIN_SYSV, "Windows/PlainSysv.dll");
+  HMODULE p = LoadLibraryW(TEXT("PlainSysv.dll"));
+  ASSERT_NE(p, nullptr) << GetLastError();
+  EXPECT_EQ(Proc<int (*)()>(p, TEXT("Plain"))(), 3);
+  FreeLibrary(p);
 }
 
 TEST_F(KernelModules, FileNamesAndTheProgram) {

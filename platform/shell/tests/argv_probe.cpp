@@ -2,7 +2,8 @@
 // to "probe.out" in the folder of the device it was started for
 // (SELENODIA_DEVICE): first the number of descriptors it inherited beyond
 // the standard three, then each argument after its own path, every entry
-// ended by a NUL byte.
+// ended by a NUL byte; and to "probe.program" the device program it was
+// started as (SELENODIA_PROGRAM).
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,5 +31,10 @@ int main(int argc, char** argv) {
     fwrite(argv[i], 1, strlen(argv[i]), out);
     fputc('\0', out);
   }
-  return fclose(out) == 0 ? 0 : 4;
+  if (fclose(out) != 0) return 4;
+  const char* program = getenv("SELENODIA_PROGRAM");
+  FILE* as = fopen((std::string(device) + "/probe.program").c_str(), "wb");
+  if (!as) return 3;
+  if (program) fputs(program, as);
+  return fclose(as) == 0 ? 0 : 4;
 }

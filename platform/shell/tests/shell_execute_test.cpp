@@ -157,6 +157,9 @@ TEST_F(ShellExecuteTest, MalformedRequestsAreRefusedUnrecorded) {
 // arguments, started without a shell: nothing in them runs anything.
 TEST_F(ShellExecuteTest, ParametersReachTheHostProgramAsExactlyTheseArguments) {
   RegisterProbe();
+  // The device program a host program stands in for is its own, whatever
+  // the starting process was started as.
+  setenv("SELENODIA_PROGRAM", "\\Windows\\starter.exe", 1);
   const std::string marker = (device_.folder() / "marker").string();
   struct Case {
     std::u16string file;
@@ -209,7 +212,10 @@ TEST_F(ShellExecuteTest, ParametersReachTheHostProgramAsExactlyTheseArguments) {
     ASSERT_FALSE(seen.empty()) << "the host program did not run";
     EXPECT_EQ(seen[0], "0") << "descriptors of the platform were inherited";
     EXPECT_EQ(std::vector<std::string>(seen.begin() + 1, seen.end()), c.args);
+    std::ifstream as(device_.folder() / "probe.program", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(as), {}), selenodia::text::Utf8(r.program));
   }
+  unsetenv("SELENODIA_PROGRAM");
   EXPECT_FALSE(fs::exists(marker)) << "a parameter ran a command";
   EXPECT_TRUE(automation::MessageBoxes().empty());
 }
