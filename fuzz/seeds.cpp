@@ -647,13 +647,17 @@ void Journals() {
     std::fprintf(stderr, "seeds: %s\n", error.c_str());
     std::exit(1);
   }
-  // Its token is random: the seed has a fixed one, so that it is the same each run.
+  // Its token is random and it names the process that wrote it: the seed
+  // has a fixed token and a process that has ended (none has that number
+  // and start), so that it is the same each run and reads as a run to undo.
   JournalText written;
   if (!ParseJournal(ReadFile(selenodia::install::Journal::PathOf(u"Fresh")), &written)) {
     std::fprintf(stderr, "seeds: the installer's journal does not read back\n");
     std::exit(1);
   }
   written.token = "00000000000000000000beef";
+  written.holder = 0x7FFFFF00;
+  written.holderStart = 1;
   Write("journal", "written", std::string(1, '\1') + FormatJournal(written));
 }
 
