@@ -7,8 +7,6 @@
  */
 #include "selenodia/automation.h"
 
-#include <aygshell.h>
-
 #include <algorithm>
 
 #include "automation/internal.h"
@@ -203,7 +201,7 @@ void ChangeUiMetrics() {
 
 void PostUiMetricsChange() {
   screen::Reload();
-  UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
+  UINT message = user::UiMetricChangeMessage();
   for (HWND h : DeviceWindows()) PostMessageW(h, message, 0, 0);
 }
 

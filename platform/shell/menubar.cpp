@@ -91,6 +91,14 @@ void Activate(HWND bar, int key) {
     PostMessageW(owner, WM_COMMAND, MAKEWPARAM(command, 0), reinterpret_cast<LPARAM>(bar));
 }
 
+/* The label of soft key `key` (0 left, 1 right): that item of the keys' menu. */
+std::u16string KeyLabel(HMENU menu, int key) {
+  if (key < 0 || key >= GetMenuItemCount(menu)) return {};
+  WCHAR text[64] = {};
+  GetMenuStringW(menu, static_cast<UINT>(key), text, 64, MF_BYPOSITION);
+  return text;
+}
+
 void PaintBar(HWND bar) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(bar, &ps);
@@ -107,7 +115,7 @@ void PaintBar(HWND bar) {
       // A pressed key is lit: the bar's colours the other way round.
       bool lit = key == keys.pressed;
       if (lit) user::FillSolid(dc, area, GetSysColor(COLOR_CAPTIONTEXT));
-      std::u16string label = SoftKeyLabel(bar, key);
+      std::u16string label = KeyLabel(keys.menu, key);
       SIZE size = user::MeasureText(label);
       user::DrawTextAt(dc, (area.left + area.right - size.cx) / 2, (client.bottom - size.cy) / 2, label,
                        lit ? color : GetSysColor(COLOR_CAPTIONTEXT));
@@ -145,11 +153,14 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_KEYUP:
     case WM_CHAR: {
       SoftKeys keys;
-      bool soft = wParam == VK_TSOFT1 || wParam == VK_TSOFT2;
-      if (msg == WM_KEYDOWN && soft && KeysOf(hwnd, &keys)) Activate(hwnd, wParam == VK_TSOFT1 ? 0 : 1);
-      // The bar takes no other keys (they reach it when nothing has the
-      // focus): its owner's they are.
-      else if (!(soft && KeysOf(hwnd, &keys)) && GetParent(hwnd)) SendMessageW(GetParent(hwnd), msg, wParam, lParam);
+      const bool soft = (wParam == VK_TSOFT1 || wParam == VK_TSOFT2) && KeysOf(hwnd, &keys);
+      if (soft) {
+        if (msg == WM_KEYDOWN) Activate(hwnd, wParam == VK_TSOFT1 ? 0 : 1);
+      } else if (HWND owner = GetParent(hwnd)) {
+        // The bar takes no other keys (they reach it when nothing has the
+        // focus): its owner's they are.
+        SendMessageW(owner, msg, wParam, lParam);
+      }
       return 0;
     }
     case WM_DESTROY: {
@@ -195,10 +206,7 @@ bool SetSoftKeys(HWND bar, HMENU menu) {
 
 std::u16string SoftKeyLabel(HWND bar, int key) {
   SoftKeys keys;
-  if (!KeysOf(bar, &keys) || key < 0 || key >= GetMenuItemCount(keys.menu)) return {};
-  WCHAR text[64] = {};
-  GetMenuStringW(keys.menu, static_cast<UINT>(key), text, 64, MF_BYPOSITION);
-  return text;
+  return KeysOf(bar, &keys) ? KeyLabel(keys.menu, key) : std::u16string();
 }
 
 namespace {

@@ -35,7 +35,6 @@ InputState& I() {
 
 bool IsMouse(InputKind k) { return k == InputKind::Down || k == InputKind::Move || k == InputKind::Up; }
 
-bool InRange(UINT msg, UINT min, UINT max) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
 
 HWND KeyTarget() {
   InputState& s = I();

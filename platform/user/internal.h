@@ -141,6 +141,15 @@ void Touch(Queue& q);
 void DropMessagesOf(HWND hwnd);
 void EnsureStarted();
 
+/* The filters of GetMessage and PeekMessage: a message in [min, max] (both
+ * 0: any), of the window `filter` (null: any; -1: thread messages only). */
+inline bool InRange(UINT msg, UINT min, UINT max) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
+inline bool MatchesWindow(HWND msgHwnd, HWND filter) {
+  if (!filter) return true;
+  if (filter == reinterpret_cast<HWND>(-1)) return msgHwnd == nullptr;
+  return msgHwnd == filter;
+}
+
 /* Timers (timers.cpp). TakeTimerMessage makes the WM_TIMER of a due timer
  * of this thread that passes the filter (starting its next period when
  * `remove`); the lock is held by the caller. UntilNextTimer: the

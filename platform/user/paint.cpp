@@ -95,10 +95,12 @@ bool Geometry(HWND hwnd, const RECT* clientClip, POINT* origin, RECT* clip) {
 
 HDC MakeDc(HWND hwnd, const RECT* clientClip) {
   Lock lock(Mutex());
-  if (hwnd && !WindowOrError(hwnd)) return nullptr;
   POINT origin;
   RECT clip;
-  Geometry(hwnd, clientClip, &origin, &clip);
+  if (!Geometry(hwnd, clientClip, &origin, &clip)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
   HDC dc = gdi::CreateScreenDC(origin, clip);
   if (dc) OpenDcs()[dc] = OpenDc{hwnd, clip, clientClip != nullptr, clientClip ? *clientClip : RECT{}};
   return dc;

@@ -71,7 +71,6 @@ std::u16string TitleOf(Page& page) {
 
 struct Sheet {
   HWND hwnd = nullptr;
-  bool full = false;  // PSH_MAXIMIZE: over the screen down to its menu bar
   PROPSHEETHEADERW header{};
   std::vector<HPROPSHEETPAGE> pages;
   std::vector<HWND> windows;  // null until made
@@ -344,7 +343,10 @@ void Cancel(Sheet& s) {
   EndDialog(s.hwnd, 0);
 }
 
-void Layout(Sheet& s, bool full);
+void Layout(Sheet& s);
+
+/* PSH_MAXIMIZE: the sheet covers the screen down to its menu bar. */
+bool FullScreen(const Sheet& s) { return (s.header.dwFlags & PSH_MAXIMIZE) != 0; }
 
 INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Sheet* s = SheetOf(hwnd);
@@ -378,7 +380,7 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case PSM_UNCHANGED: return answer(0);
     default:
       if (msg == UiMetricChangeMessage()) {
-        Layout(*s, s->full);  // the screen turned: over it again, the tabs at its foot
+        Layout(*s);  // the screen turned: over it again, the tabs at its foot
         InvalidateRect(hwnd, nullptr, TRUE);
         return answer(0);
       }
@@ -389,7 +391,8 @@ INT_PTR CALLBACK SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 /* Places the buttons, the tabs and the pages; the sheet itself covers
  * the screen (down to its menu bar) when full-screen, else it is just
  * large enough and centred. */
-void Layout(Sheet& s, bool full) {
+void Layout(Sheet& s) {
+  const bool full = FullScreen(s);
   int captionH = CaptionHeight();
   int tabH = TabHeight();
   int pageW = 0, pageH = 0;
@@ -582,9 +585,7 @@ SELENODIA_API INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
                              reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
   s.tabs = CreateWindowExW(0, kTabsClass, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, hwnd, nullptr,
                            nullptr, nullptr);
-  bool full = (header->dwFlags & PSH_MAXIMIZE) != 0;
-  s.full = full;
-  Layout(s, full);
+  Layout(s);
 
   // Pages made with the sheet, then the callback, then the start page.
   for (size_t i = 0; i < s.pages.size() && IsWindow(hwnd); ++i) {
@@ -594,14 +595,14 @@ SELENODIA_API INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
   if (callback && IsWindow(hwnd)) header->pfnCallback(hwnd, PSCB_INITIALIZED, reinterpret_cast<LPARAM>(header));
   INT_PTR result = -1;
   if (IsWindow(hwnd)) {
-    Layout(s, full);
+    Layout(s);
     UINT start = (header->dwFlags & PSH_USEPSTARTPAGE) ? 0 : header->nStartPage;
     if (start >= s.pages.size()) start = 0;
     if (!Activate(s, static_cast<int>(start))) {
       // A start page that cannot be made: the first one that can.
       for (size_t i = 0; i < s.pages.size() && s.current < 0 && IsWindow(hwnd); ++i) Activate(s, static_cast<int>(i));
     }
-    if (!full && IsWindow(hwnd)) Layout(s, full);  // sized to the page now made
+    if (!FullScreen(s) && IsWindow(hwnd)) Layout(s);  // sized to the page now made
     if (s.current >= 0 || !IsWindow(hwnd)) result = RunDialog(hwnd, header->hwndParent);
     else DestroyWindow(hwnd);
   }

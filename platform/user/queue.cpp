@@ -33,13 +33,6 @@ void PostNotification(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   PostMessageW(hwnd, msg, wParam, lParam);
 }
 
-bool InRange(UINT msg, UINT min, UINT max) { return (min == 0 && max == 0) || (msg >= min && msg <= max); }
-
-bool MatchesWindow(HWND msgHwnd, HWND filter) {
-  if (!filter) return true;
-  if (filter == reinterpret_cast<HWND>(-1)) return msgHwnd == nullptr;
-  return msgHwnd == filter;
-}
 
 /* Looks for a message without waiting; the lock is held by the caller. */
 bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove) {

@@ -41,12 +41,11 @@ UINT_PTR nextThreadTimerId = 1;
 }  // namespace
 
 bool TakeTimerMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
-  if (!((min == 0 && max == 0) || (WM_TIMER >= min && WM_TIMER <= max))) return false;
+  if (!InRange(WM_TIMER, min, max) || Timers().empty()) return false;
   const long long now = NowMs();
   const auto self = std::this_thread::get_id();
   for (Timer& t : Timers()) {
-    if (t.thread != self || t.due > now) continue;
-    if (filter && (filter == reinterpret_cast<HWND>(-1) ? t.hwnd != nullptr : t.hwnd != filter)) continue;
+    if (t.thread != self || t.due > now || !MatchesWindow(t.hwnd, filter)) continue;
     *out = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), static_cast<DWORD>(now), POINT{}};
     if (remove) t.due = now + t.elapse;
     return true;
@@ -56,12 +55,11 @@ bool TakeTimerMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
 
 long long UntilNextTimer() {
   Lock lock(Mutex());
-  if (clock::IsFixed()) return clock::kNever;
   const auto self = std::this_thread::get_id();
   long long first = clock::kNever;
   for (const Timer& t : Timers())
     if (t.thread == self) first = std::min(first, t.due);
-  if (first == clock::kNever) return first;
+  if (first == clock::kNever || clock::IsFixed()) return clock::kNever;
   return std::max(1LL, first - NowMs());
 }
 

@@ -736,7 +736,7 @@ SELENODIA_API HWND WINAPI GetParent(HWND hwnd) {
 }
 
 UINT selenodia::user::UiMetricChangeMessage() {
-  static const UINT message = RegisterWindowMessageW(u"SH_UIMETRIC_CHANGE");
+  static const UINT message = RegisterWindowMessageW(SH_UIMETRIC_CHANGE);
   return message;
 }
 
