@@ -190,16 +190,21 @@ using Changes = std::vector<std::pair<std::string, std::string>>;
 // Stores `changes` (an empty value removes its key) as a read-modify-write
 // of device.conf; on success the settings in memory take them too. The
 // caller holds the state's lock.
+// Takes `changes` into `map`, an empty value removing its key.
+void Apply(SettingMap& map, const Changes& changes) {
+  for (const auto& [key, value] : changes) {
+    if (value.empty()) map.erase(key);
+    else map[key] = value;
+  }
+}
+
 bool StoreLocked(State& s, const Changes& changes, std::string* error) {
   const fs::path file = s.folder / "device.conf";
   WriterLock lock(s.folder);
   SettingMap current;
   if (!ReadSettingsFile(file, &current, error)) return false;
   SettingMap next = current;
-  for (const auto& [key, value] : changes) {
-    if (value.empty()) next.erase(key);
-    else next[key] = value;
-  }
+  Apply(next, changes);
   if (next != current) {
     std::string why;
     if (!WriteSettingsFile(file, next, &why)) {
@@ -207,10 +212,7 @@ bool StoreLocked(State& s, const Changes& changes, std::string* error) {
       return false;
     }
   }
-  for (const auto& [key, value] : changes) {
-    if (value.empty()) s.settings.erase(key);
-    else s.settings[key] = value;
-  }
+  Apply(s.settings, changes);
   ++s.revision;
   return true;
 }
@@ -391,11 +393,11 @@ void SetSetting(std::string_view key, std::string_view value) {
   Resolve(s);
   LoadSettings(s);
   std::string error;
-  if (StoreLocked(s, {{std::string(key), std::string(value)}}, &error)) return;
+  const Changes one{{std::string(key), std::string(value)}};
+  if (StoreLocked(s, one, &error)) return;
   // Not stored: it still holds for this run.
   SayNotStored(key, error);
-  if (value.empty()) s.settings.erase(std::string(key));
-  else s.settings[std::string(key)] = std::string(value);
+  Apply(s.settings, one);
   ++s.revision;
 }
 

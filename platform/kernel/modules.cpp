@@ -80,15 +80,19 @@ T Fail(DWORD error, T result) {
   return result;
 }
 
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view tail) {
+  if (tail.size() > text.size()) return false;
+  return lstrcmpiW(std::u16string(text.substr(text.size() - tail.size())).c_str(),
+                   std::u16string(tail).c_str()) == 0;
+}
+
 // The device path of the program of a process ("self" or a process id):
 // its host file's name in \Windows, with ".exe" added when it lacks it.
 std::u16string ProgramDevicePath(const std::string& process) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/" + process + "/exe", ec);
   std::u16string name = selenodia::text::Utf16(ec ? std::string("program") : exe.filename().string());
-  if (name.size() < 4 || (towlower(name[name.size() - 1]) != u'e' || towlower(name[name.size() - 2]) != u'x' ||
-                          towlower(name[name.size() - 3]) != u'e' || name[name.size() - 4] != u'.'))
-    name += u".exe";
+  if (!EndsWithIgnoringCase(name, u".exe")) name += u".exe";
   return u"\\Windows\\" + name;
 }
 
@@ -156,12 +160,6 @@ DWORD FindLibraryFile(LPCWSTR name, std::u16string* devicePath, fs::path* host) 
   std::error_code ec;
   if (!fs::is_regular_file(*host, ec)) return ERROR_MOD_NOT_FOUND;
   return 0;
-}
-
-bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view tail) {
-  if (tail.size() > text.size()) return false;
-  return lstrcmpiW(std::u16string(text.substr(text.size() - tail.size())).c_str(),
-                   std::u16string(tail).c_str()) == 0;
 }
 
 // The bytes of a library file; false when it cannot be read whole or is

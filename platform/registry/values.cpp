@@ -8,7 +8,6 @@
 
 namespace {
 
-HRESULT FromWin32(LONG error) { return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error); }
 
 // `subKey` below `key` (`key` itself for null or ""), opened for reading or
 // created for writing; closed when it goes.
@@ -40,8 +39,8 @@ class Key {
 
 HRESULT Set(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, const void* data, DWORD size) {
   Key k(key, subKey, true);
-  if (k.error() != ERROR_SUCCESS) return FromWin32(k.error());
-  return FromWin32(RegSetValueExW(k.get(), valueName, 0, type, static_cast<const BYTE*>(data), size));
+  if (k.error() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(k.error());
+  return HRESULT_FROM_WIN32(RegSetValueExW(k.get(), valueName, 0, type, static_cast<const BYTE*>(data), size));
 }
 
 }  // namespace
@@ -49,12 +48,12 @@ HRESULT Set(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, const void*
 HRESULT RegistryGetDWORD(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD* data) {
   if (!data) return E_INVALIDARG;
   Key k(key, subKey, false);
-  if (k.error() != ERROR_SUCCESS) return FromWin32(k.error());
+  if (k.error() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(k.error());
   DWORD type = 0, value = 0, size = sizeof value;
   const LONG error = RegQueryValueExW(k.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   if (error == ERROR_MORE_DATA || (error == ERROR_SUCCESS && (type != REG_DWORD || size != sizeof value)))
     return E_DATATYPE_MISMATCH;
-  if (error != ERROR_SUCCESS) return FromWin32(error);
+  if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
   *data = value;
   return S_OK;
 }
@@ -67,16 +66,16 @@ HRESULT RegistryGetString(HKEY key, LPCWSTR subKey, LPCWSTR valueName, LPWSTR da
   if (!data || cchData == 0) return E_INVALIDARG;
   data[0] = 0;
   Key k(key, subKey, false);
-  if (k.error() != ERROR_SUCCESS) return FromWin32(k.error());
+  if (k.error() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(k.error());
   DWORD type = 0, size = 0;
   LONG error = RegQueryValueExW(k.get(), valueName, nullptr, &type, nullptr, &size);
-  if (error != ERROR_SUCCESS) return FromWin32(error);
+  if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
   if (type != REG_SZ) return E_DATATYPE_MISMATCH;
   size = static_cast<DWORD>(cchData * sizeof(WCHAR));
   error = RegQueryValueExW(k.get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
   if (error != ERROR_SUCCESS) {
     data[0] = 0;
-    return FromWin32(error);
+    return HRESULT_FROM_WIN32(error);
   }
   // A value stored without its terminator still comes back terminated.
   const UINT units = size / sizeof(WCHAR);
