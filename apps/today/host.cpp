@@ -59,8 +59,6 @@ constexpr long long kQueryIntervalMs = 2000;
 
 int Scale(int n) { return (n * screen::Dpi() + 48) / 96; }
 
-std::string Utf8(const WCHAR* s) { return text::Utf8(reinterpret_cast<const char16_t*>(s)); }
-
 struct LoadedItem {
   std::unique_ptr<TODAYLISTITEM> record;
   DWORD height = 0;  // given to the window
@@ -281,7 +279,7 @@ LONG Host::State::LoadItems() {
     });
     if (same != items.end()) {
       std::fprintf(stderr, "selenodia-today: item %s left out: its library %s is item %s's\n",
-                   Utf8(e.name).c_str(), Utf8(e.dll).c_str(), Utf8(same->record->szName).c_str());
+                   text::Utf8(e.name).c_str(), text::Utf8(e.dll).c_str(), text::Utf8(same->record->szName).c_str());
       FreeLibrary(library);
       continue;
     }

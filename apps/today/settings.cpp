@@ -45,8 +45,6 @@ void AddControl(dlgtemplate::Template* t, uint16_t atom, const std::u16string& t
                       .id = static_cast<DWORD>(id), .className = dlgtemplate::Ordinal(atom), .text = {text, {}}});
 }
 
-bool Japanese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
-
 struct Screen {
   std::vector<TodayItemEntry> items;
 };
@@ -116,7 +114,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 INT_PTR RunSettings(HWND owner) {
   Screen screen;
   screen.items = ReadTodayItems();
-  bool ja = Japanese();
+  bool ja = user::Japanese();
   int rows = static_cast<int>(screen.items.size());
   dlgtemplate::Template t;
   t.style = WS_POPUP | WS_CAPTION;
