@@ -49,10 +49,9 @@ BOOL DisableTodayItem() {
   HKEY key = NULL;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kTodayItemKeyPath, 0, 0, &key) != ERROR_SUCCESS) return FALSE;
   // The earlier value, put back when the Today screen does not answer.
-  DWORD earlier = 0, type = 0, size = sizeof earlier;
-  const bool hadEarlier = RegQueryValueExW(key, TEXT("Enabled"), NULL, &type, reinterpret_cast<BYTE*>(&earlier),
-                                           &size) == ERROR_SUCCESS &&
-                          type == REG_DWORD && size == sizeof earlier;
+  DWORD earlier = 0, read = 0;
+  const bool hadEarlier =
+      QueryTypedValue(key, TEXT("Enabled"), REG_DWORD, &earlier, sizeof earlier, &read) && read == sizeof earlier;
   DWORD off = 0;
   LONG rc = RegSetValueExW(key, TEXT("Enabled"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
   if (rc != ERROR_SUCCESS) {

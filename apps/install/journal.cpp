@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "kernel/kernel.h"
+#include "package.h"
 #include "selenodia/device.h"
 #include "selenodia/registry.h"
 #include "selenodia/text.h"
@@ -195,9 +196,7 @@ struct Root {
 const Root kRoots[] = {{HKEY_LOCAL_MACHINE, u"HKLM"}, {HKEY_CURRENT_USER, u"HKCU"}, {HKEY_CLASSES_ROOT, u"HKCR"}};
 
 std::string Folded(const std::u16string& key, const std::u16string& name) {
-  std::u16string both = key + u'\0' + name;
-  for (char16_t& c : both) c = static_cast<char16_t>(towupper(c));
-  return Utf8(both);
+  return Utf8(FoldedPath(key + u'\0' + name));
 }
 
 /* Adds the values of `key` (named `path`) and of its subkeys to `state`. */
