@@ -49,7 +49,7 @@ void SaveFlag(HKEY key, LPCWSTR name, DWORD storedDefault, BYTE flag) {
 }
 
 void SaveOrientation(HKEY key, DWORD orientation) {
-  const DWORD stored = MoonOrientationFromStored(ReadDword(key, kMoonOrientationValue, kMoonNorthUp));
+  const DWORD stored = ReadMoonOrientation(key);
   if (stored != orientation) WriteDword(key, kMoonOrientationValue, orientation);
 }
 
@@ -95,7 +95,7 @@ void LoadSettings(ConfigSettings* record, HINSTANCE module) {
   // brought into range.
   record->latitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Latitude"), kDefaultLatitude)));
   record->longitude = DecodeLocation(static_cast<LONG>(ReadDword(key, TEXT("Longitude"), kDefaultLongitude)));
-  record->moonOrientation = MoonOrientationFromStored(ReadDword(key, kMoonOrientationValue, kMoonNorthUp));
+  record->moonOrientation = ReadMoonOrientation(key);
   CloseKey(key);
 }
 

@@ -74,6 +74,11 @@ DWORD ReadDword(HKEY key, LPCWSTR valueName, DWORD defaultValue) {
   return defaultValue;
 }
 
+DWORD ReadMoonOrientation(HKEY key) {
+  const DWORD stored = ReadDword(key, kMoonOrientationValue, kMoonNorthUp);
+  return stored == kMoonByHemisphere || stored == kMoonAsSeen ? stored : kMoonNorthUp;
+}
+
 bool WriteString(HKEY key, LPCWSTR valueName, LPCWSTR text) {
   if (!key || !text) return false;
   DWORD bytes = (Length(text) + 1) * sizeof(WCHAR);

@@ -41,14 +41,11 @@ inline constexpr LONG kDefaultLongitude = 586117720;
 // MoonOrientation (REG_DWORD): how the item turns the Moon's picture.
 // kMoonNorthUp, the default, draws it north up; kMoonByHemisphere turns it
 // over at a southern latitude; kMoonAsSeen lays it as it is seen in the
-// sky now. Any other stored value reads as kMoonNorthUp.
+// sky now. Any other stored value reads as kMoonNorthUp (ReadMoonOrientation).
 inline constexpr WCHAR kMoonOrientationValue[] = TEXT("MoonOrientation");
 inline constexpr DWORD kMoonNorthUp = 0;
 inline constexpr DWORD kMoonByHemisphere = 1;
 inline constexpr DWORD kMoonAsSeen = 2;
-inline constexpr DWORD MoonOrientationFromStored(DWORD stored) {
-  return stored == kMoonByHemisphere || stored == kMoonAsSeen ? stored : kMoonNorthUp;
-}
 
 // Buffer sizes of the readers: paths and parameters (260 characters and the
 // terminator) and display names (16 and the terminator).
@@ -82,6 +79,11 @@ LPWSTR ReadString(HKEY key, LPCWSTR valueName, LPWSTR buffer, DWORD size, LPCWST
 
 // A 4-byte REG_DWORD value, otherwise `defaultValue`.
 DWORD ReadDword(HKEY key, LPCWSTR valueName, DWORD defaultValue);
+
+// The MoonOrientation setting of the open settings `key`, as the item and
+// the options read it: kMoonByHemisphere or kMoonAsSeen when stored, else
+// kMoonNorthUp.
+DWORD ReadMoonOrientation(HKEY key);
 
 // Stores `text` as REG_SZ of (length + 1) * 2 bytes, terminator included.
 // False when the key is not open, `text` is NULL or the write fails.

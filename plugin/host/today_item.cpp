@@ -87,7 +87,7 @@ void TodayItem::RebuildItem() {
 
   HKEY key = OpenSettingsKey(HKEY_CURRENT_USER, kSettingsKeyPath);
   const DWORD showRiseSetPage = ReadDword(key, TEXT("ShowRiseSetPage"), 1);
-  moonOrientation = MoonOrientationFromStored(ReadDword(key, kMoonOrientationValue, kMoonNorthUp));
+  moonOrientation = ReadMoonOrientation(key);
   CloseKey(key);
   if (showRiseSetPage != 0) {
     riseSetView = new (std::nothrow) RiseSetView(this);
