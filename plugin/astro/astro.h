@@ -151,6 +151,8 @@ struct AstroState {
   BYTE sunPositionDone;
   double moonAltitude; /* geometric, centre */
   double sunAltitude;  /* apparent, centre */
+  double moonLongitude; /* ecliptic, at T; kept by UpdatePhase with the phase */
+  double sunLongitude;
 
   /* A state for the observer at the current instant of the platform clock;
    * the phase fields hold sentinels that make the first update search. */
@@ -225,6 +227,11 @@ double MoonParallacticAngle(double julianYears, double latitude, double longitud
  * looking at the Moon (counterclockwise), [0, 360): BrightLimbAngle less
  * the parallactic angle. */
 double BrightLimbFromZenith(double julianYears, double latitude, double longitude);
+
+/* The same for the state's instant and observer, from the Sun's and the
+ * Moon's longitudes its phase has taken (the phase must be current):
+ * bit for bit what the form above answers, without their series again. */
+double BrightLimbFromZenith(const AstroState& state);
 
 /* ---- Rise and set ------------------------------------------------------- */
 

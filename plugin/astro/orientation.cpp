@@ -35,24 +35,30 @@ double ParallacticAngleAt(double ra, double dec, double lst, double latitude) {
   return Normalize360(q * kDegrees);
 }
 
+/* The bright limb's angle from the zenith at T, for the Sun's and the
+ * Moon's ecliptic longitudes at T; the obliquity and the Moon's place once
+ * for both angles. */
+double FromZenith(double julianYears, double moonLongitude, double sunLongitude, double latitude, double longitude) {
+  const double e = Obliquity(julianYears);
+  double ra, dec, sunRa, sunDec;
+  MoonEquatorial(moonLongitude, MoonLatitude(julianYears), e, &ra, &dec);
+  SunEquatorial(sunLongitude, e, &sunRa, &sunDec);
+  return Normalize360(LimbAngleAt(sunRa, sunDec, ra, dec) -
+                      ParallacticAngleAt(ra, dec, LocalSiderealTime(julianYears, longitude), latitude));
+}
+
 /* The Moon's geocentric right ascension and declination at T. */
 void MoonPlace(double julianYears, double* ra, double* dec) {
   MoonEquatorial(MoonLongitude(julianYears), MoonLatitude(julianYears), Obliquity(julianYears), ra, dec);
 }
 
-/* The bright limb's position angle at T of the Moon at `moonRa`, `moonDec`. */
-double LimbAngleFor(double julianYears, double moonRa, double moonDec) {
-  double sunRa, sunDec;
-  SunEquatorial(SunLongitude(julianYears), Obliquity(julianYears), &sunRa, &sunDec);
-  return LimbAngleAt(sunRa, sunDec, moonRa, moonDec);
-}
-
 }  // namespace
 
 double BrightLimbAngle(double julianYears) {
-  double ra, dec;
+  double ra, dec, sunRa, sunDec;
   MoonPlace(julianYears, &ra, &dec);
-  return LimbAngleFor(julianYears, ra, dec);
+  SunEquatorial(SunLongitude(julianYears), Obliquity(julianYears), &sunRa, &sunDec);
+  return LimbAngleAt(sunRa, sunDec, ra, dec);
 }
 
 double MoonParallacticAngle(double julianYears, double latitude, double longitude) {
@@ -62,9 +68,9 @@ double MoonParallacticAngle(double julianYears, double latitude, double longitud
 }
 
 double BrightLimbFromZenith(double julianYears, double latitude, double longitude) {
-  // The Moon's place once for both angles.
-  double ra, dec;
-  MoonPlace(julianYears, &ra, &dec);
-  return Normalize360(LimbAngleFor(julianYears, ra, dec) -
-                      ParallacticAngleAt(ra, dec, LocalSiderealTime(julianYears, longitude), latitude));
+  return FromZenith(julianYears, MoonLongitude(julianYears), SunLongitude(julianYears), latitude, longitude);
+}
+
+double BrightLimbFromZenith(const AstroState& state) {
+  return FromZenith(state.julianYears, state.moonLongitude, state.sunLongitude, state.latitude, state.longitude);
 }

@@ -37,7 +37,10 @@ double LitFraction(double elongation) {
 
 void UpdatePhase(AstroState& state) {
   const double t = state.julianYears;
-  const double d = Elongation(t);
+  /* Elongation(t), its two longitudes kept for the Moon's orientation. */
+  state.moonLongitude = MoonLongitude(t);
+  state.sunLongitude = SunLongitude(t);
+  const double d = Normalize360(state.moonLongitude - state.sunLongitude);
   double age = (t - state.newMoonT) * 365.25;
   /* A negative or too large age, or a smaller elongation than the stored
    * one (a new Moon has passed, or the instant moved back): search again. */

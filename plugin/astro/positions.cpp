@@ -339,7 +339,9 @@ AstroState::AstroState(double latitude, double longitude)
       moonPositionDone(false),
       sunPositionDone(false),
       moonAltitude(0.0),
-      sunAltitude(0.0) {
+      sunAltitude(0.0),
+      moonLongitude(0.0),
+      sunLongitude(0.0) {
   SetNow();
 }
 

@@ -38,7 +38,7 @@ LONG PictureTurn(DWORD orientation, const AstroState& astro) {
       // Both angles count counterclockwise as a person looks at the Moon,
       // which on the screen (y downward) is the sense of RotateImage.
       const double drawn = astro.elongation > 180 ? 90 : 270;
-      const double limb = BrightLimbFromZenith(astro.julianYears, astro.latitude, astro.longitude);
+      const double limb = BrightLimbFromZenith(astro);
       const LONG turn = static_cast<LONG>(Normalize360(limb - drawn) + 0.5);
       return turn == 360 ? 0 : turn;
     }

@@ -65,6 +65,10 @@ TEST(MoonOrientation, AnglesMatchTheVectorConstruction) {
       EXPECT_NEAR(AngleDifference(MoonParallacticAngle(t, p.latitude, p.longitude), zenith), 0, 1e-9);
       EXPECT_NEAR(AngleDifference(BrightLimbFromZenith(t, p.latitude, p.longitude), limb - zenith), 0, 1e-9);
       const double fromZenith = BrightLimbFromZenith(t, p.latitude, p.longitude);
+      AstroState state(p.latitude, p.longitude);
+      state.SetTime(mjd);
+      EnsurePhase(state);
+      EXPECT_EQ(BrightLimbFromZenith(state), fromZenith);  // from the phase's longitudes, bit for bit
       EXPECT_GE(fromZenith, 0);
       EXPECT_LT(fromZenith, 360);
     }
