@@ -53,7 +53,15 @@ void Batch::DeleteValue(std::u16string_view key, std::u16string_view name) {
 void Batch::DeleteKey(std::u16string_view key) { steps_.push_back({Step::kDeleteKey, std::u16string(key), {}, 0, {}}); }
 
 LONG Batch::Commit(size_t* failedStep) const {
-  auto apply = [](Store* store, const Step& step) -> LONG {
+  // The key the last write step made or found, for the steps after it that
+  // name the same path (a .reg section's values); a deleted key forgets it.
+  const std::u16string* madePath = nullptr;
+  KeyId madeKey = 0;
+  auto apply = [&](Store* store, const Step& step) -> LONG {
+    if (step.kind == Step::kSetValue && madePath && *madePath == step.key) {
+      if (step.name.size() > kMaxValueNameLength || HoldsNul(step.name)) return ERROR_INVALID_PARAMETER;
+      return store->SetValue(madeKey, step.name, step.type, step.bytes);
+    }
     KeyId key = 0;
     std::vector<std::u16string> parts;
     LONG rc = ParseFullPath(step.key, &key, &parts);
@@ -63,6 +71,7 @@ LONG Batch::Commit(size_t* failedStep) const {
     switch (step.kind) {
       case Step::kDeleteKey:
         if (parts.empty()) return ERROR_ACCESS_DENIED;
+        madePath = nullptr;
         rc = store->WalkPath(key, parts, &key);
         if (rc == ERROR_SUCCESS) return store->DeleteKey(key);
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
@@ -79,6 +88,8 @@ LONG Batch::Commit(size_t* failedStep) const {
           rc = store->CreateChild(key, part, &key, &created);
           if (rc != ERROR_SUCCESS) return rc;
         }
+        madePath = &step.key;
+        madeKey = key;
         return step.kind == Step::kSetValue ? store->SetValue(key, step.name, step.type, step.bytes) : ERROR_SUCCESS;
     }
     return ERROR_INVALID_PARAMETER;
@@ -90,6 +101,7 @@ LONG Batch::Commit(size_t* failedStep) const {
         return *store ? ERROR_SUCCESS : ERROR_CANTOPEN;
       },
       [&](Store* store) {
+        madePath = nullptr;
         for (size_t i = 0; i < steps_.size(); ++i) {
           LONG rc = apply(store, steps_[i]);
           if (rc != ERROR_SUCCESS) {
