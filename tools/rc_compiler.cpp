@@ -42,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -92,22 +93,41 @@ std::optional<unsigned> CodePagePragma(const std::string& line) {
   return static_cast<unsigned>(std::stoul(value));
 }
 
-// One line of code page `cp` as UTF-8; a byte sequence the code page does
-// not have is an error at its line.
-std::string FromCodePage(unsigned cp, const std::string& line, const std::string& where) {
-  const std::string name = cp == 932 ? "ibm-943_P15A-2003" : "windows-" + std::to_string(cp);
-  UErrorCode err = U_ZERO_ERROR;
-  UConverter* conv = ucnv_open(name.c_str(), &err);
-  if (U_FAILURE(err)) throw Error(where + "unknown code page " + std::to_string(cp));
-  ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-  std::u16string wide(line.size() + 1, u'\0');
-  const int32_t n = ucnv_toUChars(conv, wide.data(), static_cast<int32_t>(wide.size()), line.data(),
-                                  static_cast<int32_t>(line.size()), &err);
-  ucnv_close(conv);
-  if (U_FAILURE(err)) throw Error(where + "text is not in code page " + std::to_string(cp));
-  wide.resize(static_cast<size_t>(n));
-  return selenodia::text::Utf8(wide);
-}
+// The lines of one code page as UTF-8, through one ICU converter opened at
+// the first line that needs it; a code page ICU does not have, or a byte
+// sequence the code page does not have, is an error at its line.
+class CodePageText {
+ public:
+  explicit CodePageText(unsigned cp) : cp_(cp) {}
+  CodePageText(const CodePageText&) = delete;
+  CodePageText& operator=(const CodePageText&) = delete;
+  ~CodePageText() {
+    if (conv_) ucnv_close(conv_);
+  }
+
+  std::string Line(const std::string& line, const std::string& where) {
+    UErrorCode err = U_ZERO_ERROR;
+    if (!conv_) {
+      const std::string name = cp_ == 932 ? "ibm-943_P15A-2003" : "windows-" + std::to_string(cp_);
+      conv_ = ucnv_open(name.c_str(), &err);
+      if (U_FAILURE(err)) {
+        conv_ = nullptr;
+        throw Error(where + "unknown code page " + std::to_string(cp_));
+      }
+      ucnv_setToUCallBack(conv_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    }
+    std::u16string wide(line.size() + 1, u'\0');
+    const int32_t n = ucnv_toUChars(conv_, wide.data(), static_cast<int32_t>(wide.size()), line.data(),
+                                    static_cast<int32_t>(line.size()), &err);
+    if (U_FAILURE(err)) throw Error(where + "text is not in code page " + std::to_string(cp_));
+    wide.resize(static_cast<size_t>(n));
+    return selenodia::text::Utf8(wide);
+  }
+
+ private:
+  unsigned cp_;
+  UConverter* conv_ = nullptr;
+};
 
 // A script or header as UTF-8 text, as the device's resource compiler reads
 // it: UTF-16 (little- or big-endian) after its byte-order mark; else UTF-8,
@@ -138,14 +158,21 @@ std::string ScriptText(std::string raw, const std::string& file) {
   if (raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
   std::string out;
   unsigned cp = 0;
+  std::unique_ptr<CodePageText> codePage;  // for cp, made when a line needs it
   size_t number = 0;
   for (size_t start = 0; start <= raw.size();) {
     size_t end = raw.find('\n', start);
     if (end == std::string::npos) end = raw.size();
     std::string line = raw.substr(start, end - start);
     ++number;
-    if (cp != 0 && cp != 65001) line = FromCodePage(cp, line, file + ":" + std::to_string(number) + ": ");
-    if (auto pragma = CodePagePragma(line)) cp = *pragma;
+    if (cp != 0 && cp != 65001) {
+      if (!codePage) codePage = std::make_unique<CodePageText>(cp);
+      line = codePage->Line(line, file + ":" + std::to_string(number) + ": ");
+    }
+    if (auto pragma = CodePagePragma(line); pragma && *pragma != cp) {
+      cp = *pragma;
+      codePage.reset();
+    }
     out += line;
     if (end < raw.size()) out += '\n';
     start = end + 1;
