@@ -199,10 +199,17 @@ std::string Folded(const std::u16string& key, const std::u16string& name) {
   return Utf8(FoldedPath(key + u'\0' + name));
 }
 
+/* Where ReadKey reads names and data, once for the whole walk: a name of
+ * the longest the registry has, data grown to the largest value met. */
+struct ReadBuffers {
+  std::vector<WCHAR> name = std::vector<WCHAR>(16384);
+  std::string data = std::string(4096, '\0');
+};
+
 /* Adds the values of `key` (named `path`) and of its subkeys to `state`. */
-void ReadKey(HKEY key, const std::u16string& path, RegistryState* state) {
-  std::vector<WCHAR> name(16384);
-  std::string data(4096, '\0');
+void ReadKey(HKEY key, const std::u16string& path, RegistryState* state, ReadBuffers& buffers) {
+  std::vector<WCHAR>& name = buffers.name;
+  std::string& data = buffers.data;
   for (DWORD i = 0;; ++i) {
     DWORD length = static_cast<DWORD>(name.size()), type = 0, size = static_cast<DWORD>(data.size());
     LONG rc = RegEnumValueW(key, i, name.data(), &length, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
@@ -226,7 +233,7 @@ void ReadKey(HKEY key, const std::u16string& path, RegistryState* state) {
     if (lstrcmpiW(subPath.c_str(), u"HKLM\\System\\State") == 0) continue;
     HKEY child = nullptr;
     if (RegOpenKeyExW(key, sub.c_str(), 0, 0, &child) != ERROR_SUCCESS) continue;
-    ReadKey(child, subPath, state);
+    ReadKey(child, subPath, state, buffers);
     RegCloseKey(child);
   }
 }
@@ -234,13 +241,14 @@ void ReadKey(HKEY key, const std::u16string& path, RegistryState* state) {
 /* The values of the key named `path` ("HKLM\X") and its subkeys. */
 RegistryState ReadKeyState(const std::u16string& path) {
   RegistryState state;
+  ReadBuffers buffers;
   const size_t slash = path.find(u'\\');
   for (const Root& root : kRoots) {
     if (path.compare(0, slash, root.name) != 0) continue;
     HKEY key = nullptr;
     const std::u16string rest = slash == std::u16string::npos ? u"" : path.substr(slash + 1);
     if (RegOpenKeyExW(root.key, rest.c_str(), 0, 0, &key) != ERROR_SUCCESS) break;
-    ReadKey(key, path, &state);
+    ReadKey(key, path, &state, buffers);
     RegCloseKey(key);
   }
   return state;
